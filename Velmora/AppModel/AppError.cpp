@@ -1,0 +1,29 @@
+#include "Velmora/AppModel/AppError.h"
+
+#include "Velmora/AppModel/Texts.h"
+
+AppError::AppError(Kind kind, const QString& payload)
+    : m_kind(kind), m_payload(payload)
+{
+    m_utf8 = description().toUtf8();
+}
+
+AppError AppError::toolMissing(const QString& name) { return {Kind::toolMissing, name}; }
+AppError AppError::toolFailed(const QString& name) { return {Kind::toolFailed, name}; }
+AppError AppError::toolMessage(const QString& message) { return {Kind::toolMessage, message}; }
+AppError AppError::cannotOpen() { return {Kind::cannotOpen, {}}; }
+AppError AppError::cannotSave() { return {Kind::cannotSave, {}}; }
+AppError AppError::noSubject() { return {Kind::noSubject, {}}; }
+
+QString AppError::description() const
+{
+    switch (m_kind) {
+    case Kind::toolMissing: return m_payload + Texts::toolMissingSuffix;
+    case Kind::toolFailed: return m_payload + Texts::toolFailedSuffix;
+    case Kind::toolMessage: return m_payload;
+    case Kind::cannotOpen: return Texts::cannotOpen;
+    case Kind::cannotSave: return Texts::cannotSave;
+    case Kind::noSubject: return Texts::noSubject;
+    }
+    return m_payload;
+}

@@ -1,0 +1,17 @@
+# Platform layer of the application: bitmaps, the bundle of resources next to
+# the executable, cancellation.
+add_library(velmora_platform STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/platform/Bitmap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/platform/Bitmap.h
+  ${CMAKE_CURRENT_LIST_DIR}/platform/Bundle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/platform/Bundle.h
+  ${CMAKE_CURRENT_LIST_DIR}/platform/Cancellation.h)
+target_include_directories(velmora_platform PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(velmora_platform PUBLIC Qt6::Core Qt6::Gui)
+target_link_libraries(velmora_core INTERFACE velmora_platform)
+
+# The bundle folder of the build tree (the executable, bin/, Fonts/,
+# Licenses/) is installed as it stands, so both trees share one layout.
+install(DIRECTORY "${VELMORA_BUNDLE_DIR}/"
+  DESTINATION "${VELMORA_INSTALL_DIR}"
+  USE_SOURCE_PERMISSIONS)

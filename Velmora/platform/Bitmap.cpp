@@ -1,0 +1,59 @@
+#include "Velmora/platform/Bitmap.h"
+
+#include <QColorSpace>
+#include <QPainter>
+
+namespace {
+
+bool isSrgbOrUnknown(const QColorSpace& space)
+{
+    return !space.isValid() || space == QColorSpace(QColorSpace::SRgb);
+}
+
+} // namespace
+
+QImage Bitmap::create(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    QImage image(width, height, format);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::transparent);
+    image.setColorSpace(QColorSpace(QColorSpace::SRgb));
+    return image;
+}
+
+bool Bitmap::isAppForm(const QImage& image)
+{
+    return !image.isNull() && image.format() == format
+        && image.colorSpace() == QColorSpace(QColorSpace::SRgb);
+}
+
+QImage Bitmap::toSrgb(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    if (isAppForm(image))
+        return image;
+    QImage out;
+    if (isSrgbOrUnknown(image.colorSpace())) {
+        out = image.convertToFormat(format);
+    } else {
+        // Colour transforms need a direct-colour format; keep 16 bits for
+        // deep pictures so the conversion does not band.
+        const bool deep = image.depth() > 32;
+        QImage work = image.convertToFormat(deep ? QImage::Format_RGBA64 : QImage::Format_ARGB32);
+        work.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
+        out = work.convertToFormat(format);
+    }
+    out.setColorSpace(QColorSpace(QColorSpace::SRgb));
+    return out;
+}
+
+void Bitmap::draw(QPainter& painter, const QRectF& target, const QImage& image)
+{
+    if (image.isNull())
+        return;
+    painter.drawImage(target, toSrgb(image));
+}
