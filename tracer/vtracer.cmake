@@ -1,0 +1,20 @@
+# vtracer: the bitmap-to-SVG tracer the application runs from its bin folder.
+find_library(POTRACE_LIBRARY potrace REQUIRED)
+find_path(POTRACE_INCLUDE_DIR potracelib.h REQUIRED)
+find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
+find_library(STB_LIBRARY stb REQUIRED)
+
+add_library(vtracer_core STATIC
+  src/TraceOptions.cpp
+  src/RgbaImage.cpp
+  src/ColorRegions.cpp
+  src/ShapeTracer.cpp
+  src/SvgDocument.cpp
+  src/Tracer.cpp)
+target_include_directories(vtracer_core PUBLIC "${CMAKE_SOURCE_DIR}" PRIVATE "${POTRACE_INCLUDE_DIR}" "${STB_INCLUDE_DIR}")
+target_link_libraries(vtracer_core PRIVATE "${POTRACE_LIBRARY}" "${STB_LIBRARY}")
+
+add_executable(vtracer src/main.cpp)
+target_link_libraries(vtracer PRIVATE vtracer_core)
+set_target_properties(vtracer PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VELMORA_BUNDLE_DIR}/bin")
+install(TARGETS vtracer RUNTIME DESTINATION "${VELMORA_INSTALL_DIR}/bin")
