@@ -1,0 +1,38 @@
+#pragma once
+// Errors of the image readers and writers. The text shown to the user is
+// composed from a category and a detail, always in the same shapes, so that
+// messages read alike whichever library failed underneath.
+
+#include <string>
+
+namespace codecs {
+
+enum class ImageErrorKind {
+    Unrecognized,   // "unrecognized image format"
+    Io,             // "<format>: <detail>" (also: decoder not available)
+    Malformed,      // "<format>: malformed data: <detail>"
+    LimitExceeded,  // "limit exceeded: <detail>"
+    EncodeFailed,   // "<format>: encode failed: <detail>"
+    InvalidImage,   // "invalid image: <detail>"
+};
+
+struct ImageError {
+    ImageErrorKind kind = ImageErrorKind::Unrecognized;
+    std::string format;  // "PNG", "JPEG", ... (empty where the text has none)
+    std::string detail;
+
+    static ImageError unrecognized();
+    static ImageError io(std::string format, std::string detail);
+    static ImageError decoder_unavailable(std::string format);
+    static ImageError malformed(std::string format, std::string detail);
+    static ImageError limit_exceeded(std::string detail);
+    static ImageError encode_failed(std::string format, std::string detail);
+    static ImageError invalid_image(std::string detail);
+
+    // The reader's or writer's text as it appears in messages.
+    std::string text() const;
+
+    bool operator==(const ImageError&) const = default;
+};
+
+}  // namespace codecs

@@ -1,0 +1,54 @@
+#pragma once
+// What the writers take: 8-bit pixels they only read, and the metadata to
+// embed. The pixels are borrowed so that print-size buffers are never copied.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "codecs/image/decoded_image.h"
+
+namespace codecs {
+
+// Dots per inch; a writer stores it only when both values are greater than 0
+// (0, negative and NaN mean "no resolution").
+struct Resolution {
+    float x_dpi = 0;
+    float y_dpi = 0;
+};
+
+struct OutputImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    ChannelLayout layout = ChannelLayout::Cmyk;      // Cmyk for TIFF/JPEG, Rgba for PNG
+    std::span<const std::uint8_t> pixels;            // width × height × channels, no padding
+    std::optional<std::span<const std::uint8_t>> icc;
+    std::optional<Resolution> resolution;
+};
+
+enum class FileKind : std::uint8_t { Png, Jpeg, Tiff };
+
+enum class TiffCompression : std::uint8_t { None, Lzw };
+
+enum class PngCompression : std::uint8_t { Fast, Balanced, Best };
+
+// One record for every kind; each writer reads the fields of its own kind.
+struct EncodeOptions {
+    bool chroma_subsampling = true;   // RGB JPEG only; CMYK JPEG is always 4:4:4
+    bool force_bigtiff = false;
+    bool embed_icc = true;
+    bool write_metadata = true;       // resolution
+    PngCompression png_compression = PngCompression::Balanced;
+    TiffCompression tiff_compression = TiffCompression::Lzw;
+    int jpeg_quality = 90;            // clamped to 1..100
+};
+
+// The options of `cmyk`: quality as given on the command line.
+inline EncodeOptions cmyk_encode_options(int jpeg_quality) {
+    EncodeOptions options;
+    options.chroma_subsampling = false;
+    options.jpeg_quality = jpeg_quality;
+    return options;
+}
+
+}  // namespace codecs

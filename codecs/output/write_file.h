@@ -1,0 +1,27 @@
+#pragma once
+// The one way output files reach the disk: created or truncated, then written
+// whole in one go.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "codecs/image/result.h"
+
+namespace codecs {
+
+// A failure to write, with the complete message ("저장할 수 없습니다: " and
+// the system's error text).
+struct WriteError {
+    std::string message;
+    bool operator==(const WriteError&) const = default;
+};
+
+// Opens with create-or-truncate and permission bits 0666 (before the umask),
+// writes every byte, closes. A file this call created is removed again when
+// the write fails.
+Result<Done, WriteError> write_file(const std::filesystem::path& path,
+                                    std::span<const std::uint8_t> bytes);
+
+}  // namespace codecs
