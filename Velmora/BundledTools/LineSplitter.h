@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+// Turns the bytes a child process writes to one pipe into text lines.
+//
+// Lines end at LF, VT, FF, CR (CR LF counts once), NEL, U+2028 and U+2029;
+// empty lines are dropped. A line or a UTF-8 sequence that a read cuts in two
+// is carried over to the next read, so a line reaches the handler whole no
+// matter how the child's writes were split. Bytes that can never be valid
+// UTF-8 are dropped one by one and the rest of the line is kept.
+class LineSplitter {
+public:
+    using Handler = std::function<void(const QString&)>;
+
+    explicit LineSplitter(Handler handler);
+
+    void feed(const char* data, std::size_t size);
+    // End of the stream: delivers a last line that had no separator. An
+    // unfinished UTF-8 sequence at the very end is invalid and dropped.
+    void finish();
+
+private:
+    void appendCodePoint(char32_t c, const char* bytes, std::size_t length);
+    void endLine();
+
+    Handler handler_;
+    std::string line_;    // valid UTF-8 of the current line
+    std::string pending_; // start of a UTF-8 sequence that the last read cut off
+};
