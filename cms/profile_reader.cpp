@@ -1,0 +1,209 @@
+#include <optional>
+#include <string>
+
+#include "cms/color_space.h"
+#include "cms/icc_bytes.h"
+#include "cms/icc_curve_reader.h"
+#include "cms/icc_lut_reader.h"
+#include "cms/icc_text_reader.h"
+#include "cms/profile.h"
+
+namespace cms {
+
+namespace {
+
+using icc::Bytes;
+
+constexpr std::size_t kHeaderSize = 132;
+constexpr uint32_t kMaxTags = 1024;
+
+struct TagEntry {
+    uint32_t signature;
+    uint32_t offset;
+    uint32_t size;
+};
+
+class TagTable {
+public:
+    TagTable(Bytes file, std::vector<TagEntry> entries) : file_(file), entries_(std::move(entries)) {}
+
+    // The first entry with this signature.
+    const TagEntry* find(uint32_t signature) const {
+        for (const auto& e : entries_)
+            if (e.signature == signature) return &e;
+        return nullptr;
+    }
+
+    // The bytes of a tag the reader is about to read; Truncated when the tag
+    // does not lie inside the profile.
+    Result<Bytes> data(const TagEntry& e) const {
+        if (!file_.has(e.offset, e.size)) return CmsError::truncated();
+        return file_.slice(e.offset, e.size);
+    }
+
+private:
+    Bytes file_;
+    std::vector<TagEntry> entries_;
+};
+
+std::string xyz_type_error(uint32_t signature) {
+    return "tag " + signature_text(signature) + " is not XYZType";
+}
+
+// nullopt when the tag is absent.
+Result<std::optional<Xyz>> read_xyz_tag(const TagTable& tags, uint32_t signature) {
+    const TagEntry* e = tags.find(signature);
+    if (!e) return std::optional<Xyz>();
+    auto data = tags.data(*e);
+    if (!data.ok()) return data.error();
+    const Bytes& d = data.value();
+    if (!d.has(20) || d.u32(0) != sig4("XYZ ")) return CmsError::invalid(xyz_type_error(signature));
+    return std::optional<Xyz>(Xyz{d.s15f16(8), d.s15f16(12), d.s15f16(16)});
+}
+
+Result<std::optional<Curve>> read_curve_tag(const TagTable& tags, uint32_t signature) {
+    const TagEntry* e = tags.find(signature);
+    if (!e) return std::optional<Curve>();
+    auto data = tags.data(*e);
+    if (!data.ok()) return data.error();
+    auto element = icc::read_curve(data.value());
+    if (!element.ok()) return element.error();
+    return std::optional<Curve>(std::move(element.value().curve));
+}
+
+Result<std::optional<LutTag>> read_lut_tag(const TagTable& tags, uint32_t signature, icc::LutDirection dir) {
+    const TagEntry* e = tags.find(signature);
+    if (!e) return std::optional<LutTag>();
+    auto data = tags.data(*e);
+    if (!data.ok()) return data.error();
+    auto lut = icc::read_lut(data.value(), dir);
+    if (!lut.ok()) return lut.error();
+    return std::optional<LutTag>(std::move(lut).value());
+}
+
+Result<std::string> read_text_tag(const TagTable& tags, uint32_t signature) {
+    const TagEntry* e = tags.find(signature);
+    if (!e) return std::string();
+    auto data = tags.data(*e);
+    if (!data.ok()) return data.error();
+    return icc::read_text(data.value());
+}
+
+std::string channel_error(const char* direction, const LutTag& lut, ColorSpace space) {
+    return std::string(direction) + " tag has " + std::to_string(lut.input_channels) + "→" +
+           std::to_string(lut.output_channels) + " channels for a " + to_string(space) + " profile";
+}
+
+Result<void> check_channels(const Profile& p, uint32_t pcs_signature) {
+    const uint32_t d = channel_count(p.color_space);
+    const uint32_t pcs = p.profile_class.kind == ProfileClassKind::DeviceLink
+                             ? channel_count(ColorSpace::from_signature(pcs_signature))
+                             : 3;
+    for (const auto& lut : p.a_to_b) {
+        if (!lut) continue;
+        if ((d != 0 && lut->input_channels != d) || (pcs != 0 && lut->output_channels != pcs))
+            return CmsError::invalid(channel_error("AToB", *lut, p.color_space));
+    }
+    for (const auto& lut : p.b_to_a) {
+        if (!lut) continue;
+        if ((pcs != 0 && lut->input_channels != pcs) || (d != 0 && lut->output_channels != d))
+            return CmsError::invalid(channel_error("BToA", *lut, p.color_space));
+    }
+    return {};
+}
+
+#define VELMORA_TRY(var, expr)                           \
+    auto var##_result = (expr);                          \
+    if (!var##_result.ok()) return var##_result.error(); \
+    auto var = std::move(var##_result).value()
+
+}  // namespace
+
+Result<Profile> parse_profile(std::span<const uint8_t> input) {
+    const Bytes all(input);
+    if (!all.has(kHeaderSize)) return CmsError::truncated();
+    if (all.u32(36) != sig4("acsp")) return CmsError::bad_signature();
+
+    // The declared size may only shorten the input, and only when sensible.
+    const uint32_t declared = all.u32(0);
+    const std::size_t length = declared >= kHeaderSize ? std::min<std::size_t>(declared, input.size()) : input.size();
+    const Bytes file = all.slice(0, length);
+
+    Profile p;
+    p.version_major = file.u8(8);
+    p.version_minor = file.u8(9);
+    p.class_signature = file.u32(12);
+    p.profile_class = ProfileClass::from_signature(p.class_signature);
+    p.color_space = ColorSpace::from_signature(file.u32(16));
+    const uint32_t pcs_signature = file.u32(20);
+    p.pcs_is_lab = pcs_signature == sig4("Lab ");
+    const uint32_t intent = file.u32(64);
+    p.rendering_intent = (intent & 0xFFFCu) != 0 ? 0 : uint8_t(intent & 0xFF);
+
+    const uint32_t count = file.u32(128);
+    if (count > kMaxTags) return CmsError::invalid(std::to_string(count) + " tags");
+    std::vector<TagEntry> entries;
+    entries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = kHeaderSize + 12 * i;
+        if (!file.has(at, 12)) return CmsError::truncated();
+        entries.push_back({file.u32(at), file.u32(at + 4), file.u32(at + 8)});
+    }
+    const TagTable tags(file, std::move(entries));
+
+    VELMORA_TRY(white, read_xyz_tag(tags, sig4("wtpt")));
+    if (white) p.media_white = *white;
+
+    if (auto black = read_xyz_tag(tags, sig4("bkpt")); black.ok()) p.black_point = black.value();
+
+    if (const TagEntry* e = tags.find(sig4("chad"))) {
+        VELMORA_TRY(d, tags.data(*e));
+        if (d.has(44) && d.u32(0) == sig4("sf32")) {
+            Matrix3 m;
+            for (std::size_t k = 0; k < 9; ++k) m[k] = d.s15f16(8 + 4 * k);
+            p.chromatic_adaptation = m;
+        }
+    }
+
+    VELMORA_TRY(red, read_xyz_tag(tags, sig4("rXYZ")));
+    VELMORA_TRY(green, read_xyz_tag(tags, sig4("gXYZ")));
+    VELMORA_TRY(blue, read_xyz_tag(tags, sig4("bXYZ")));
+    if (red && green && blue) {
+        const Xyz* columns[3] = {&*red, &*green, &*blue};
+        Matrix3 m;
+        for (std::size_t row = 0; row < 3; ++row)
+            for (std::size_t col = 0; col < 3; ++col) m[row * 3 + col] = (*columns[col])[row];
+        p.colorants = m;
+    }
+
+    VELMORA_TRY(r_trc, read_curve_tag(tags, sig4("rTRC")));
+    VELMORA_TRY(g_trc, read_curve_tag(tags, sig4("gTRC")));
+    VELMORA_TRY(b_trc, read_curve_tag(tags, sig4("bTRC")));
+    VELMORA_TRY(k_trc, read_curve_tag(tags, sig4("kTRC")));
+    if (r_trc && g_trc && b_trc)
+        p.rgb_trc = std::array<Curve, 3>{std::move(*r_trc), std::move(*g_trc), std::move(*b_trc)};
+    p.gray_trc = std::move(k_trc);
+
+    static constexpr uint32_t kAToB[3] = {sig4("A2B0"), sig4("A2B1"), sig4("A2B2")};
+    static constexpr uint32_t kBToA[3] = {sig4("B2A0"), sig4("B2A1"), sig4("B2A2")};
+    for (std::size_t i = 0; i < 3; ++i) {
+        VELMORA_TRY(lut, read_lut_tag(tags, kAToB[i], icc::LutDirection::AToB));
+        p.a_to_b[i] = std::move(lut);
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        VELMORA_TRY(lut, read_lut_tag(tags, kBToA[i], icc::LutDirection::BToA));
+        p.b_to_a[i] = std::move(lut);
+    }
+
+    VELMORA_TRY(description, read_text_tag(tags, sig4("desc")));
+    VELMORA_TRY(copyright, read_text_tag(tags, sig4("cprt")));
+    p.description = std::move(description);
+    p.copyright = std::move(copyright);
+
+    if (auto r = check_channels(p, pcs_signature); !r.ok()) return r.error();
+
+    p.raw_icc = std::make_shared<const std::vector<uint8_t>>(input.begin(), input.end());
+    return p;
+}
+
+}  // namespace cms
