@@ -18,3 +18,13 @@ add_executable(vtracer src/main.cpp)
 target_link_libraries(vtracer PRIVATE vtracer_core)
 set_target_properties(vtracer PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VELMORA_BUNDLE_DIR}/bin")
 install(TARGETS vtracer RUNTIME DESTINATION "${VELMORA_INSTALL_DIR}/bin")
+
+# vtracer links potrace (GPL) and stb_image (public domain / MIT): their terms
+# travel with the bundle.
+foreach(pair "libpotrace0;potrace" "libstb0;stb")
+  list(GET pair 0 package)
+  list(GET pair 1 name)
+  if(EXISTS "/usr/share/doc/${package}/copyright")
+    configure_file("/usr/share/doc/${package}/copyright" "${VELMORA_BUNDLE_DIR}/Licenses/${name}.txt" COPYONLY)
+  endif()
+endforeach()

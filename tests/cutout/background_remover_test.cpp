@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "GeneratedScenes.h"
+#include "Velmora/AppModel/AppError.h"
+#include "Velmora/BackgroundRemover/BackgroundRemover.h"
+
+namespace {
+
+// Intersection over union of the cut-out's alpha (above half) with the truth,
+// optionally inside one box only.
+double overlap(const QImage& cut, const QImage& truth, QRect box = {}) {
+    if (box.isNull()) box = truth.rect();
+    long long inter = 0, uni = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const uchar* a = cut.constScanLine(y);
+        const uchar* t = truth.constScanLine(y);
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const bool mine = a[4 * x + 3] > 127, real = t[x] > 127;
+            inter += mine && real;
+            uni += mine || real;
+        }
+    }
+    return uni ? double(inter) / double(uni) : 1.0;
+}
+
+} // namespace
+
+TEST(BackgroundRemover, CutsOutBothSubjectsOnEveryBackground) {
+    struct Case { const char* name; scenes::Background background; double minOverlap; };
+    const Case cases[] = {
+        {"plain", scenes::Background::plain, 0.95},
+        {"gradient", scenes::Background::gradient, 0.95},
+        {"texture", scenes::Background::texture, 0.90},
+    };
+    for (const auto& c : cases) {
+        const scenes::Scene scene = scenes::twoObjects(800, 600, c.background);
+        const QImage cut = BackgroundRemover::removeBackground(scene.picture);
+        ASSERT_EQ(cut.size(), scene.picture.size()) << c.name;
+        ASSERT_TRUE(cut.hasAlphaChannel());
+        const QImage rgba = cut.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        const double all = overlap(rgba, scene.truth);
+        const double first = overlap(rgba, scene.truth, scene.first.adjusted(-20, -20, 20, 20));
+        const double second = overlap(rgba, scene.truth, scene.second.adjusted(-20, -20, 20, 20));
+        std::printf("%-8s IoU %.4f (first %.4f, second %.4f)\n", c.name, all, first, second);
+        EXPECT_GT(all, c.minOverlap) << c.name;
+        EXPECT_GT(first, c.minOverlap) << c.name << ": first subject kept";
+        EXPECT_GT(second, c.minOverlap) << c.name << ": second subject kept";
+    }
+}
+
+TEST(BackgroundRemover, KeepsSubjectColoursAndClearsTheBackground) {
+    const scenes::Scene scene = scenes::twoObjects(400, 300, scenes::Background::gradient);
+    const QImage cut = BackgroundRemover::removeBackground(scene.picture)
+                           .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    // Away from the outlines: subject pixels untouched, background fully clear.
+    long long wrongInside = 0, wrongOutside = 0, inside = 0, outside = 0;
+    for (int y = 4; y < 296; ++y) {
+        for (int x = 4; x < 396; ++x) {
+            bool allIn = true, allOut = true;
+            for (int dy = -4; dy <= 4; ++dy)
+                for (int dx = -4; dx <= 4; ++dx) {
+                    const bool in = scene.truth.constScanLine(y + dy)[x + dx] > 127;
+                    allIn &= in;
+                    allOut &= !in;
+                }
+            const uchar* c = cut.constScanLine(y) + 4 * x;
+            const uchar* s = scene.picture.constScanLine(y) + 4 * x;
+            if (allIn) {
+                ++inside;
+                wrongInside += !(c[3] == 255 && c[0] == s[0] && c[1] == s[1] && c[2] == s[2]);
+            } else if (allOut) {
+                ++outside;
+                wrongOutside += c[3] != 0;
+            }
+        }
+    }
+    EXPECT_GT(inside, 10000);
+    EXPECT_EQ(wrongInside, 0);
+    EXPECT_EQ(wrongOutside, 0);
+}
+
+TEST(BackgroundRemover, FindsNoSubjectInAUniformOrEmptyPicture) {
+    QImage uniform(300, 200, QImage::Format_RGBA8888_Premultiplied);
+    uniform.fill(QColor(90, 140, 200));
+    QImage clear(300, 200, QImage::Format_RGBA8888_Premultiplied);
+    clear.fill(Qt::transparent);
+    QImage gradientOnly = scenes::twoObjects(300, 200, scenes::Background::gradient).picture;
+    {
+        QPainter p(&gradientOnly);
+        QLinearGradient g(0, 0, 90, 200);
+        g.setColorAt(0, QColor(170, 205, 235));
+        g.setColorAt(1, QColor(250, 215, 180));
+        p.fillRect(gradientOnly.rect(), g);
+    }
+    for (const QImage& picture : {uniform, clear, gradientOnly, QImage()}) {
+        try {
+            BackgroundRemover::removeBackground(picture);
+            ADD_FAILURE() << "expected noSubject for a " << picture.width() << "x" << picture.height() << " picture";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.kind(), AppError::Kind::noSubject);
+        }
+    }
+}
+
+TEST(BackgroundRemover, KeepsTheSourcesOwnTransparency) {
+    scenes::Scene scene = scenes::twoObjects(400, 300, scenes::Background::plain);
+    // Punch a transparent hole into the first subject.
+    const QRect hole(scene.first.center().x() - 10, scene.first.center().y() - 10, 20, 20);
+    for (int y = hole.top(); y <= hole.bottom(); ++y)
+        std::fill_n(scene.picture.scanLine(y) + 4 * hole.left(), 4 * hole.width(), uchar(0));
+    const QImage cut = BackgroundRemover::removeBackground(scene.picture)
+                           .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    for (int y = hole.top(); y <= hole.bottom(); ++y)
+        for (int x = hole.left(); x <= hole.right(); ++x) ASSERT_EQ(cut.constScanLine(y)[4 * x + 3], 0);
+}
