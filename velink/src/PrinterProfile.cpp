@@ -1,0 +1,44 @@
+#include "velink/src/PrinterProfile.h"
+
+#include <span>
+#include <variant>
+
+#include "cms/builtin.h"
+#include "velink/src/Failure.h"
+#include "velink/src/FileBytes.h"
+#include "velink/src/Texts.h"
+
+namespace velink {
+namespace {
+
+bool is_cmyk(cms::ColorSpace space) {
+    return space.kind == cms::ColorSpaceKind::Cmyk ||
+           (space.kind == cms::ColorSpaceKind::Color && cms::channel_count(space) == 4);
+}
+
+std::shared_ptr<const cms::Profile> read_profile_file(const std::string& path) {
+    auto read = read_file_bytes(path);
+    if (auto* error = std::get_if<std::string>(&read))
+        throw Failure(std::string(texts::kCannotReadProfile) + *error);
+    const auto& bytes = std::get<std::vector<std::uint8_t>>(read);
+    auto parsed = cms::parse_profile(std::span<const std::uint8_t>(bytes));
+    if (!parsed) throw Failure(std::string(texts::kNotIcc) + parsed.error().diagnostic());
+    return std::make_shared<const cms::Profile>(std::move(parsed).value());
+}
+
+}  // namespace
+
+std::shared_ptr<const cms::Profile> load_printer_profile(const std::optional<std::string>& path) {
+    std::shared_ptr<const cms::Profile> profile;
+    if (path) {
+        profile = read_profile_file(*path);
+    } else {
+        // Built once per process and never freed: share it without ownership.
+        profile = std::shared_ptr<const cms::Profile>(&cms::builtin_profile(cms::BuiltinProfile::CoatedCmyk),
+                                                      [](const cms::Profile*) {});
+    }
+    if (!is_cmyk(profile->color_space)) throw Failure(std::string(texts::kNotCmyk));
+    return profile;
+}
+
+}  // namespace velink

@@ -1,0 +1,38 @@
+#pragma once
+// Every text velink shows, in one place. The application matches some of
+// them, so they are spelled exactly and never translated on the fly.
+
+#include <string_view>
+
+namespace velink::texts {
+
+inline constexpr std::string_view kErrorPrefix = "오류: ";
+
+inline constexpr std::string_view kNoCommand = "명령이 없습니다 (cmyk | proof | check-profile)";
+inline constexpr std::string_view kNoInput = "입력 파일이 없습니다";
+inline constexpr std::string_view kValueNeededAfter = " 다음에 값이 필요합니다";
+inline constexpr std::string_view kDpiNotNumber = "dpi는 숫자";
+inline constexpr std::string_view kThresholdNotNumber = "threshold는 숫자";
+inline constexpr std::string_view kQualityRange = "quality는 1~100";
+inline constexpr std::string_view kIntentNames = "intent는 perceptual | relative | saturation | absolute";
+inline constexpr std::string_view kUnknownArgument = "알 수 없는 인자: ";
+inline constexpr std::string_view kUnknownCommand = "알 수 없는 명령: ";
+inline constexpr std::string_view kNoOutput = "출력 파일이 없습니다";
+inline constexpr std::string_view kCannotReadInput = "입력을 읽을 수 없습니다: ";
+inline constexpr std::string_view kCannotOpenImage = "이미지를 열 수 없습니다: ";
+inline constexpr std::string_view kOnlyRgb8 = "8비트 RGB/RGBA 이미지만 받습니다 (Velmora 결과 PNG)";
+inline constexpr std::string_view kCannotReadProfile = "프로필을 읽을 수 없습니다: ";
+inline constexpr std::string_view kNotIcc = "ICC 프로필이 아닙니다: ";
+inline constexpr std::string_view kNotCmyk =
+    "CMYK 프로필이 아닙니다 (인쇄소에서 받은 CMYK용 .icc 파일을 쓰세요)";
+inline constexpr std::string_view kConversionSetupFailed = "색 변환 준비 실패: ";
+inline constexpr std::string_view kPreviewSetupFailed = "미리보기 준비 실패: ";
+inline constexpr std::string_view kGamutSetupFailed = "색역 검사 준비 실패: ";
+inline constexpr std::string_view kCannotSave = "저장할 수 없습니다: ";
+
+// Not part of the application's contract; shown only to someone typing.
+inline constexpr std::string_view kArgumentNotUtf8 = "인자가 올바른 UTF-8이 아닙니다";
+inline constexpr std::string_view kOutOfMemory = "메모리가 부족합니다";
+inline constexpr std::string_view kNotYetAvailable = "이 명령은 아직 이 빌드에서 지원되지 않습니다: ";
+
+}  // namespace velink::texts

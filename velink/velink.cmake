@@ -1,0 +1,19 @@
+# velink: the command line (argument parsing, printer profile, commands) as a
+# library the tests link, and the thin executable around it.
+add_library(velink_cli STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/src/Args.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/CheckProfile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/Cmyk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/FileBytes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/PrinterProfile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/Proof.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/Run.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/Utf8.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/Values.cpp)
+target_include_directories(velink_cli PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(velink_cli PUBLIC cms codecs)
+
+add_executable(velink ${CMAKE_CURRENT_LIST_DIR}/src/main.cpp)
+target_link_libraries(velink PRIVATE velink_cli)
+set_target_properties(velink PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VELMORA_BUNDLE_DIR}/bin")
+install(TARGETS velink RUNTIME DESTINATION "${VELMORA_INSTALL_DIR}/bin")
