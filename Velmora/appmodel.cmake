@@ -16,7 +16,7 @@ add_library(velmora_appmodel STATIC
   ${dir}/Texts.h
   ${dir}/UpscalePlan.cpp ${dir}/UpscalePlan.h)
 unset(dir)
-target_include_directories(velmora_appmodel PUBLIC ${CMAKE_SOURCE_DIR})
+target_include_directories(velmora_appmodel PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(velmora_appmodel PUBLIC velmora_platform Qt6::Core Qt6::Gui
   PRIVATE PkgConfig::LIBHEIF)
 target_link_libraries(velmora_core INTERFACE velmora_appmodel)

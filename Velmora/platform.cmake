@@ -6,7 +6,7 @@ add_library(velmora_platform STATIC
   ${CMAKE_CURRENT_LIST_DIR}/platform/Bundle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform/Bundle.h
   ${CMAKE_CURRENT_LIST_DIR}/platform/Cancellation.h)
-target_include_directories(velmora_platform PUBLIC ${CMAKE_SOURCE_DIR})
+target_include_directories(velmora_platform PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(velmora_platform PUBLIC Qt6::Core Qt6::Gui)
 target_link_libraries(velmora_core INTERFACE velmora_platform)
 

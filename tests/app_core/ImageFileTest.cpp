@@ -1,0 +1,298 @@
+// Loading pictures and writing PNG.
+#include "TestSupport.h"
+
+#include "Velmora/AppModel/AppError.h"
+#include "Velmora/AppModel/ImageFile.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageWriter>
+#include <QPainter>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <libheif/heif.h>
+
+namespace {
+
+// 40 × 20 stored pixels: red top-left quarter, blue elsewhere.
+QImage markedLandscape()
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 255));
+    QPainter(&image).fillRect(QRect(0, 0, 20, 10), QColor(255, 0, 0));
+    return image;
+}
+
+// A JPEG of the picture carrying an EXIF orientation (APP1 right after SOI).
+QByteArray jpegWithOrientation(const QImage& image, quint16 orientation)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(95);
+    EXPECT_TRUE(writer.write(image));
+
+    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);   // big-endian, first IFD at 8
+    tiff += QByteArray("\0\x01", 2);              // one entry
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // Orientation, SHORT, 1
+    char value[4] = {0, 0, 0, 0};
+    qToBigEndian<quint16>(orientation, value);
+    tiff += QByteArray(value, 4);
+    tiff += QByteArray(4, '\0');                  // no next IFD
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    char length[2];
+    qToBigEndian<quint16>(quint16(payload.size() + 2), length);
+    const QByteArray app1 = QByteArray("\xff\xe1", 2) + QByteArray(length, 2) + payload;
+    return jpeg.left(2) + app1 + jpeg.mid(2);
+}
+
+// A 24-bit BMP header claiming 100000 × 100000 pixels, without the pixels:
+// it must be refused, not allocated.
+QByteArray hugeBmpHeader()
+{
+    QByteArray bmp(54, '\0');
+    auto put32 = [&](int at, quint32 v) { qToLittleEndian<quint32>(v, bmp.data() + at); };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 100000);
+    put32(22, 100000);
+    qToLittleEndian<quint16>(1, bmp.data() + 26);
+    qToLittleEndian<quint16>(24, bmp.data() + 28);
+    return bmp;
+}
+
+bool isRed(const QColor& c) { return c.red() > 200 && c.blue() < 60; }
+bool isBlue(const QColor& c) { return c.blue() > 200 && c.red() < 60; }
+
+TEST(ImageFileLoadTest, OrientationIsApplied)
+{
+    QTemporaryDir dir = scratchDir();
+    const QString upright = dir.filePath("upright.jpg");
+    const QString sideways = dir.filePath("sideways.jpg");
+    ASSERT_TRUE(writeBytes(upright, jpegWithOrientation(markedLandscape(), 1)));
+    ASSERT_TRUE(writeBytes(sideways, jpegWithOrientation(markedLandscape(), 6)));
+
+    const QImage plain = ImageFile::load(upright);
+    EXPECT_EQ(plain.size(), QSize(40, 20));
+    EXPECT_TRUE(isRed(plain.pixelColor(5, 5)));
+
+    // Orientation 6: the stored picture is turned a quarter clockwise to
+    // show it, so the red corner goes to the top right.
+    const QImage turned = ImageFile::load(sideways);
+    EXPECT_EQ(turned.size(), QSize(20, 40));
+    EXPECT_TRUE(isRed(turned.pixelColor(15, 5)));
+    EXPECT_TRUE(isBlue(turned.pixelColor(5, 5)));
+    EXPECT_TRUE(isBlue(turned.pixelColor(15, 35)));
+}
+
+TEST(ImageFileLoadTest, ReadsTheCommonFormatsByContent)
+{
+    QTemporaryDir dir = scratchDir();
+    const QImage picture = markedLandscape();
+    struct Row { const char* format; const char* fileName; };
+    const Row rows[] = {
+        {"png", "a.png"}, {"bmp", "a.bmp"}, {"tiff", "a.tif"}, {"webp", "a.webp"},
+        {"png", "misnamed.jpg"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fileName);
+        const QString path = dir.filePath(row.fileName);
+        QImageWriter writer(path, row.format);
+        writer.setQuality(100);
+        ASSERT_TRUE(writer.write(picture)) << writer.errorString().toStdString();
+        const QImage loaded = ImageFile::load(path);
+        EXPECT_EQ(loaded.size(), picture.size());
+        EXPECT_TRUE(isRed(loaded.pixelColor(2, 2)));
+        EXPECT_TRUE(isBlue(loaded.pixelColor(30, 15)));
+    }
+
+    // GIF, which Qt reads but cannot write: a 1 × 1 red picture.
+    const QByteArray gif = QByteArray::fromHex(
+        "474946383961010001008000" "00ff000000000021f90401000000002c00000000010001000002024401003b");
+    ASSERT_TRUE(writeBytes(dir.filePath("a.gif"), gif));
+    const QImage loaded = ImageFile::load(dir.filePath("a.gif"));
+    EXPECT_EQ(loaded.size(), QSize(1, 1));
+    EXPECT_TRUE(isRed(loaded.pixelColor(0, 0)));
+}
+
+TEST(ImageFileLoadTest, KeepsTheFilesColourSpace)
+{
+    QTemporaryDir dir = scratchDir();
+    QImage p3 = markedLandscape();
+    p3.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    ASSERT_TRUE(p3.save(dir.filePath("p3.png")));
+    EXPECT_EQ(ImageFile::load(dir.filePath("p3.png")).colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+}
+
+TEST(ImageFileLoadTest, UnreadableFilesAreCannotOpen)
+{
+    QTemporaryDir dir = scratchDir();
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        markedLandscape().save(&buffer, "png");
+    }
+    struct Row { const char* name; QByteArray bytes; };
+    const Row rows[] = {
+        {"empty.png", {}},
+        {"text.png", "this is not a picture"},
+        {"header-only.png", png.left(30)},
+        {"fake.heic", QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24)},
+        {"huge.bmp", hugeBmpHeader()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = dir.filePath(row.name);
+        ASSERT_TRUE(writeBytes(path, row.bytes) || row.bytes.isEmpty());
+        try {
+            ImageFile::load(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e, AppError::cannotOpen());
+        }
+    }
+    EXPECT_THROW(ImageFile::load(dir.filePath("missing.png")), AppError);
+    EXPECT_THROW(ImageFile::load(dir.path()), AppError);
+}
+
+// Encodes a picture with libheif when this system has an encoder for it.
+bool writeHeif(const QImage& picture, heif_compression_format format, const QString& path)
+{
+    if (!heif_have_encoder_for_format(format))
+        return false;
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    heif_context* ctx = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* image = nullptr;
+    bool ok = heif_context_get_encoder_for_format(ctx, format, &encoder).code == heif_error_Ok
+        && heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB,
+                             heif_chroma_interleaved_RGB, &image).code == heif_error_Ok
+        && heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code
+            == heif_error_Ok;
+    if (ok) {
+        int stride = 0;
+        uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < rgb.height(); ++y)
+            std::memcpy(plane + y * stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
+        heif_encoder_set_lossy_quality(encoder, 95);
+        ok = heif_context_encode_image(ctx, image, encoder, nullptr, nullptr).code == heif_error_Ok
+            && heif_context_write_to_file(ctx, QFile::encodeName(path).constData()).code == heif_error_Ok;
+    }
+    if (image)
+        heif_image_release(image);
+    if (encoder)
+        heif_encoder_release(encoder);
+    heif_context_free(ctx);
+    return ok;
+}
+
+TEST(ImageFileLoadTest, HeicAndAvifRoundTrip)
+{
+    QTemporaryDir dir = scratchDir();
+    // Even sizes: the encoders subsample chroma.
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(QColor(0, 0, 255));
+    QPainter(&picture).fillRect(QRect(0, 0, 32, 32), QColor(255, 0, 0));
+    struct Row { const char* name; heif_compression_format format; };
+    const Row rows[] = {{"a.heic", heif_compression_HEVC}, {"a.avif", heif_compression_AV1}};
+    int tried = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = dir.filePath(row.name);
+        if (!writeHeif(picture, row.format, path))
+            continue;
+        ++tried;
+        const QImage loaded = ImageFile::load(path);
+        EXPECT_EQ(loaded.size(), picture.size());
+        EXPECT_TRUE(isRed(loaded.pixelColor(8, 16)));
+        EXPECT_TRUE(isBlue(loaded.pixelColor(56, 16)));
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "libheif has no encoder here";
+}
+
+std::optional<int> pngDpi(const QByteArray& png)
+{
+    const qsizetype at = png.indexOf("pHYs");
+    if (at < 0)
+        return std::nullopt;
+    const quint32 x = qFromBigEndian<quint32>(png.constData() + at + 4);
+    const quint32 y = qFromBigEndian<quint32>(png.constData() + at + 8);
+    EXPECT_EQ(x, y);
+    EXPECT_EQ(png.at(at + 12), 1); // unit: metre
+    return int(std::lround(x * 0.0254));
+}
+
+TEST(ImageFileWriteTest, ResolutionOnlyWhenAsked)
+{
+    QTemporaryDir dir = scratchDir();
+    const QImage picture = markedLandscape();
+    ImageFile::writePNG(picture, dir.filePath("print.png"), 300.0);
+    ImageFile::writePNG(picture, dir.filePath("a1.png"), 150.0);
+    ImageFile::writePNG(picture, dir.filePath("plain.png"));
+
+    EXPECT_EQ(pngDpi(readBytes(dir.filePath("print.png"))), 300);
+    EXPECT_EQ(pngDpi(readBytes(dir.filePath("a1.png"))), 150);
+    EXPECT_EQ(pngDpi(readBytes(dir.filePath("plain.png"))), std::nullopt);
+
+    const QImage back = ImageFile::load(dir.filePath("print.png"));
+    EXPECT_EQ(std::lround(back.dotsPerMeterX() * 0.0254), 300);
+    EXPECT_EQ(std::lround(back.dotsPerMeterY() * 0.0254), 300);
+    const QImage plain = ImageFile::load(dir.filePath("plain.png"));
+    EXPECT_EQ(plain.size(), picture.size());
+    EXPECT_TRUE(isRed(plain.pixelColor(0, 0)));
+}
+
+TEST(ImageFileWriteTest, TransparencySurvivesAndColoursBecomeSrgb)
+{
+    QTemporaryDir dir = scratchDir();
+    QImage picture(2, 1, QImage::Format_RGBA8888_Premultiplied);
+    picture.setPixelColor(0, 0, QColor(255, 0, 0, 128));
+    picture.setPixelColor(1, 0, QColor(0, 0, 0, 0));
+    ImageFile::writePNG(picture, dir.filePath("cutout.png"));
+    const QImage back = ImageFile::load(dir.filePath("cutout.png")).convertToFormat(QImage::Format_RGBA8888);
+    EXPECT_NEAR(back.pixelColor(0, 0).red(), 255, 2);
+    EXPECT_EQ(back.pixelColor(0, 0).alpha(), 128);
+    EXPECT_EQ(back.pixelColor(1, 0).alpha(), 0);
+
+    QImage p3(1, 1, QImage::Format_RGB32);
+    p3.fill(QColor(200, 100, 100));
+    p3.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    ImageFile::writePNG(p3, dir.filePath("p3.png"));
+    const QImage srgb = ImageFile::load(dir.filePath("p3.png"));
+    EXPECT_EQ(srgb.colorSpace(), QColorSpace(QColorSpace::SRgb));
+    EXPECT_GT(srgb.pixelColor(0, 0).red(), 205);
+}
+
+TEST(ImageFileWriteTest, FailuresAreCannotSaveAndLeaveFilesAlone)
+{
+    QTemporaryDir dir = scratchDir();
+    const QString existing = dir.filePath("existing.png");
+    ASSERT_TRUE(writeBytes(existing, "keep me"));
+
+    struct Row { const char* what; QImage image; QString path; std::optional<double> dpi; };
+    const Row rows[] = {
+        {"missing folder", markedLandscape(), dir.filePath("no/such/folder/a.png"), std::nullopt},
+        {"null picture", QImage(), existing, std::nullopt},
+        {"zero dpi", markedLandscape(), existing, 0.0},
+        {"NaN dpi", markedLandscape(), existing, std::nan("")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        try {
+            ImageFile::writePNG(row.image, row.path, row.dpi);
+            ADD_FAILURE() << "written";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e, AppError::cannotSave());
+        }
+    }
+    EXPECT_EQ(readBytes(existing), "keep me");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"existing.png"});
+}
+
+} // namespace
