@@ -13,7 +13,7 @@ namespace codecs {
 Result<std::vector<std::uint8_t>> encode_cmyk_tiff(const OutputImage& image,
                                                    const EncodeOptions& options);
 
-// ceil(1,000,000 ÷ (width × 4)), at least 1 and at most the height's worth.
+// ceil(1,000,000 ÷ (width × 4)); at least 1.
 std::uint32_t cmyk_rows_per_strip(std::uint32_t width);
 
 // Classic TIFF is used below this estimated file size.

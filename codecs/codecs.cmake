@@ -1,0 +1,39 @@
+# Image files of the colour tool: recognition and decoding of the input, the
+# prepared input, and the CMYK TIFF / CMYK JPEG / RGBA PNG writers.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VELMORA_CODEC_LIBS REQUIRED IMPORTED_TARGET
+  libpng libjpeg libtiff-4 libwebp libwebpdemux)
+find_package(GIF REQUIRED)
+
+set(_codecs ${CMAKE_CURRENT_LIST_DIR})
+add_library(codecs_io STATIC
+  ${_codecs}/bmp/bmp_decoder.cpp
+  ${_codecs}/bmp/stb_bmp.c
+  ${_codecs}/format/format.cpp
+  ${_codecs}/gif/gif_decoder.cpp
+  ${_codecs}/image/decode.cpp
+  ${_codecs}/image/image_error.cpp
+  ${_codecs}/image/limits.cpp
+  ${_codecs}/image/prepared_input.cpp
+  ${_codecs}/jpeg/cmyk_jpeg_writer.cpp
+  ${_codecs}/jpeg/jpeg_decoder.cpp
+  ${_codecs}/jpeg/jpeg_error.cpp
+  ${_codecs}/output/encode.cpp
+  ${_codecs}/output/write_file.cpp
+  ${_codecs}/png/png_decoder.cpp
+  ${_codecs}/png/rgba_png_writer.cpp
+  ${_codecs}/resolution/resolution.cpp
+  ${_codecs}/tiff/cmyk_tiff_writer.cpp
+  ${_codecs}/tiff/lzw_encoder.cpp
+  ${_codecs}/tiff/tiff_decoder.cpp
+  ${_codecs}/tiff/tiff_directory.cpp
+  ${_codecs}/tiff/tiff_memory.cpp
+  ${_codecs}/webp/webp_decoder.cpp
+)
+# stb_image is a third-party single-file library; its own warnings are not ours.
+set_source_files_properties(${_codecs}/bmp/stb_bmp.c PROPERTIES COMPILE_OPTIONS "-w")
+target_include_directories(codecs_io PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(codecs_io
+  PUBLIC cms_core
+  PRIVATE cms_profiles PkgConfig::VELMORA_CODEC_LIBS GIF::GIF TBB::tbb)
+target_link_libraries(codecs INTERFACE codecs_io)

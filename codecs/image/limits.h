@@ -1,0 +1,16 @@
+#pragma once
+// The decoding limits, checked against the size a file declares before the
+// decoder allocates for it.
+
+#include <cstdint>
+#include <optional>
+
+#include "codecs/image/decode.h"
+#include "codecs/image/image_error.h"
+
+namespace codecs {
+
+std::optional<ImageError> check_limits(std::uint64_t width, std::uint64_t height,
+                                       std::uint64_t bytes_per_pixel, const DecodeLimits& limits);
+
+}  // namespace codecs

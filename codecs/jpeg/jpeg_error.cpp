@@ -1,0 +1,30 @@
+#include "codecs/jpeg/jpeg_error.h"
+
+#include <jerror.h>
+
+namespace codecs::jpeg {
+namespace {
+
+void on_error(j_common_ptr cinfo) {
+    auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, manager->message);
+    std::longjmp(manager->jump, 1);
+}
+
+// Warnings stay silent, except that a file ending before its image does is
+// an error: the missing part would otherwise come out as flat gray.
+void on_message(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) on_error(cinfo);
+}
+
+}  // namespace
+
+jpeg_error_mgr* install_error_manager(ErrorManager& manager) {
+    jpeg_error_mgr* err = jpeg_std_error(&manager.pub);
+    err->error_exit = on_error;
+    err->emit_message = on_message;
+    manager.message[0] = '\0';
+    return err;
+}
+
+}  // namespace codecs::jpeg
