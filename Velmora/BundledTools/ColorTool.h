@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stop_token>
+
+// The application's side of velink's command line: builds its argument
+// lists, runs it through BundledTool and turns its error line into the
+// message the user sees.
+//
+// Errors: AppError::toolMessage(velink's message) when velink failed with an
+// "오류:" line, AppError::toolFailed("색 변환") when it failed without one;
+// toolMissing, PlatformError and Cancelled pass through from the runner.
+// Paths are taken as file locations and passed to velink in absolute form.
+class ColorTool {
+public:
+    struct Proof {
+        QImage image;               // the picture as it will print
+        std::optional<QImage> mask; // out-of-gamut pixels, when velink wrote it
+        double percent = 0;         // share of out-of-gamut pixels, in per cent
+    };
+
+    // Soft proof of the RGB(A) PNG at `input`; velink writes proof.png and
+    // mask.png beside the input. A proof that cannot be read throws
+    // AppError::cannotOpen; a mask that cannot be read only means no mask.
+    static Proof proof(const QString& input, const std::optional<QString>& profile,
+                       std::stop_token stop = {});
+
+    // Converts the PNG at `input` to the CMYK TIFF or JPEG at `output` with
+    // `dpi` (truncated toward zero) as its resolution. The caller checks that
+    // the output exists.
+    static void cmyk(const QString& input, const QString& output, double dpi,
+                     const std::optional<QString>& profile, std::stop_token stop = {});
+
+    // Returns normally when velink accepts `file` as a CMYK output profile.
+    static void checkProfile(const QString& file, std::stop_token stop = {});
+
+    static QStringList proofArguments(const QString& input, const std::optional<QString>& profile);
+    static QStringList cmykArguments(const QString& input, const QString& output, double dpi,
+                                     const std::optional<QString>& profile);
+    static QStringList checkProfileArguments(const QString& file);
+
+    // The percentage velink reported: the last value that reads as a number
+    // after "gamut_out_percent=" in any line; 0 when there is none.
+    static double gamutPercent(const QStringList& outputLines);
+
+private:
+    static QStringList run(const QStringList& args, std::stop_token stop);
+};

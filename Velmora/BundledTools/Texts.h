@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The texts of the tool bridge that reach the user or that it matches in a
+// tool's output, in one place.
+namespace BridgeTexts {
+
+// What the user sees when velink fails without saying why.
+inline QString colourConversion() { return QStringLiteral("색 변환"); }
+// Names the user sees when the upscaler or the tracer fails as a whole.
+inline QString upscalerDisplayName() { return QStringLiteral("Real-ESRGAN"); }
+inline QString tracerDisplayName() { return QStringLiteral("VTracer"); }
+
+// velink's error line starts with this; the message follows the space.
+inline QString errorLinePrefix() { return QStringLiteral("오류:"); }
+inline QString errorMessagePrefix() { return QStringLiteral("오류: "); }
+
+} // namespace BridgeTexts

@@ -1,0 +1,70 @@
+#include "Velmora/BundledTools/Upscaler.h"
+
+#include "Velmora/AppModel/AppError.h"
+#include "Velmora/BundledTools/BundledTool.h"
+#include "Velmora/BundledTools/DecimalText.h"
+#include "Velmora/BundledTools/Texts.h"
+#include "Velmora/platform/Bundle.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString executableName = QStringLiteral("realesrgan-ncnn-vulkan");
+
+QString trimSpacesAndTabs(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (first < last && blank(text[first]))
+        ++first;
+    while (last > first && blank(text[last - 1]))
+        --last;
+    return text.mid(first, last - first);
+}
+
+} // namespace
+
+QStringList Upscaler::arguments(const QString& input, const QString& output, const QString& binDir)
+{
+    // The upscaler runs in the bin folder, so relative paths would point there.
+    return {QStringLiteral("-i"), QFileInfo(input).absoluteFilePath(),
+            QStringLiteral("-o"), QFileInfo(output).absoluteFilePath(),
+            QStringLiteral("-n"), QStringLiteral("realesrgan-x4plus"),
+            QStringLiteral("-s"), QStringLiteral("4"),
+            QStringLiteral("-m"), QDir(binDir).filePath(QStringLiteral("models")),
+            QStringLiteral("-f"), QStringLiteral("png")};
+}
+
+std::optional<double> Upscaler::progressFraction(const QString& line)
+{
+    if (!line.endsWith(u'%'))
+        return std::nullopt;
+    const std::optional<double> percent = parseDecimal(trimSpacesAndTabs(line.chopped(1)));
+    if (!percent)
+        return std::nullopt;
+    return *percent / 100.0;
+}
+
+void Upscaler::upscale(const QString& input, const QString& output, const Progress& progress,
+                       std::stop_token stop)
+{
+    const std::optional<QString> bin = Bundle::resourceDir(QStringLiteral("bin"));
+    if (!bin)
+        throw AppError::toolMissing(BridgeTexts::upscalerDisplayName());
+
+    // The upscaler we ship prints its progress on standard error, others on
+    // standard output: listen to both.
+    const auto onLine = [&progress](const QString& line) {
+        if (!progress)
+            return;
+        if (const std::optional<double> fraction = progressFraction(line))
+            progress(*fraction);
+    };
+    BundledTool::run(executableName, arguments(input, output, *bin), onLine, onLine, stop);
+
+    if (!QFileInfo::exists(output))
+        throw AppError::toolFailed(BridgeTexts::upscalerDisplayName());
+}

@@ -1,0 +1,118 @@
+#include "FakeBundle.h"
+
+#include "Velmora/AppModel/AppError.h"
+#include "Velmora/BundledTools/Upscaler.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+template <typename F>
+AppError appErrorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const AppError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no AppError thrown";
+    return AppError::cannotOpen();
+}
+
+TEST(Upscaler, ProgressLines)
+{
+    struct Case {
+        const char* line;
+        std::optional<double> fraction;
+    };
+    const Case cases[] = {
+        {"12.50%", 0.125},   {"   7%", 0.07},      {"100.00%", 1.0},   {"\t45.67 \t%", 0.4567},
+        {"0.00%", 0.0},      {"12.50", std::nullopt}, {"%", std::nullopt}, {"abc%", std::nullopt},
+        {"12.5%%", std::nullopt}, {"50% done", std::nullopt}, {"\xC2\xA0" "5%", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> got = Upscaler::progressFraction(QString::fromUtf8(c.line));
+        ASSERT_EQ(got.has_value(), c.fraction.has_value()) << c.line;
+        if (got) {
+            EXPECT_DOUBLE_EQ(*got, *c.fraction) << c.line;
+        }
+    }
+}
+
+// A fake upscaler that honours the real one's contract: it records its
+// arguments, reports progress on the given stream and "enlarges" the input
+// by copying it to the output.
+class UpscalerRun : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UpscalerRun, ReportsProgressFromEitherStreamAndWritesTheOutput)
+{
+    FakeBundle bundle;
+    const QByteArray redirect = GetParam();
+    bundle.addScript(QStringLiteral("realesrgan-ncnn-vulkan"),
+                     "printf '%s\\n' \"$@\" > args.txt\n"
+                     "echo 'starting' " + redirect + "\n"
+                     "echo '0.00%' " + redirect + "\n"
+                     "printf '45.6' " + redirect + "\nsleep 0.1\nprintf '7%%\\n' " + redirect + "\n"
+                     "echo '100.00%' " + redirect + "\n"
+                     "cp \"$2\" \"$4\"");
+    const QString input = bundle.file(QStringLiteral("in put.png"));
+    const QString output = bundle.file(QStringLiteral("out.png"));
+    QFile(input).open(QIODevice::WriteOnly);
+
+    std::mutex lock;
+    std::vector<double> reported;
+    Upscaler::upscale(input, output, [&](double f) {
+        std::lock_guard guard(lock);
+        reported.push_back(f);
+    });
+
+    ASSERT_EQ(reported.size(), 3u);
+    EXPECT_DOUBLE_EQ(reported[0], 0.0);
+    EXPECT_DOUBLE_EQ(reported[1], 0.4567);
+    EXPECT_DOUBLE_EQ(reported[2], 1.0);
+    EXPECT_TRUE(QFile::exists(output));
+
+    QFile args(bundle.file(QStringLiteral("bin/args.txt")));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(args.readAll()).split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{"-i", input, "-o", output, "-n", "realesrgan-x4plus", "-s", "4", "-m",
+                           QDir(bundle.bin()).filePath("models"), "-f", "png"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, UpscalerRun, ::testing::Values("", ">&2"));
+
+TEST(Upscaler, Failures)
+{
+    struct Case {
+        const char* what;
+        bool withBin;
+        const char* script; // nullptr: no executable
+        AppError expected;
+    };
+    const Case cases[] = {
+        {"no bin folder", false, nullptr, AppError::toolMissing(QStringLiteral("Real-ESRGAN"))},
+        {"no executable", true, nullptr, AppError::toolMissing(QStringLiteral("realesrgan-ncnn-vulkan"))},
+        {"exit status 1", true, "echo 'vkCreateInstance failed' >&2\nexit 1",
+         AppError::toolFailed(QStringLiteral("realesrgan-ncnn-vulkan"))},
+        {"exit 0 without output", true, "echo '100.00%' >&2",
+         AppError::toolFailed(QStringLiteral("Real-ESRGAN"))},
+    };
+    for (const Case& c : cases) {
+        FakeBundle bundle(c.withBin);
+        if (c.script)
+            bundle.addScript(QStringLiteral("realesrgan-ncnn-vulkan"), c.script);
+        const AppError error = appErrorOf([&] {
+            Upscaler::upscale(bundle.file(QStringLiteral("in.png")), bundle.file(QStringLiteral("out.png")));
+        });
+        EXPECT_EQ(error, c.expected) << c.what;
+    }
+    EXPECT_EQ(AppError::toolFailed(QStringLiteral("Real-ESRGAN")).description(),
+              QStringLiteral("Real-ESRGAN 처리 중 문제가 생겼어요."));
+}
+
+} // namespace
