@@ -1,22 +1,23 @@
-# Application model basics: errors, print sizes and plans, image files.
+# Application model basics: errors, print sizes and plans, image files (text
+# drawn into pictures comes from velmora_text).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBHEIF REQUIRED IMPORTED_TARGET libheif)
 
-set(dir ${CMAKE_CURRENT_LIST_DIR}/AppModel)
+set(_appmodel ${CMAKE_CURRENT_LIST_DIR}/AppModel)
 add_library(velmora_appmodel STATIC
-  ${dir}/AppError.cpp ${dir}/AppError.h
-  ${dir}/HeifReader.cpp ${dir}/HeifReader.h
-  ${dir}/ImageAnalysis.cpp ${dir}/ImageAnalysis.h
-  ${dir}/ImageFile.h ${dir}/ImageFileIO.cpp ${dir}/ImageFileNaming.cpp
-  ${dir}/Limits.cpp ${dir}/Limits.h
-  ${dir}/Options.cpp ${dir}/Options.h
-  ${dir}/PrintPlan.cpp ${dir}/PrintPlan.h
-  ${dir}/PrintPreset.cpp ${dir}/PrintPreset.h
-  ${dir}/Purpose.cpp ${dir}/Purpose.h
-  ${dir}/Texts.h
-  ${dir}/UpscalePlan.cpp ${dir}/UpscalePlan.h)
-unset(dir)
+  ${_appmodel}/AppError.cpp ${_appmodel}/AppError.h
+  ${_appmodel}/HeifReader.cpp ${_appmodel}/HeifReader.h
+  ${_appmodel}/ImageAnalysis.cpp ${_appmodel}/ImageAnalysis.h
+  ${_appmodel}/ImageFile.h ${_appmodel}/ImageFileIO.cpp ${_appmodel}/ImageFileNaming.cpp ${_appmodel}/ImageFileText.cpp
+  ${_appmodel}/Limits.cpp ${_appmodel}/Limits.h
+  ${_appmodel}/Options.cpp ${_appmodel}/Options.h
+  ${_appmodel}/PrintPlan.cpp ${_appmodel}/PrintPlan.h
+  ${_appmodel}/PrintPreset.cpp ${_appmodel}/PrintPreset.h
+  ${_appmodel}/Purpose.cpp ${_appmodel}/Purpose.h
+  ${_appmodel}/Texts.h
+  ${_appmodel}/UpscalePlan.cpp ${_appmodel}/UpscalePlan.h)
+unset(_appmodel)
 target_include_directories(velmora_appmodel PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
-target_link_libraries(velmora_appmodel PUBLIC velmora_platform Qt6::Core Qt6::Gui
+target_link_libraries(velmora_appmodel PUBLIC velmora_platform velmora_text Qt6::Core Qt6::Gui
   PRIVATE PkgConfig::LIBHEIF)
 target_link_libraries(velmora_core INTERFACE velmora_appmodel)

@@ -161,7 +161,8 @@ TEST(ImageFileLoadTest, UnreadableFilesAreCannotOpen)
 }
 
 // Encodes a picture with libheif when this system has an encoder for it.
-bool writeHeif(const QImage& picture, heif_compression_format format, const QString& path)
+bool writeHeif(const QImage& picture, heif_compression_format format, const QString& path,
+               heif_orientation orientation = heif_orientation_normal)
 {
     if (!heif_have_encoder_for_format(format))
         return false;
@@ -169,6 +170,7 @@ bool writeHeif(const QImage& picture, heif_compression_format format, const QStr
     heif_context* ctx = heif_context_alloc();
     heif_encoder* encoder = nullptr;
     heif_image* image = nullptr;
+    heif_encoding_options* options = nullptr;
     bool ok = heif_context_get_encoder_for_format(ctx, format, &encoder).code == heif_error_Ok
         && heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB,
                              heif_chroma_interleaved_RGB, &image).code == heif_error_Ok
@@ -180,9 +182,13 @@ bool writeHeif(const QImage& picture, heif_compression_format format, const QStr
         for (int y = 0; y < rgb.height(); ++y)
             std::memcpy(plane + y * stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
         heif_encoder_set_lossy_quality(encoder, 95);
-        ok = heif_context_encode_image(ctx, image, encoder, nullptr, nullptr).code == heif_error_Ok
+        options = heif_encoding_options_alloc();
+        options->image_orientation = orientation;
+        ok = heif_context_encode_image(ctx, image, encoder, options, nullptr).code == heif_error_Ok
             && heif_context_write_to_file(ctx, QFile::encodeName(path).constData()).code == heif_error_Ok;
     }
+    if (options)
+        heif_encoding_options_free(options);
     if (image)
         heif_image_release(image);
     if (encoder)
@@ -214,6 +220,21 @@ TEST(ImageFileLoadTest, HeicAndAvifRoundTrip)
     }
     if (tried == 0)
         GTEST_SKIP() << "libheif has no encoder here";
+}
+
+TEST(ImageFileLoadTest, HeicOrientationIsApplied)
+{
+    QTemporaryDir dir = scratchDir();
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(QColor(0, 0, 255));
+    QPainter(&picture).fillRect(QRect(0, 0, 32, 16), QColor(255, 0, 0));
+    const QString path = dir.filePath("phone.heic");
+    if (!writeHeif(picture, heif_compression_HEVC, path, heif_orientation_rotate_90_cw))
+        GTEST_SKIP() << "libheif has no HEVC encoder here";
+    const QImage loaded = ImageFile::load(path);
+    EXPECT_EQ(loaded.size(), QSize(32, 64));
+    EXPECT_TRUE(isRed(loaded.pixelColor(24, 8)));
+    EXPECT_TRUE(isBlue(loaded.pixelColor(8, 8)));
 }
 
 std::optional<int> pngDpi(const QByteArray& png)
