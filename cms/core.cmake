@@ -14,3 +14,5 @@ add_library(cms_core STATIC
 )
 target_include_directories(cms_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(cms INTERFACE cms_core)
+# Interpolation results are compared byte for byte: no fused multiply-add.
+target_compile_options(cms_core PRIVATE -ffp-contract=off)
