@@ -138,15 +138,16 @@ std::string_view builtin_description(BuiltinProfile which) {
 }
 
 const Profile& builtin_profile(BuiltinProfile which) {
-    static std::array<std::once_flag, kBuiltinProfileCount> once;
-    static std::array<std::optional<Profile>, kBuiltinProfileCount> profiles;
+    // Never destroyed, so that code running at exit may still use them.
+    static auto* const once = new std::array<std::once_flag, kBuiltinProfileCount>;
+    static auto* const profiles = new std::array<std::optional<Profile>, kBuiltinProfileCount>;
     const auto i = static_cast<std::size_t>(which);
     if (i >= kBuiltinProfileCount) {
         std::fprintf(stderr, "unknown built-in profile %zu\n", i);
         std::abort();
     }
-    std::call_once(once[i], [&] { profiles[i] = build(which); });
-    return *profiles[i];
+    std::call_once((*once)[i], [&] { (*profiles)[i] = build(which); });
+    return *(*profiles)[i];
 }
 
 }  // namespace cms

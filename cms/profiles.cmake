@@ -26,7 +26,7 @@ add_library(cms_profiles STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/write.cpp
   "${_coated_cpp}")
 target_include_directories(cms_profiles PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(cms_profiles PUBLIC cms_core $<TARGET_NAME_IF_EXISTS:cms_transform> TBB::tbb)
+target_link_libraries(cms_profiles PUBLIC cms_core cms_transform TBB::tbb)
 # The stored profile must come out byte for byte the same on every build:
 # no fused multiply-add contraction in the model arithmetic.
 target_compile_options(cms_profiles PRIVATE -ffp-contract=off)
