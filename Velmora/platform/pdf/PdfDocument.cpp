@@ -1,0 +1,190 @@
+#include "Velmora/platform/pdf/PdfDocument.h"
+
+#include "Velmora/AppModel/AppError.h"
+#include "Velmora/platform/pdf/PdfImages.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <cmath>
+#include <exception>
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <string>
+
+namespace {
+
+// The largest page a PDF reader must accept, in points.
+constexpr double maxPageSize = 14400;
+
+QPDFObjectHandle pdfBox(const QRectF& box, double pageHeight)
+{
+    // Page boxes live in PDF space: origin bottom left, y upwards.
+    return QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(
+        box.left(), pageHeight - box.bottom(), box.right(), pageHeight - box.top()));
+}
+
+std::string number(double value)
+{
+    return QString::number(value, 'f', 4).toStdString();
+}
+
+} // namespace
+
+PdfDocument::PdfDocument(const QString& path)
+    : m_path(path), m_buffer(std::make_unique<QBuffer>())
+{
+    m_buffer->open(QIODevice::WriteOnly);
+    m_writer = std::make_unique<QPdfWriter>(m_buffer.get());
+    m_writer->setResolution(72);
+    m_writer->setCreator(QStringLiteral("Velmora"));
+    m_writer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
+PdfDocument::~PdfDocument()
+{
+    if (m_painter && m_painter->isActive()) {
+        endPage();
+        m_painter->end();
+    }
+}
+
+void PdfDocument::beginPage(const QSizeF& size, const QRectF& bleedBox, const QRectF& trimBox)
+{
+    if (m_finished || !(size.width() >= 1 && size.height() >= 1)
+        || !(size.width() <= maxPageSize && size.height() <= maxPageSize))
+        throw AppError::cannotSave();
+    if (m_pageOpen)
+        endPage();
+
+    const QRectF page(QPointF(0, 0), size);
+    m_writer->setPageSize(QPageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch));
+    if (!m_painter) {
+        m_painter = std::make_unique<QPainter>();
+        if (!m_painter->begin(m_writer.get()))
+            throw AppError::cannotSave();
+    } else if (!m_writer->newPage()) {
+        throw AppError::cannotSave();
+    }
+    m_pages.append(Page{size, bleedBox.isEmpty() ? page : bleedBox, trimBox.isEmpty() ? page : trimBox, {}});
+    m_pageOpen = true;
+
+    // Qt flips its page with the height rounded to whole points; shift the
+    // drawing so that it stands on the exact page the boxes describe.
+    const double roundedHeight = m_writer->pageLayout().fullRectPoints().height();
+    m_painter->save();
+    m_painter->resetTransform();
+    m_painter->translate(0, roundedHeight - size.height());
+}
+
+void PdfDocument::setBackground(const QImage& picture)
+{
+    if (!m_pageOpen || picture.isNull())
+        throw AppError::cannotSave();
+    m_pages.last().background = picture;
+}
+
+void PdfDocument::setBackground(const CmykPicture& picture)
+{
+    if (!m_pageOpen || !picture.isValid())
+        throw AppError::cannotSave();
+    m_pages.last().background = picture;
+}
+
+QPainter& PdfDocument::painter()
+{
+    Q_ASSERT(m_pageOpen);
+    return *m_painter;
+}
+
+void PdfDocument::endPage()
+{
+    if (!m_pageOpen)
+        return;
+    m_painter->restore();
+    m_pageOpen = false;
+}
+
+void PdfDocument::finish()
+{
+    if (m_finished || m_pages.isEmpty())
+        throw AppError::cannotSave();
+    endPage();
+    m_finished = true;
+    if (!m_painter->end())
+        throw AppError::cannotSave();
+    m_writer.reset();
+    m_buffer->close();
+
+    const QByteArray bytes = finishedBytes(m_buffer->data());
+    m_buffer.reset();
+
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw AppError::cannotSave();
+}
+
+QByteArray PdfDocument::finishedBytes(const QByteArray& drawn) const
+{
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processMemoryFile("drawn.pdf", drawn.constData(), size_t(drawn.size()));
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        if (pages.size() != size_t(m_pages.size()))
+            throw AppError::cannotSave();
+
+        for (size_t i = 0; i < pages.size(); ++i) {
+            const Page& record = m_pages[qsizetype(i)];
+            const double h = record.size.height();
+            QPDFObjectHandle page = pages[i].getObjectHandle();
+            page.replaceKey("/MediaBox", pdfBox(QRectF(QPointF(0, 0), record.size), h));
+            page.replaceKey("/BleedBox", pdfBox(record.bleedBox, h));
+            page.replaceKey("/TrimBox", pdfBox(record.trimBox, h));
+            // Anything Qt derived from its rounded page would disagree.
+            page.removeKey("/CropBox");
+            page.removeKey("/ArtBox");
+
+            QPDFObjectHandle image;
+            if (const auto* rgb = std::get_if<QImage>(&record.background))
+                image = PdfImages::rgb(pdf, *rgb);
+            else if (const auto* cmyk = std::get_if<CmykPicture>(&record.background))
+                image = PdfImages::cmyk(pdf, *cmyk);
+            if (!image.isInitialized())
+                continue;
+
+            QPDFObjectHandle resources = pages[i].getAttribute("/Resources", true);
+            if (!resources.isDictionary()) {
+                resources = QPDFObjectHandle::newDictionary();
+                page.replaceKey("/Resources", resources);
+            }
+            QPDFObjectHandle xobjects = resources.getKey("/XObject");
+            if (!xobjects.isDictionary()) {
+                xobjects = QPDFObjectHandle::newDictionary();
+                resources.replaceKey("/XObject", xobjects);
+            }
+            // Resources may be shared between pages: one name per page.
+            const std::string name = "/VelmoraBackground" + std::to_string(i);
+            xobjects.replaceKey(name, pdf.makeIndirectObject(image));
+            const std::string content = "q " + number(record.size.width()) + " 0 0 " + number(h)
+                + " 0 0 cm " + name + " Do Q\n";
+            pages[i].addPageContents(QPDFObjectHandle::newStream(&pdf, content), true);
+        }
+
+        QPDFWriter writer(pdf);
+        writer.setOutputMemory();
+        writer.write();
+        const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
+        return QByteArray(reinterpret_cast<const char*>(out->getBuffer()), qsizetype(out->getSize()));
+    } catch (const AppError&) {
+        throw;
+    } catch (const std::exception&) {
+        throw AppError::cannotSave();
+    }
+}

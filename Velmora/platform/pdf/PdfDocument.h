@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Velmora/platform/pdf/CmykPicture.h"
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <memory>
+#include <variant>
+
+class QBuffer;
+class QPainter;
+class QPdfWriter;
+
+// A PDF file drawn with QPainter, page by page, with exact media, bleed and
+// trim boxes and a page-filling background picture that may be CMYK. Text
+// drawn through the painter stays text (fonts embedded).
+//
+// Qt's PDF writer rounds page sizes to whole points and has no page boxes,
+// so the pages are drawn by Qt into memory and then finished with qpdf:
+// exact boxes, and each background as an image of its own colour space
+// beneath everything else on the page. The file is written whole at the end.
+class PdfDocument {
+public:
+    explicit PdfDocument(const QString& path);
+    ~PdfDocument();
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
+
+    // Starts a page of `size` points. Boxes are in points with the painter's
+    // top-left origin; an empty box stands for the whole page.
+    // Throws AppError::cannotSave for a size no PDF page can have.
+    void beginPage(const QSizeF& size, const QRectF& bleedBox = {}, const QRectF& trimBox = {});
+
+    // The page's background, stretched over the whole page under all that is
+    // drawn on it: an RGB picture (transparency kept) or CMYK samples with
+    // their profile. Throws AppError::cannotSave for an unusable picture.
+    void setBackground(const QImage& picture);
+    void setBackground(const CmykPicture& picture);
+
+    // Draws on the current page in points, origin top left, y downwards.
+    QPainter& painter();
+
+    void endPage();
+
+    // Writes the file whole (nothing is left on failure). Throws
+    // AppError::cannotSave.
+    void finish();
+
+private:
+    using Background = std::variant<std::monostate, QImage, CmykPicture>;
+    struct Page {
+        QSizeF size;
+        QRectF bleedBox;
+        QRectF trimBox;
+        Background background;
+    };
+
+    QByteArray finishedBytes(const QByteArray& drawn) const;
+
+    QString m_path;
+    std::unique_ptr<QBuffer> m_buffer;
+    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<QPainter> m_painter;
+    QList<Page> m_pages;
+    bool m_pageOpen = false;
+    bool m_finished = false;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Velmora/platform/pdf/CmykPicture.h"
+
+#include <QImage>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+// Image XObjects for a page background. Samples go in uncompressed; the
+// writer compresses them losslessly.
+namespace PdfImages {
+
+// sRGB samples as DeviceRGB, with a soft mask when the picture is not opaque.
+QPDFObjectHandle rgb(QPDF& pdf, const QImage& picture);
+
+// CMYK samples in an ICCBased colour space of four components.
+QPDFObjectHandle cmyk(QPDF& pdf, const CmykPicture& picture);
+
+} // namespace PdfImages
