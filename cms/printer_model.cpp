@@ -70,10 +70,11 @@ LabColor model_lab(double c, double m, double y, double k) {
     const std::array<double, 4> v = {apply_dot_gain(c, kDotGain[0]), apply_dot_gain(m, kDotGain[1]),
                                      apply_dot_gain(y, kDotGain[2]), apply_dot_gain(k, kDotGain[3])};
     const auto& roots = root_primaries().roots;
+    // factor[ink][bit]: the ink's share when its bit of the primary is clear / set.
+    const double factor[4][2] = {{1.0 - v[0], v[0]}, {1.0 - v[1], v[1]}, {1.0 - v[2], v[2]}, {1.0 - v[3], v[3]}};
     double sum[3] = {0.0, 0.0, 0.0};
     for (int i = 0; i < 16; ++i) {
-        double w = 1.0;
-        for (int ink = 0; ink < 4; ++ink) w *= (i >> ink) & 1 ? v[ink] : 1.0 - v[ink];
+        const double w = factor[0][i & 1] * factor[1][(i >> 1) & 1] * factor[2][(i >> 2) & 1] * factor[3][i >> 3];
         if (w == 0.0) continue;
         for (int ch = 0; ch < 3; ++ch) sum[ch] += w * roots[i][ch];
     }
