@@ -1,0 +1,182 @@
+// Simplification and the choice of core when a pipeline is compiled.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "cms/transform.h"
+#include "test_profiles.h"
+
+namespace cms {
+namespace {
+
+Stage identity3() { return Stage::make_matrix(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}); }
+Stage curves3(double g) { return Stage::make_curves(std::vector<Curve>(3, Curve::gamma_curve(g))); }
+Stage clut3to3() {
+    return Stage::make_clut(Clut::sample({5, 5, 5}, 3, [](std::span<const float> x, std::span<float> o) {
+        o[0] = x[1], o[1] = x[2], o[2] = x[0];
+    }));
+}
+
+const char* core_name(const Transform& t) {
+    if (std::holds_alternative<ShaperMatrixCore>(t.core)) return "ShaperMatrix";
+    if (std::holds_alternative<LatticeCore>(t.core)) return "Lattice";
+    return "Generic";
+}
+
+TEST(CompileTransform, ShapesAndSimplification) {
+    const Stage table_identity = Stage::make_curves(std::vector<Curve>(3, Curve::from_table({0, 1})));
+    struct Case {
+        const char* name;
+        uint32_t inputs;
+        std::vector<Stage> stages;
+        const char* core;
+        std::size_t shaper_curves;
+        bool shaper_matrix;
+        bool output_tables;
+        std::string generic_stages;  // Generic only
+    } cases[] = {
+        {"identity curves and matrix vanish", 3, {curves3(1.0), identity3(), table_identity}, "ShaperMatrix", 0, false,
+         false, ""},
+        {"curves only", 3, {curves3(2.2)}, "ShaperMatrix", 3, false, false, ""},
+        {"matrix only", 3, {Stage::make_matrix(3, 3, {0, 1, 0, 1, 0, 0, 0, 0, 1}, {0, 0, 0})}, "ShaperMatrix", 0, true,
+         false, ""},
+        {"two matrices become one", 3,
+         {curves3(2.2), Stage::make_matrix(3, 3, {2, 0, 0, 0, 2, 0, 0, 0, 2}, {0, 0, 0}),
+          Stage::make_matrix(3, 3, {0.5, 0, 0, 0, 0.5, 0, 0, 0, 0.5}, {0.1, 0, 0})},
+         "ShaperMatrix", 3, true, false, ""},
+        {"RGB to RGB: inverse curves become output tables", 3,
+         {curves3(2.2), Stage::make_matrix(3, 3, {0.9, 0.1, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}),
+          Stage::make_inverse_curves(std::vector<Curve>(3, Curve::gamma_curve(1.8)))},
+         "ShaperMatrix", 3, true, true, ""},
+        {"inverse pairs cancel", 3,
+         {Stage::make(StageKind::XyzToLab), Stage::make(StageKind::LabToXyz), Stage::make(StageKind::LabEncode),
+          Stage::make(StageKind::LabDecode)},
+         "ShaperMatrix", 0, false, false, ""},
+        {"a trailing clamp goes with the output tables", 3,
+         {curves3(2.2), clut3to3(), Stage::make(StageKind::Clamp),
+          Stage::make_inverse_curves(std::vector<Curve>(3, Curve::gamma_curve(1.8)))},
+         "Lattice", 0, false, true, ""},
+        {"no table: generic", 3, {Stage::make(StageKind::XyzToLab), Stage::make(StageKind::LabEncodeV2)}, "Generic", 0,
+         false, false, "XyzToLab, LabEncodeV2"},
+        {"curves of the wrong count: generic", 3, {Stage::make_curves({Curve::gamma_curve(2)})}, "Generic", 0, false,
+         false, "Curves"},
+        {"a partner not directly before stays", 3,
+         {Stage::make(StageKind::XyzToLab), Stage::make(StageKind::Clamp), Stage::make(StageKind::LabToXyz)}, "Generic",
+         0, false, false, "XyzToLab, Clamp, LabToXyz"},
+        {"identity matrix between partners", 3,
+         {Stage::make(StageKind::XyzToLab), identity3(), Stage::make(StageKind::LabToXyz), Stage::make(StageKind::Clamp)},
+         "Generic", 0, false, false, "Clamp"},
+        {"five inputs with a table: generic", 5,
+         {Stage::make_clut(Clut::sample({2, 2, 2, 2, 2}, 1, [](auto, std::span<float> o) { o[0] = 0.5f; }))}, "Generic",
+         0, false, false, "Clut"},
+    };
+    for (auto& c : cases) {
+        const Transform t = compile_transform(Pipeline{c.stages, c.inputs});
+        EXPECT_STREQ(core_name(t), c.core) << c.name;
+        EXPECT_EQ(t.has_output_tables(), c.output_tables) << c.name;
+        if (const auto* sm = std::get_if<ShaperMatrixCore>(&t.core)) {
+            EXPECT_EQ(sm->curves_256.size(), c.shaper_curves) << c.name;
+            EXPECT_EQ(sm->curves_4097.size(), c.shaper_curves) << c.name;
+            EXPECT_EQ(sm->has_matrix, c.shaper_matrix) << c.name;
+        }
+        if (const auto* g = std::get_if<GenericCore>(&t.core)) {
+            EXPECT_EQ(testing::kinds_text(g->pipeline.stages), c.generic_stages) << c.name;
+        }
+    }
+}
+
+TEST(CompileTransform, MergedMatrixIsTheProduct) {
+    const Transform t = compile_transform(Pipeline{
+        {Stage::make_matrix(3, 3, {1, 2, 0, 0, 1, 0, 0, 0, 1}, {0.5, 0, 0}),
+         Stage::make_matrix(3, 3, {2, 0, 0, 0, 3, 0, 1, 0, 1}, {0, 0.25, 0})},
+        3});
+    const auto& sm = std::get<ShaperMatrixCore>(t.core);
+    EXPECT_EQ(sm.matrix, (std::vector<float>{2, 4, 0, 0, 3, 0, 1, 2, 1}));
+    EXPECT_EQ(sm.offsets, (std::vector<float>{1, 0.25f, 0.5f}));
+}
+
+TEST(CompileTransform, LatticeSizesPerInputCount) {
+    const struct {
+        uint32_t inputs;
+        std::vector<uint32_t> grid;
+    } cases[] = {{1, {4096}}, {2, {33, 33}}, {3, {33, 33, 33}}, {4, {17, 17, 17, 17}}};
+    for (const auto& c : cases) {
+        std::vector<uint32_t> small(c.inputs, 2);
+        Stage table = Stage::make_clut(Clut::sample(small, 2, [](std::span<const float> x, std::span<float> o) {
+            o[0] = x[0];
+            o[1] = 1 - x[0];
+        }));
+        const Transform t = compile_transform(Pipeline{{table}, c.inputs});
+        const auto* lattice = std::get_if<LatticeCore>(&t.core);
+        ASSERT_NE(lattice, nullptr) << c.inputs;
+        EXPECT_EQ(lattice->clut.grid(), c.grid);
+        EXPECT_EQ(lattice->clut.output_channels(), 2u);
+        EXPECT_EQ(t.index_tables.size(), c.inputs >= 2 ? c.inputs : 0u);
+    }
+}
+
+TEST(CompileTransform, IndexTablesLocateEveryByte) {
+    const Transform t = compile_transform(Pipeline{{clut3to3()}, 3});
+    ASSERT_EQ(t.index_tables.size(), 3u);
+    const auto& lattice = std::get<LatticeCore>(t.core).clut;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const uint32_t s = lattice.strides()[k];
+        const auto& table = t.index_tables[k];
+        EXPECT_EQ(table[0].offset, 0u);
+        EXPECT_EQ(table[0].fraction, 0.0f);
+        // 255 lies on the last node: the last cell with fraction 1.
+        EXPECT_EQ(table[255].offset, 31 * s);
+        EXPECT_EQ(table[255].fraction, 1.0f);
+        const float p = (128.0f / 255.0f) * 32.0f;
+        EXPECT_EQ(table[128].offset, 16 * s);
+        EXPECT_EQ(table[128].fraction, p - 16.0f);
+    }
+}
+
+TEST(CompileTransform, OutputTablesUseFourthPowerSpacing) {
+    const Transform t = compile_transform(Pipeline{
+        {curves3(2.2), clut3to3(), Stage::make_inverse_curves(std::vector<Curve>(3, Curve::gamma_curve(2.0)))}, 3});
+    ASSERT_EQ(t.output_tables.size(), 3u);
+    const auto& table = t.output_tables[0];
+    ASSERT_EQ(table.size(), 4096u);
+    EXPECT_EQ(table[0], 0.0f);
+    EXPECT_FLOAT_EQ(table[4095], 1.0f);
+    // entry k = inverse((k/4095)^4) = (k/4095)^2 for gamma 2.
+    EXPECT_FLOAT_EQ(table[2048], float(std::pow(2048.0 / 4095.0, 2.0)));
+}
+
+TEST(CompileTransform, ProfilePipelines) {
+    const Profile rgb = testing::srgb_like();
+    const Profile cmyk = testing::lut_cmyk();
+    const auto RC = RenderingIntent::RelativeColorimetric;
+
+    auto to_cmyk = build_pipeline(rgb, cmyk, RC, false);
+    Transform t = compile_transform(std::move(to_cmyk).value());
+    const auto* lattice = std::get_if<LatticeCore>(&t.core);
+    ASSERT_NE(lattice, nullptr);
+    EXPECT_EQ(lattice->clut.grid(), (std::vector<uint32_t>{33, 33, 33}));
+    EXPECT_EQ(lattice->clut.output_channels(), 4u);
+    EXPECT_FALSE(t.has_output_tables());
+
+    // The soft proof: RGB → CMYK, clamp, CMYK → RGB ends in the RGB inverse
+    // curves; the clamp is not last after their removal, so it is resampled.
+    Pipeline proof = build_pipeline(rgb, cmyk, RC, false).value();
+    proof.stages.push_back(Stage::make(StageKind::Clamp));
+    Pipeline back = build_pipeline(cmyk, rgb, RC, false).value();
+    proof.stages.insert(proof.stages.end(), back.stages.begin(), back.stages.end());
+    const Transform pt = compile_transform(proof);
+    ASSERT_TRUE(std::holds_alternative<LatticeCore>(pt.core));
+    EXPECT_EQ(pt.output_tables.size(), 3u);
+
+    auto rgb_to_rgb = build_pipeline(rgb, rgb, RC, false);
+    const Transform rt = compile_transform(std::move(rgb_to_rgb).value());
+    const auto* sm = std::get_if<ShaperMatrixCore>(&rt.core);
+    ASSERT_NE(sm, nullptr);
+    EXPECT_EQ(sm->curves_256.size(), 3u);
+    EXPECT_TRUE(sm->has_matrix);
+    EXPECT_TRUE(rt.has_output_tables());
+}
+
+}  // namespace
+}  // namespace cms
