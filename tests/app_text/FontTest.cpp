@@ -8,6 +8,9 @@
 #include <QRawFont>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -70,6 +73,23 @@ TEST(FontRegistry, LoadsThePresentFilesAndSkipsTheRest)
     EXPECT_EQ(gothic->style, "ExtraBold");
     EXPECT_FALSE(registry.face("DoHyeon-Regular"));
     EXPECT_EQ(registry.registerOnce(dir.path(), AppFont::fileNames()), 0);
+}
+
+// Layouts run on the main thread and on job threads; whichever comes first
+// registers, once.
+TEST(FontRegistry, ConcurrentFirstCallsRegisterOnce)
+{
+    FontRegistry registry;
+    std::atomic<int> loaded{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&] {
+            loaded += registry.registerOnce(QStringLiteral(VELMORA_BUNDLE_DIR "/Fonts"), AppFont::fileNames());
+            EXPECT_TRUE(registry.face("Jua-Regular"));
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(loaded, 6);
 }
 
 TEST(FontRegistry, NameTableReading)

@@ -167,15 +167,12 @@ TEST_F(PdfDocumentTest, TextStandsWhereTheLayoutSays)
         "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">Fresh</word>")
                           .match(bbox.output);
     ASSERT_TRUE(word.hasMatch()) << bbox.output.toStdString();
-    // poppler's word box spans the font's ascent and descent from the baseline.
+    // poppler's word box spans the embedded font's ascent and descent from
+    // the baseline; half a point off would mean the page shift went wrong.
     const double base = TextRenderer::baseline(line);
-    EXPECT_NEAR(word.captured(1).toDouble(), line.rect.left(), 0.2);
-    EXPECT_GT(word.captured(4).toDouble(), base);
-    EXPECT_LT(word.captured(2).toDouble(), base);
-    EXPECT_NEAR(word.captured(4).toDouble() - base, base - word.captured(2).toDouble(),
-                line.fontSize);  // same line, not shifted by a point or more
-    const double yMid = (word.captured(2).toDouble() + word.captured(4).toDouble()) / 2;
-    EXPECT_NEAR(yMid, base - (line.ascent - line.descent) / 2, 0.25 * line.fontSize);
+    EXPECT_NEAR(word.captured(1).toDouble(), line.rect.left(), 0.05);
+    EXPECT_NEAR(word.captured(2).toDouble(), base - line.ascent, 0.05);
+    EXPECT_NEAR(word.captured(4).toDouble(), base + line.descent, 0.05);
 }
 
 TEST_F(PdfDocumentTest, RgbBackgroundKeepsItsTransparency)

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 using TextRenderer::Layout;
 using TextRenderer::PlacedLine;
@@ -188,6 +190,24 @@ TEST(TextDraw, OutlineSurroundsTheLettersInTheContrastColour)
     }
     EXPECT_EQ(coveredFill, 0);
     EXPECT_GT(white, 0);
+}
+
+// Print and PDF drawing run on job threads while the preview draws on the
+// main thread.
+TEST(TextDraw, DrawingOnSeveralThreadsGivesTheSameImage)
+{
+    const TextBlock b = blockOf({"아메리카노\n(ICE)", "4,500원"}, RGBA{1, 0.8, 0, 1}, TextEffect::shadow);
+    TextBlock outlined = b;
+    outlined.items[1].effect = TextEffect::outline;
+    const QImage reference = drawn(outlined, Qt::darkGray);
+    std::vector<QImage> results(4);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < results.size(); ++i)
+        threads.emplace_back([&, i] { results[i] = drawn(outlined, Qt::darkGray); });
+    for (std::thread& t : threads)
+        t.join();
+    for (const QImage& image : results)
+        EXPECT_EQ(image, reference);
 }
 
 TEST(ShadowRaster, CastIsOffsetBlurredAndTranslucent)
