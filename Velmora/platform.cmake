@@ -10,8 +10,8 @@ target_include_directories(velmora_platform PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(velmora_platform PUBLIC Qt6::Core Qt6::Gui)
 target_link_libraries(velmora_core INTERFACE velmora_platform)
 
-# The bundle folder of the build tree (the executable, bin/, Fonts/,
-# Licenses/) is installed as it stands, so both trees share one layout.
-install(DIRECTORY "${VELMORA_BUNDLE_DIR}/"
-  DESTINATION "${VELMORA_INSTALL_DIR}"
-  USE_SOURCE_PERMISSIONS)
+# The installed bundle has the build tree's layout; each resource's owner
+# installs its files into it, these rules make sure the folders exist.
+foreach(folder bin bin/models Fonts Licenses)
+  install(DIRECTORY DESTINATION "${VELMORA_INSTALL_DIR}/${folder}")
+endforeach()
