@@ -27,3 +27,12 @@ QString AppError::description() const
     }
     return m_payload;
 }
+
+QString errorDescription(const std::exception& error)
+{
+    if (const auto* app = dynamic_cast<const AppError*>(&error))
+        return app->description();
+    if (const auto* platform = dynamic_cast<const PlatformError*>(&error))
+        return platform->description();
+    return QString::fromUtf8(error.what());
+}

@@ -50,3 +50,7 @@ private:
     QString m_description;
     QByteArray m_utf8;
 };
+
+// The text a failure shows the user: the description of an AppError or
+// PlatformError, otherwise the exception's own message.
+QString errorDescription(const std::exception& error);

@@ -2,7 +2,6 @@
 
 #include "Velmora/platform/Bitmap.h"
 
-#include <QPainter>
 #include <bitset>
 
 namespace {
@@ -17,14 +16,12 @@ bool ImageAnalysis::isPhotoLike(const QImage& image)
 {
     if (image.isNull())
         return false;
-    QImage sample = Bitmap::create(sampleSize, sampleSize);
-    if (sample.isNull())
+    // Scaled before the colour conversion, so a large photograph is never
+    // copied at full size.
+    const QImage sample = Bitmap::toSrgb(
+        image.scaled(sampleSize, sampleSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (sample.size() != QSize(sampleSize, sampleSize))
         return false;
-    {
-        QPainter painter(&sample);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        Bitmap::draw(painter, QRectF(0, 0, sampleSize, sampleSize), image);
-    }
     // The colours quantised to 4 bits per channel, as 12-bit keys.
     std::bitset<4096> keys;
     for (int y = 0; y < sampleSize; ++y) {

@@ -54,6 +54,7 @@ TEST(ImageAnalysisTest, PhotographsAndLogos)
         {"flat logo", flatLogo(), false},
         {"photograph", photoLike(), true},
         {"photograph mostly opaque", photoLike(200), true},
+        {"large photograph", photoLike().scaled(1600, 1200), true},
         {"photograph mostly transparent", photoLike(128), false},
         {"fully transparent", transparent, false},
         {"flat logo on many transparent colours", logoOnTransparent, false},
