@@ -4,7 +4,10 @@ add_library(velink_cli STATIC
   ${CMAKE_CURRENT_LIST_DIR}/src/Args.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/CheckProfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/Cmyk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/Conversion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/FileBytes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/OutputKind.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/Percent.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/PrinterProfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/Proof.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/Run.cpp

@@ -1,0 +1,121 @@
+#include "cms/gamut.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "cms/builtin.h"
+
+namespace cms {
+namespace {
+
+// first, a clamp to the CMYK range, then the stages of `second`.
+Pipeline joined_through_clamp(Pipeline first, Pipeline second) {
+    first.stages.push_back(Stage::make(StageKind::Clamp));
+    first.stages.insert(first.stages.end(), std::make_move_iterator(second.stages.begin()),
+                        std::make_move_iterator(second.stages.end()));
+    return first;
+}
+
+struct LabPair {
+    float e[kMaxPipelineChannels];
+    float f[kMaxPipelineChannels];
+};
+
+void eval_both(const Pipeline& reference, const Pipeline& round_trip, std::span<const float> x, LabPair& lab) {
+    std::fill(std::begin(lab.e), std::end(lab.e), 0.0f);
+    std::fill(std::begin(lab.f), std::end(lab.f), 0.0f);
+    eval_pipeline(reference, x, lab.e);
+    eval_pipeline(round_trip, x, lab.f);
+}
+
+}  // namespace
+
+Result<Pipeline> soft_proof_pipeline(const Profile& source, const Profile& cmyk, RenderingIntent intent) {
+    auto to_cmyk = build_pipeline(source, cmyk, intent, true);
+    if (!to_cmyk) return std::move(to_cmyk).error();
+    auto to_display = build_pipeline(cmyk, builtin_profile(BuiltinProfile::Srgb),
+                                     RenderingIntent::RelativeColorimetric, true);
+    if (!to_display) return std::move(to_display).error();
+    return joined_through_clamp(std::move(to_cmyk).value(), std::move(to_display).value());
+}
+
+Result<GamutPipelines> gamut_pipelines(const Profile& source, const Profile& cmyk) {
+    const Profile& lab = builtin_profile(BuiltinProfile::LabD50Identity);
+    constexpr auto relative = RenderingIntent::RelativeColorimetric;
+    auto reference = build_pipeline(source, lab, relative, false);
+    if (!reference) return std::move(reference).error();
+    auto to_cmyk = build_pipeline(source, cmyk, relative, false);
+    if (!to_cmyk) return std::move(to_cmyk).error();
+    auto to_lab = build_pipeline(cmyk, lab, relative, false);
+    if (!to_lab) return std::move(to_lab).error();
+    return GamutPipelines{std::move(reference).value(),
+                          joined_through_clamp(std::move(to_cmyk).value(), std::move(to_lab).value())};
+}
+
+float delta_e(const Pipeline& reference, const Pipeline& round_trip, std::span<const float> x) {
+    LabPair lab;
+    eval_both(reference, round_trip, x, lab);
+    const float dl = 100.0f * (lab.e[0] - lab.f[0]);
+    const float da = 255.0f * (lab.e[1] - lab.f[1]);
+    const float db = 255.0f * (lab.e[2] - lab.f[2]);
+    return std::sqrt(dl * dl + da * da + db * db);
+}
+
+std::optional<Clut> delta_e_grid(const GamutPipelines& pipelines) {
+    std::vector<uint32_t> grid;
+    switch (pipelines.reference.input_channels) {
+        case 1: grid = {256}; break;
+        case 3: grid = {33, 33, 33}; break;
+        case 4: grid = {17, 17, 17, 17}; break;
+        default: return std::nullopt;
+    }
+    return Clut::sample(std::move(grid), 1, [&](std::span<const float> x, std::span<float> out) {
+        out[0] = delta_e(pipelines.reference, pipelines.round_trip, x);
+    });
+}
+
+double GamutCount::percent() const {
+    return considered == 0 ? 0.0 : double(out) * 100.0 / double(considered);
+}
+
+GamutCount gamut_check(std::span<const uint8_t> rgb, std::span<const uint8_t> alpha, const GamutPipelines& pipelines,
+                       float threshold, std::span<uint8_t> mask) {
+    return gamut_check(rgb, alpha, pipelines, delta_e_grid(pipelines), threshold, mask);
+}
+
+GamutCount gamut_check(std::span<const uint8_t> rgb, std::span<const uint8_t> alpha, const GamutPipelines& pipelines,
+                       const std::optional<Clut>& grid, float threshold, std::span<uint8_t> mask) {
+    GamutCount count;
+    std::size_t pixels = rgb.size() / 3;
+    if (!alpha.empty()) pixels = std::min(pixels, alpha.size());
+    if (!mask.empty()) pixels = std::min(pixels, mask.size() / 4);
+    // Channels a source has beyond the three stored per pixel stay 0.
+    float x[kMaxPipelineChannels] = {};
+    for (std::size_t i = 0; i < pixels; ++i) {
+        if (!alpha.empty() && alpha[i] <= kGamutMaxSkippedAlpha) continue;
+        ++count.considered;
+        const uint8_t* p = rgb.data() + 3 * i;
+        x[0] = float(p[0]) / 255.0f;
+        x[1] = float(p[1]) / 255.0f;
+        x[2] = float(p[2]) / 255.0f;
+        if (0.2126f * x[0] + 0.7152f * x[1] + 0.0722f * x[2] < kGamutMinLuma) continue;
+        float difference;
+        if (grid) {
+            grid->eval(x, &difference);
+        } else {
+            LabPair lab;
+            eval_both(pipelines.reference, pipelines.round_trip, x, lab);
+            difference = std::hypot(std::hypot(100.0f * (lab.e[0] - lab.f[0]), 255.0f * (lab.e[1] - lab.f[1])),
+                                    255.0f * (lab.e[2] - lab.f[2]));
+        }
+        if (difference > threshold) {
+            ++count.out;
+            if (!mask.empty()) std::copy(std::begin(kGamutMaskColor), std::end(kGamutMaskColor), mask.begin() + 4 * i);
+        }
+    }
+    return count;
+}
+
+}  // namespace cms

@@ -1,0 +1,65 @@
+#include "tests/velink/PngFiles.h"
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include <png.h>
+
+namespace velink::testing {
+
+void write_png(const std::string& path, const PngSpec& spec) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw std::runtime_error("cannot create " + path);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        throw std::runtime_error("libpng failed writing " + path);
+    }
+    png_init_io(png, f);
+    static const int kColorType[] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
+                                     PNG_COLOR_TYPE_RGB_ALPHA};
+    png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, kColorType[spec.channels], PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (spec.icc)
+        png_set_iCCP(png, info, "icc", PNG_COMPRESSION_TYPE_BASE,
+                     reinterpret_cast<png_const_bytep>(spec.icc->data()), png_uint_32(spec.icc->size()));
+    png_write_info(png, info);
+    const std::size_t row = std::size_t(spec.width) * spec.channels * (spec.bit_depth / 8);
+    for (std::uint32_t y = 0; y < spec.height; ++y)
+        png_write_row(png, spec.samples.data() + y * row);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+}
+
+PngSpec uniform_png(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixel) {
+    PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.channels = int(pixel.size());
+    for (std::size_t i = 0; i < std::size_t(width) * height; ++i)
+        spec.samples.insert(spec.samples.end(), pixel.begin(), pixel.end());
+    return spec;
+}
+
+RgbaImage read_rgba_png(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) throw std::runtime_error("cannot read " + path);
+    if (image.format != PNG_FORMAT_RGBA) {
+        png_image_free(&image);
+        throw std::runtime_error(path + " is not 8-bit RGBA");
+    }
+    RgbaImage out;
+    out.width = image.width;
+    out.height = image.height;
+    out.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr))
+        throw std::runtime_error("cannot decode " + path);
+    return out;
+}
+
+}  // namespace velink::testing

@@ -1,0 +1,34 @@
+#include "velink/src/Conversion.h"
+
+#include <utility>
+
+#include "codecs/output/write_file.h"
+#include "velink/src/Failure.h"
+
+namespace velink {
+
+codecs::PreparedInput read_input_image(const std::string& path) {
+    auto input = codecs::read_input(path);
+    if (!input) throw Failure(input.error().message);
+    return std::move(input).value();
+}
+
+cms::Transform compile_or_fail(cms::Result<cms::Pipeline> pipeline, std::string_view prefix) {
+    if (!pipeline) throw Failure(std::string(prefix) + pipeline.error().diagnostic());
+    return cms::compile_transform(std::move(pipeline).value());
+}
+
+void encode_and_write(const std::string& path, const codecs::OutputImage& image, codecs::FileKind kind,
+                      const codecs::EncodeOptions& options) {
+    auto encoded = codecs::encode_image(image, kind, options);
+    if (!encoded) throw Failure(encoded.error().text());
+    auto written = codecs::write_file(path, encoded.value());
+    if (!written) throw Failure(written.error().message);
+}
+
+std::size_t pixel_bytes(std::uint32_t width, std::uint32_t height, std::size_t channels) {
+    // Both sides are at most 2^32 − 1 and channels at most 4: fits 64 bits.
+    return std::size_t(width) * std::size_t(height) * channels;
+}
+
+}  // namespace velink

@@ -1,0 +1,32 @@
+#pragma once
+// Steps shared by `cmyk` and `proof`: reading the input image, compiling a
+// pipeline, encoding and writing an output file. Each throws Failure with
+// the message of the layer that failed.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cms/error.h"
+#include "cms/pipeline.h"
+#include "cms/transform.h"
+#include "codecs/image/prepared_input.h"
+#include "codecs/output/encode.h"
+
+namespace velink {
+
+codecs::PreparedInput read_input_image(const std::string& path);
+
+// The pipeline compiled, or Failure with `prefix` and the engine's error.
+cms::Transform compile_or_fail(cms::Result<cms::Pipeline> pipeline, std::string_view prefix);
+
+// Encodes the whole file in memory, then writes it in one go.
+void encode_and_write(const std::string& path, const codecs::OutputImage& image, codecs::FileKind kind,
+                      const codecs::EncodeOptions& options);
+
+// width × height × channels bytes, without overflow.
+std::size_t pixel_bytes(std::uint32_t width, std::uint32_t height, std::size_t channels);
+
+}  // namespace velink
