@@ -33,7 +33,8 @@ public:
 
     // Interpolates input_channels() values into output_channels() values:
     // linear for 1 input, tetrahedral for 3, tetrahedral plus linear for 4,
-    // multilinear otherwise. Allocates nothing.
+    // multilinear otherwise. Allocates nothing. `in` and `out` may be the
+    // same array: every input is read before any output is written.
     void eval(const float* in, float* out) const;
     void eval(std::span<const float> in, std::span<float> out) const { eval(in.data(), out.data()); }
 
