@@ -8,6 +8,7 @@
 #include "cms/fatal.h"
 #include "cms/pixel_chunks.h"
 #include "cms/transform.h"
+#include "cms/transform_kernels.h"
 
 namespace cms {
 
@@ -150,6 +151,7 @@ void store(const uint8_t* bytes, std::size_t n, uint32_t outs, uint8_t* dst, std
 }
 
 void apply_range(const Transform& t, const uint8_t* src, uint8_t* dst, std::size_t stride, std::size_t pixels) {
+    if (detail::apply_fused(t, src, dst, stride, pixels)) return;
     const uint32_t outs = t.output_channels;
     float values[kBlock * kMaxPipelineChannels];
     uint8_t bytes[kBlock * kMaxPipelineChannels];

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -157,6 +158,86 @@ TEST(ApplyRgb8, CoresAgreeWithDirectEvaluation) {
             }
         }
         EXPECT_LE(worst, c.tolerance) << c.name;
+    }
+}
+
+// Every core against the per-pixel definition written out plainly from the
+// transform's own tables, byte for byte.
+std::vector<float> reference_pixel(const Transform& t, const uint8_t* px) {
+    std::vector<float> v(t.output_channels);
+    if (const auto* lattice = std::get_if<LatticeCore>(&t.core)) {
+        const auto& ix = t.index_tables;
+        lattice->clut.eval_u8_tetrahedral(ix[0][px[0]].offset + ix[1][px[1]].offset + ix[2][px[2]].offset,
+                                          ix[0][px[0]].fraction, ix[1][px[1]].fraction, ix[2][px[2]].fraction,
+                                          v.data());
+    } else if (const auto* sm = std::get_if<ShaperMatrixCore>(&t.core)) {
+        float in[3];
+        for (int k = 0; k < 3; ++k) in[k] = sm->curves_256.empty() ? px[k] / 255.0f : sm->curves_256[std::size_t(k)][px[k]];
+        for (uint32_t r = 0; r < sm->rows; ++r) {
+            float sum = sm->offsets[r];
+            for (uint32_t c = 0; c < sm->columns; ++c) sum = sum + sm->matrix[r * sm->columns + c] * in[c];
+            v[r] = sum;
+        }
+    }
+    if (t.has_output_tables()) {
+        for (uint32_t c = 0; c < t.output_channels; ++c) {
+            const float x = std::clamp(v[c], 0.0f, 1.0f);
+            const float p = std::sqrt(std::sqrt(x)) * 4095.0f;
+            const std::size_t i = std::min<std::size_t>(std::size_t(std::floor(p)), 4094);
+            const auto& table = t.output_tables[c];
+            v[c] = table[i] + (p - float(i)) * (table[i + 1] - table[i]);
+        }
+    }
+    return v;
+}
+
+TEST(ApplyRgb8, MatchesThePerPixelDefinition) {
+    const Profile rgb = testing::srgb_like();
+    const Profile cmyk = testing::lut_cmyk();
+    const auto RC = RenderingIntent::RelativeColorimetric;
+    Pipeline proof = build_pipeline(rgb, cmyk, RC, false).value();
+    proof.stages.push_back(Stage::make(StageKind::Clamp));
+    const Pipeline back = build_pipeline(cmyk, rgb, RC, false).value();
+    proof.stages.insert(proof.stages.end(), back.stages.begin(), back.stages.end());
+    const Stage five_outputs = Stage::make_clut(Clut::sample({3, 3, 3}, 5, [](std::span<const float> x, std::span<float> o) {
+        for (int k = 0; k < 5; ++k) o[std::size_t(k)] = x[std::size_t(k % 3)] * (0.6f + 0.1f * float(k)) - 0.05f;
+    }));
+    const struct {
+        const char* name;
+        Pipeline pipeline;
+    } cases[] = {
+        {"lattice, 4 outputs", build_pipeline(rgb, cmyk, RC, false).value()},
+        {"lattice, 3 outputs and output tables", proof},
+        {"lattice, 3 outputs", Pipeline{{Stage::make_curves(std::vector<Curve>(3, Curve::gamma_curve(2.2))), five_outputs,
+                                         Stage::make_matrix(3, 5, {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1}, {0, 0, 0})},
+                                        3}},
+        {"lattice, 5 outputs and output tables",
+         Pipeline{{five_outputs, Stage::make_inverse_curves(std::vector<Curve>(5, Curve::gamma_curve(2.2)))}, 3}},
+        {"matrix and output tables",
+         Pipeline{{Stage::make_matrix(3, 3, {0.9, 0.1, 0, 0.05, 0.9, 0.05, 0, 0.2, 0.8}, {0, 0, 0}),
+                   Stage::make_inverse_curves(std::vector<Curve>(3, testing::srgb_curve()))},
+                  3}},
+        {"shaper matrix, RGB to RGB", build_pipeline(rgb, rgb, RenderingIntent::Perceptual, false).value()},
+        {"matrix only", Pipeline{{Stage::make_matrix(3, 3, {0.2, 0.7, 0.1, -0.3, 1.2, 0.1, 0.5, 0.5, 0.5}, {0.01, 0, -0.2})}, 3}},
+    };
+    auto src = random_pixels(5000, 5);
+    src.insert(src.end(), {0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255, 128, 128, 128});
+    const std::size_t pixels = src.size() / 3;
+    for (const auto& c : cases) {
+        const Transform t = compile_transform(c.pipeline);
+        ASSERT_FALSE(std::holds_alternative<GenericCore>(t.core)) << c.name;
+        for (std::size_t stride : {std::size_t(t.output_channels), std::size_t(t.output_channels) + 1}) {
+            std::vector<uint8_t> dst(pixels * stride, 0x77);
+            apply_rgb8(t, src, dst, stride);
+            for (std::size_t i = 0; i < pixels; ++i) {
+                const auto expected = reference_pixel(t, &src[i * 3]);
+                for (uint32_t k = 0; k < t.output_channels; ++k)
+                    ASSERT_EQ(dst[i * stride + k], to_byte(expected[k])) << c.name << " pixel " << i << " channel " << k;
+                if (stride > t.output_channels) {
+                    ASSERT_EQ(dst[i * stride + t.output_channels], 0x77) << c.name;
+                }
+            }
+        }
     }
 }
 
