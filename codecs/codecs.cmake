@@ -1,7 +1,7 @@
 # Image files of the colour tool: recognition and decoding of the input, the
 # prepared input, and the CMYK TIFF / CMYK JPEG / RGBA PNG writers.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(VELMORA_CODEC_LIBS REQUIRED IMPORTED_TARGET
+pkg_check_modules(VELMORA_CODEC_LIBS REQUIRED IMPORTED_TARGET GLOBAL
   libpng libjpeg libtiff-4 libwebp libwebpdemux)
 find_package(GIF REQUIRED)
 

@@ -118,6 +118,8 @@ Result<DecodedImage> decode_jpeg(FileBytes file, const DecodeLimits& limits) {
     image.layout = channels == 1 ? ChannelLayout::Gray
                    : channels == 4 ? ChannelLayout::Cmyk
                                    : ChannelLayout::Rgb;
+    // Saved markers are released when decompression finishes.
+    image.icc = reassemble_icc(d.cinfo.marker_list);
     image.pixels.resize(image.row_bytes() * image.height);
     if (!read_pixels(d, image.pixels.data(), image.row_bytes()))
         return ImageError::malformed("JPEG", d.errors.message);
@@ -127,7 +129,6 @@ Result<DecodedImage> decode_jpeg(FileBytes file, const DecodeLimits& limits) {
     // Files with an Adobe segment store CMYK inverted; convert to ink.
     if (channels == 4 && d.cinfo.saw_Adobe_marker)
         for (auto& v : image.pixels) v = std::uint8_t(255 - v);
-    image.icc = reassemble_icc(d.cinfo.marker_list);
     return image;
 }
 

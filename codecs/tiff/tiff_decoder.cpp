@@ -180,7 +180,9 @@ std::optional<ImageError> read_through_rgba(TIFF* tif, tiff::MemoryFile& file, c
 
 Result<DecodedImage> decode_tiff(FileBytes bytes, const DecodeLimits& limits) {
     tiff::MemoryFile file{bytes, 0, {}};
-    tiff::TiffHandle tif = tiff::open_memory_tiff(file, limits.max_bytes);
+    // Directories and tag arrays need a little memory even under tiny limits.
+    constexpr std::uint64_t kMetadataFloor = 16u << 20;
+    tiff::TiffHandle tif = tiff::open_memory_tiff(file, std::max(limits.max_bytes, kMetadataFloor));
     if (!tif) return ImageError::malformed("TIFF", file.last_error);
 
     Fields f;

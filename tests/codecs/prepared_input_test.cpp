@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "cms/builtin.h"
+#include "codecs/image/prepared_input.h"
+#include "tests/support/image_fixtures.h"
+
+namespace {
+
+using fixtures::Bytes;
+
+const std::string kOnlyRgb = "8비트 RGB/RGBA 이미지만 받습니다 (Velmora 결과 PNG)";
+
+TEST(PreparedInput, AcceptsOnlyEightBitRgbAndRgba) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool accepted;
+        bool has_alpha;
+    } cases[] = {
+        {"png rgb", fixtures::png({}), true, false},
+        {"png rgba", fixtures::png({.color = fixtures::PngColor::Rgba}), true, true},
+        {"png palette", fixtures::png({.color = fixtures::PngColor::Palette}), true, false},
+        {"jpeg rgb", fixtures::jpeg({}), true, false},
+        {"tiff rgb", fixtures::tiff({}), true, false},
+        {"webp rgba", fixtures::webp({.alpha = true}), true, true},
+        {"gif", fixtures::gif({}), true, false},
+        {"bmp", fixtures::bmp(4, 3, 3, fixtures::gradient(4, 3, 3)), true, false},
+        {"png 16-bit", fixtures::png({.bit_depth = 16}), false, false},
+        {"png gray", fixtures::png({.color = fixtures::PngColor::Gray}), false, false},
+        {"png gray+alpha", fixtures::png({.color = fixtures::PngColor::GrayAlpha}), false, false},
+        {"jpeg cmyk", fixtures::jpeg({.components = 4}), false, false},
+        {"jpeg gray", fixtures::jpeg({.components = 1}), false, false},
+        {"tiff 16-bit", fixtures::tiff({.bits = 16}), false, false},
+        {"tiff cmyk", fixtures::tiff({.samples = 4, .cmyk = true}), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto input = codecs::prepare_input(c.file);
+        if (!c.accepted) {
+            ASSERT_FALSE(input.ok());
+            EXPECT_EQ(input.error().message, kOnlyRgb);
+            continue;
+        }
+        ASSERT_TRUE(input.ok()) << input.error().message;
+        EXPECT_EQ(input->rgb.size(), std::size_t(input->width) * input->height * 3);
+        EXPECT_EQ(input->alpha.has_value(), c.has_alpha);
+        if (input->alpha) {
+            EXPECT_EQ(input->alpha->size(), std::size_t(input->width) * input->height);
+        }
+    }
+}
+
+TEST(PreparedInput, CompositesRgbaOverWhiteWithRounding) {
+    struct Case {
+        Bytes rgba;
+        Bytes rgb;
+    } cases[] = {
+        {{255, 0, 0, 128}, {255, 127, 127}},
+        {{10, 20, 30, 0}, {255, 255, 255}},
+        {{10, 20, 30, 255}, {10, 20, 30}},
+        {{0, 0, 0, 1}, {254, 254, 254}},
+        {{0, 128, 255, 254}, {1, 128, 255}},
+    };
+    Bytes rgba, expected_rgb, expected_alpha;
+    for (const Case& c : cases) {
+        rgba.insert(rgba.end(), c.rgba.begin(), c.rgba.end());
+        expected_rgb.insert(expected_rgb.end(), c.rgb.begin(), c.rgb.end());
+        expected_alpha.push_back(c.rgba[3]);
+    }
+    const std::uint32_t width = std::uint32_t(std::size(cases));
+    auto input = codecs::prepare_input(fixtures::png({.width = width, .height = 1,
+                                                      .color = fixtures::PngColor::Rgba, .pixels = rgba}));
+    ASSERT_TRUE(input.ok()) << input.error().message;
+    EXPECT_EQ(input->rgb, expected_rgb);
+    EXPECT_EQ(input->alpha, expected_alpha);
+}
+
+TEST(PreparedInput, CompositingStaysWithinHalfALevelOfTheExactBlend) {
+    for (unsigned c = 0; c < 256; ++c)
+        for (unsigned a = 0; a < 256; ++a) {
+            const double exact = (double(c) * a + (255.0 - a) * 255.0) / 255.0;
+            ASSERT_LE(std::abs(codecs::over_white(std::uint8_t(c), std::uint8_t(a)) - exact), 0.5)
+                << c << ", " << a;
+        }
+}
+
+TEST(PreparedInput, UsesTheEmbeddedProfileOnlyForThreeChannelColour) {
+    const std::string srgb_name = std::string(cms::builtin_description(cms::BuiltinProfile::Srgb));
+    const Bytes adobe = fixtures::read_bytes("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc");
+    struct Case {
+        const char* name;
+        std::optional<Bytes> icc;
+        bool embedded_used;
+    } cases[] = {
+        {"rgb profile", adobe, true},
+        {"no profile", std::nullopt, false},
+        {"gray profile", fixtures::gray_icc(), false},
+        {"cmyk profile", fixtures::cmyk_icc(), false},
+        {"corrupt profile", fixtures::corrupt_icc(), false},
+        {"truncated rgb profile", Bytes(adobe.begin(), adobe.begin() + 100), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Through the whole input path, so that the decoder's profile
+        // handling is part of what is checked.
+        auto input = codecs::prepare_input(fixtures::tiff({.icc = c.icc}));
+        ASSERT_TRUE(input.ok()) << input.error().message;
+        ASSERT_TRUE(input->profile.raw_icc);
+        if (c.embedded_used) {
+            EXPECT_EQ(*input->profile.raw_icc, *c.icc);
+        } else {
+            EXPECT_EQ(input->profile.description, srgb_name);
+        }
+    }
+}
+
+TEST(PreparedInput, ReadFailuresCarryTheSystemText) {
+    fixtures::TempDir dir;
+    fixtures::write_bytes(dir / "empty.png", {});
+    fixtures::write_bytes(dir / "notes.txt", Bytes{'h', 'i', '\n'});
+    fixtures::write_bytes(dir / "good.png", fixtures::png({}));
+    struct Case {
+        std::string name;
+        std::string expected;
+    } cases[] = {
+        {"missing.png", "입력을 읽을 수 없습니다: No such file or directory"},
+        {"", "입력을 읽을 수 없습니다: Is a directory"},
+        {"empty.png", "이미지를 열 수 없습니다: unrecognized image format"},
+        {"notes.txt", "이미지를 열 수 없습니다: unrecognized image format"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto input = codecs::read_input(c.name.empty() ? dir.path() : dir / c.name);
+        ASSERT_FALSE(input.ok());
+        EXPECT_EQ(input.error().message, c.expected);
+    }
+    auto good = codecs::read_input(dir / "good.png");
+    ASSERT_TRUE(good.ok());
+    EXPECT_EQ(good->width, 4u);
+}
+
+TEST(PreparedInput, DecoderFailuresArePrefixed) {
+    Bytes png = fixtures::png({});
+    png.resize(40);
+    auto input = codecs::prepare_input(png);
+    ASSERT_FALSE(input.ok());
+    EXPECT_EQ(input.error().message.rfind("이미지를 열 수 없습니다: PNG: malformed data: ", 0), 0u)
+        << input.error().message;
+}
+
+}  // namespace
