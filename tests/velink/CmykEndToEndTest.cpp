@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,20 @@ TEST_F(Cmyk, WritesALzwCmykTiffWithTheProfileAndResolution) {
                               "Samples/Pixel: 4", "Predictor: horizontal differencing"})
         EXPECT_NE(info.find(field), std::string::npos) << field << "\n" << info;
     EXPECT_EQ(embedded_icc(out), read_file(kDefaultCmyk));
+
+    // Exactly these entries, in tag order, and nothing else.
+    const std::string dump = shell_output("tiffdump '" + out + "' 2>&1");
+    std::vector<int> tags;
+    std::istringstream lines(dump);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t open = line.find(" ("), close = line.find(") ");
+        if (line.rfind("Directory", 0) == 0 || open == std::string::npos || close < open) continue;
+        tags.push_back(std::stoi(line.substr(open + 2, close - open - 2)));
+    }
+    EXPECT_EQ(tags, (std::vector<int>{256, 257, 258, 259, 262, 273, 277, 278, 279, 282, 283, 296, 317, 339, 34675}))
+        << dump;
+    EXPECT_NE(dump.find("XResolution (282) RATIONAL (5) 1<300>"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("ResolutionUnit (296) SHORT (3) 1<2>"), std::string::npos) << dump;
 
     const std::string ink = inks(out);
     ASSERT_EQ(ink.size(), 32u);
@@ -121,6 +137,42 @@ TEST_F(Cmyk, WhiteGetsNoInkUnlessTheIntentIsAbsolute) {
     EXPECT_EQ(embedded_icc(relative), builtin_coated_bytes());
     const std::string info = shell_output("tiffinfo '" + relative + "' 2>&1");
     EXPECT_NE(info.find("Resolution: 1, 1 (unitless)"), std::string::npos) << "no --dpi, no unit\n" << info;
+}
+
+TEST_F(Cmyk, TransparentPixelsPrintAsPaper) {
+    PngSpec spec;
+    spec.width = 2;
+    spec.channels = 4;
+    spec.samples = {255, 0, 0, 0, 255, 0, 0, 255};  // invisible red, then solid red
+    const std::string input = dir_ + "/rgba.png", out = dir_ + "/rgba.tif";
+    write_png(input, spec);
+    const ProcessResult r = run_velink({"cmyk", input, out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "ok 2x1 cmyk\n");
+    const std::string ink = inks(out);
+    ASSERT_EQ(ink.size(), 8u);
+    EXPECT_EQ(ink.substr(0, 4), std::string(4, '\0'));
+    EXPECT_GT(static_cast<unsigned char>(ink[5]), 200) << "solid red needs magenta";
+}
+
+// The embedded profile is used when it describes RGB, ignored otherwise.
+TEST_F(Cmyk, SourceProfileComesFromTheFileWhenItIsAnRgbProfile) {
+    const auto with_icc = [&](const std::string& name, std::optional<std::string> icc) {
+        PngSpec spec = uniform_png(1, 1, {0, 200, 0});
+        spec.icc = std::move(icc);
+        const std::string input = dir_ + "/" + name + ".png", out = dir_ + "/" + name + ".tif";
+        write_png(input, spec);
+        const ProcessResult r = run_velink({"cmyk", input, out});
+        EXPECT_EQ(r.status, 0) << name << r.err;
+        return inks(out);
+    };
+    const std::string untagged = with_icc("untagged", std::nullopt);
+    ASSERT_EQ(untagged.size(), 4u);
+    EXPECT_EQ(with_icc("srgb", read_file("/usr/share/color/icc/colord/sRGB.icc")), untagged);
+    EXPECT_EQ(with_icc("gray", read_file("/usr/share/color/icc/ghostscript/default_gray.icc")), untagged);
+    EXPECT_EQ(with_icc("cmyk", read_file(kDefaultCmyk)), untagged);
+    EXPECT_EQ(with_icc("corrupt", std::string(200, 'x')), untagged);
+    EXPECT_NE(with_icc("adobe", read_file("/usr/share/color/icc/colord/AdobeRGB1998.icc")), untagged);
 }
 
 TEST_F(Cmyk, FailuresLeaveTheDestinationUntouched) {

@@ -5,8 +5,35 @@
 #include <stdexcept>
 
 #include <png.h>
+#include <zlib.h>
+
+#include "tests/velink/VelinkProcess.h"
 
 namespace velink::testing {
+
+namespace {
+
+void put_u32(std::string& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((v >> shift) & 0xFF));
+}
+
+void insert_iccp(const std::string& path, const std::string& icc) {
+    uLongf packed_size = compressBound(uLong(icc.size()));
+    std::string packed(packed_size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packed_size, reinterpret_cast<const Bytef*>(icc.data()),
+             uLong(icc.size()));
+    packed.resize(packed_size);
+    const std::string body = std::string("iCCPicc\0\0", 9) + packed;
+    std::string chunk;
+    put_u32(chunk, std::uint32_t(body.size() - 4));
+    chunk += body;
+    put_u32(chunk, std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    std::string file = read_file(path);
+    file.insert(8 + 25, chunk);  // after the signature and IHDR
+    write_file(path, file);
+}
+
+}  // namespace
 
 void write_png(const std::string& path, const PngSpec& spec) {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -23,9 +50,6 @@ void write_png(const std::string& path, const PngSpec& spec) {
                                      PNG_COLOR_TYPE_RGB_ALPHA};
     png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, kColorType[spec.channels], PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (spec.icc)
-        png_set_iCCP(png, info, "icc", PNG_COMPRESSION_TYPE_BASE,
-                     reinterpret_cast<png_const_bytep>(spec.icc->data()), png_uint_32(spec.icc->size()));
     png_write_info(png, info);
     const std::size_t row = std::size_t(spec.width) * spec.channels * (spec.bit_depth / 8);
     for (std::uint32_t y = 0; y < spec.height; ++y)
@@ -33,6 +57,9 @@ void write_png(const std::string& path, const PngSpec& spec) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     std::fclose(f);
+    // libpng refuses to store a profile that does not match the image (gray,
+    // CMYK or corrupt bytes), which are exactly the fixtures wanted here.
+    if (spec.icc) insert_iccp(path, *spec.icc);
 }
 
 PngSpec uniform_png(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixel) {
