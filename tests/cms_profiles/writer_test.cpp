@@ -29,12 +29,11 @@ std::vector<TagEntry> tag_table(const std::vector<uint8_t>& b) {
     return tags;
 }
 
-const TagEntry& tag(const std::vector<TagEntry>& tags, const std::string& sig) {
+TagEntry tag(const std::vector<TagEntry>& tags, const std::string& sig) {
     for (const TagEntry& t : tags)
         if (t.signature == sig) return t;
-    static const TagEntry none{"none", 0, 0};
     ADD_FAILURE() << "no tag " << sig;
-    return none;
+    return {"none", 0, 0};
 }
 
 std::string type_of(const std::vector<uint8_t>& b, const TagEntry& t) {
@@ -123,7 +122,7 @@ TEST(WriteProfile, DescriptionElementSize) {
         p.description = std::string(length, 'x');
         const auto b = write_profile(p);
         const auto tags = tag_table(b);
-        const TagEntry& desc = tag(tags, "desc");
+        const TagEntry desc = tag(tags, "desc");
         EXPECT_EQ(desc.size, 28 + 2 * length);
         EXPECT_EQ(type_of(b, desc), "mluc");
         EXPECT_EQ(be32(b, desc.offset + 8), 1u);    // one record
@@ -154,20 +153,20 @@ TEST(WriteProfile, CurveElements) {
     };
     for (const Case& c : cases) {
         const auto b = write_profile(gray_profile(c.curve));
-        const TagEntry& k = tag(tag_table(b), "kTRC");
+        const TagEntry k = tag(tag_table(b), "kTRC");
         EXPECT_EQ(type_of(b, k), c.type) << c.name;
         EXPECT_EQ(k.size, c.size) << c.name;
         EXPECT_EQ(k.offset % 4, 0u) << c.name;
     }
     const auto gamma = write_profile(gray_profile(Curve::gamma_curve(2.2)));
-    const TagEntry& k = tag(tag_table(gamma), "kTRC");
+    const TagEntry k = tag(tag_table(gamma), "kTRC");
     EXPECT_EQ(be16(gamma, k.offset + 8), 0u);
     EXPECT_EQ(be32(gamma, k.offset + 12), 144179u);  // round(2.2 × 65536)
 }
 
 TEST(WriteProfile, TableSamplesAreClampedAndRounded) {
     const auto b = write_profile(gray_profile(Curve::from_table({-0.5f, 0.5f, 1.5f, NAN, 3.2f / 65535.0f})));
-    const TagEntry& k = tag(tag_table(b), "kTRC");
+    const TagEntry k = tag(tag_table(b), "kTRC");
     EXPECT_EQ(be32(b, k.offset + 8), 5u);
     const uint16_t expected[] = {0, 32768, 65535, 0, 3};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(be16(b, k.offset + 12 + 2 * i), expected[i]) << i;
@@ -267,12 +266,12 @@ TEST(WriteProfile, Lut16TableLengthsFollowTheCurves) {
     p.a_to_b[1] = narrow;
     const auto b = write_profile(p);
     const auto tags = tag_table(b);
-    const TagEntry& a0 = tag(tags, "A2B0");
+    const TagEntry a0 = tag(tags, "A2B0");
     EXPECT_EQ(type_of(b, a0), "mft2");
     EXPECT_EQ(be16(b, a0.offset + 48), 1024u);  // the gamma curve's natural length
     EXPECT_EQ(be16(b, a0.offset + 50), 4096u);  // capped
     EXPECT_EQ(a0.size, 52u + 3 * 1024 * 2 + 8 * 3 * 2 + 3 * 4096 * 2);
-    const TagEntry& a1 = tag(tags, "A2B1");
+    const TagEntry a1 = tag(tags, "A2B1");
     EXPECT_EQ(type_of(b, a1), "mft1");
     EXPECT_EQ(a1.size, 48u + 3 * 256 + 8 * 3 + 3 * 256);
 
