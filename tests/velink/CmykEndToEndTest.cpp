@@ -81,6 +81,29 @@ TEST_F(Cmyk, WritesALzwCmykTiffWithTheProfileAndResolution) {
     EXPECT_GT(static_cast<unsigned char>(ink[16 + 3]), 200) << "black is mostly K";
 }
 
+TEST_F(Cmyk, ResolutionIsWrittenOnlyForAPositiveDpi) {
+    const struct {
+        const char* dpi;
+        const char* x_resolution;  // as tiffdump prints the rational
+        int unit;
+    } cases[] = {
+        {"300", "300", 2}, {"0.5", "0.5", 2}, {"72.0004", "72", 2}, {"1e2", "100", 2},
+        {"0", "1", 1},     {"-300", "1", 1},  {"nan", "1", 1},
+    };
+    for (const auto& c : cases) {
+        const std::string out = dir_ + "/dpi.tif";
+        const ProcessResult r = run_velink({"cmyk", input_, out, "--dpi", c.dpi});
+        ASSERT_EQ(r.status, 0) << c.dpi << r.err;
+        const std::string dump = shell_output("tiffdump '" + out + "' 2>&1");
+        EXPECT_NE(dump.find(std::string("XResolution (282) RATIONAL (5) 1<") + c.x_resolution + ">"), std::string::npos)
+            << c.dpi << "\n" << dump;
+        EXPECT_NE(dump.find(std::string("YResolution (283) RATIONAL (5) 1<") + c.x_resolution + ">"), std::string::npos)
+            << c.dpi;
+        EXPECT_NE(dump.find("ResolutionUnit (296) SHORT (3) 1<" + std::to_string(c.unit) + ">"), std::string::npos)
+            << c.dpi;
+    }
+}
+
 TEST_F(Cmyk, FileKindFollowsTheOutputName) {
     const struct {
         const char* name;
