@@ -24,8 +24,8 @@ std::string convert_to_cmyk(const Args& args) {
     if (args.intent != cms::RenderingIntent::AbsoluteColorimetric)
         cms::preserve_white(transform, input.profile.color_space, printer->color_space);
 
-    std::vector<std::uint8_t> ink(pixel_bytes(input.width, input.height, 4));
-    cms::apply_rgb8(transform, input.rgb, ink, 4);
+    PixelBuffer ink(pixel_bytes(input.width, input.height, 4));
+    cms::apply_rgb8(transform, input.rgb, ink.bytes(), 4);
     // The source pixels are not needed any more; give the memory to the encoder.
     std::vector<std::uint8_t>().swap(input.rgb);
 
@@ -42,7 +42,7 @@ std::string convert_to_cmyk(const Args& args) {
     image.width = input.width;
     image.height = input.height;
     image.layout = codecs::ChannelLayout::Cmyk;
-    image.pixels = ink;
+    image.pixels = ink.bytes();
     image.icc = icc;
     if (args.dpi) image.resolution = codecs::Resolution{*args.dpi, *args.dpi};
 

@@ -4,6 +4,7 @@
 // the message of the layer that failed.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,5 +29,18 @@ void encode_and_write(const std::string& path, const codecs::OutputImage& image,
 
 // width × height × channels bytes, without overflow.
 std::size_t pixel_bytes(std::uint32_t width, std::uint32_t height, std::size_t channels);
+
+// A pixel buffer the conversion overwrites completely: left uninitialised so
+// that its pages are first touched by the parallel conversion, not a memset.
+class PixelBuffer {
+public:
+    explicit PixelBuffer(std::size_t size) : data_(std::make_unique_for_overwrite<std::uint8_t[]>(size)), size_(size) {}
+    std::span<std::uint8_t> bytes() { return {data_.get(), size_}; }
+    std::span<const std::uint8_t> bytes() const { return {data_.get(), size_}; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t size_;
+};
 
 }  // namespace velink

@@ -37,7 +37,8 @@ std::string soft_proof(const Args& args) {
             cms::soft_proof_pipeline(input.profile, *printer, args.intent), texts::kPreviewSetupFailed);
         // Converted straight into the RGBA buffer: the fourth byte of each
         // pixel is left alone by the transform and then takes the alpha.
-        std::vector<std::uint8_t> proof(pixel_bytes(input.width, input.height, 4));
+        PixelBuffer buffer(pixel_bytes(input.width, input.height, 4));
+        const std::span<std::uint8_t> proof = buffer.bytes();
         cms::apply_rgb8(transform, input.rgb, proof, 4);
         const std::size_t pixels = proof.size() / 4;
         for (std::size_t i = 0; i < pixels; ++i) proof[4 * i + 3] = input.alpha ? (*input.alpha)[i] : 255;
