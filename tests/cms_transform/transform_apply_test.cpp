@@ -82,6 +82,17 @@ TEST(ApplyRgb8, PixelCountIsTheSmallerOfBothBuffers) {
     EXPECT_EQ(short_dst, (std::vector<uint8_t>{1, 2, 3, 0xEE, 0xEE}));
 }
 
+TEST(ApplyRgb8DeathTest, CallerBugsStopTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const Transform cmyk = compile_transform(build_pipeline(testing::srgb_like(), testing::lut_cmyk(),
+                                                            RenderingIntent::Perceptual, false).value());
+    const std::vector<uint8_t> src(30);
+    std::vector<uint8_t> dst(40);
+    EXPECT_DEATH(apply_rgb8(cmyk, src, dst, 3), "pixel stride smaller than the channel count");
+    const Transform four_inputs = compile_transform(Pipeline{{}, 4});
+    EXPECT_DEATH(apply_rgb8(four_inputs, src, dst, 4), "more than three inputs");
+}
+
 TEST(ApplyRgb8, ParallelSplit) {
     const struct {
         std::size_t pixels;
