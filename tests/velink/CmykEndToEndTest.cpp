@@ -10,6 +10,7 @@
 
 #include "cms/builtin.h"
 #include "tests/velink/PngFiles.h"
+#include "tests/velink/TiffFiles.h"
 #include "tests/velink/VelinkProcess.h"
 
 namespace velink::testing {
@@ -196,6 +197,30 @@ TEST_F(Cmyk, SourceProfileComesFromTheFileWhenItIsAnRgbProfile) {
     EXPECT_EQ(with_icc("cmyk", read_file(kDefaultCmyk)), untagged);
     EXPECT_EQ(with_icc("corrupt", std::string(200, 'x')), untagged);
     EXPECT_NE(with_icc("adobe", read_file("/usr/share/color/icc/colord/AdobeRGB1998.icc")), untagged);
+}
+
+// A device link in RGB clothing parses but cannot start a conversion; libtiff
+// stores it as given (libpng would drop it on reading).
+TEST_F(Cmyk, UnusableSourceProfileFailsTheSetUpOfBothCommands) {
+    std::string link = read_file("/usr/share/color/icc/colord/sRGB.icc");
+    link.replace(12, 4, "link");
+    const std::string input = dir_ + "/link.tif";
+    write_rgb_tiff(input, 2, 1, {0, 255, 0, 255, 255, 255}, link);
+    const std::string engine = "Unsupported(\"DeviceLink profiles cannot be used as a source or destination\")";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"cmyk", input, dir_ + "/out.tif"}, "색 변환 준비 실패: " + engine},
+        {{"proof", input, dir_ + "/proof.png", "--mask", dir_ + "/mask.png"}, "미리보기 준비 실패: " + engine},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = run_velink(c.arguments);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "오류: " + c.message + "\n");
+    }
+    for (const char* name : {"/out.tif", "/proof.png", "/mask.png"}) EXPECT_FALSE(file_exists(dir_ + name)) << name;
 }
 
 TEST_F(Cmyk, FailuresLeaveTheDestinationUntouched) {
