@@ -17,42 +17,20 @@ namespace {
 // Pixels converted per pass through the core, output tables and bytes.
 constexpr std::size_t kBlock = 256;
 
-// 0 for NaN and negatives, 1 above 1; compiles to min/max instructions.
+// 0 for NaN and negatives, 1 above 1.
 inline float clamp01(float v) {
     v = v > 0.0f ? v : 0.0f;
     return v < 1.0f ? v : 1.0f;
 }
 
-// Lattice with 3 inputs through the per-byte index tables; OUT > 0 fixes
-// the output count at compile time so the channel loop unrolls.
-template <uint32_t OUT>
+// Lattice with 3 inputs through the per-byte index tables. (3 and 4
+// outputs normally take the fused kernels.)
 void lattice3(const Transform& t, const Clut& clut, const uint8_t* src, std::size_t n, float* out) {
-    const uint32_t outs = OUT ? OUT : clut.output_channels();
-    const float* s = clut.samples().data();
-    const LatticeIndex* ix = t.index_tables[0].data();
-    const LatticeIndex* iy = t.index_tables[1].data();
-    const LatticeIndex* iz = t.index_tables[2].data();
-    const std::size_t sx = clut.strides()[0], sy = clut.strides()[1], sz = clut.strides()[2];
+    const uint32_t outs = clut.output_channels();
+    const auto& ix = t.index_tables;
     for (std::size_t i = 0; i < n; ++i, src += 3, out += outs) {
-        const LatticeIndex a = ix[src[0]], b = iy[src[1]], c = iz[src[2]];
-        const float rx = a.fraction, ry = b.fraction, rz = c.fraction;
-        std::size_t v1, v2;
-        float w1, w2, w3;
-        if (rx >= ry) {
-            if (ry >= rz) v1 = sx, v2 = sx + sy, w1 = rx, w2 = ry, w3 = rz;
-            else if (rx >= rz) v1 = sx, v2 = sx + sz, w1 = rx, w2 = rz, w3 = ry;
-            else v1 = sz, v2 = sx + sz, w1 = rz, w2 = rx, w3 = ry;
-        } else {
-            if (rx >= rz) v1 = sy, v2 = sx + sy, w1 = ry, w2 = rx, w3 = rz;
-            else if (ry >= rz) v1 = sy, v2 = sy + sz, w1 = ry, w2 = rz, w3 = rx;
-            else v1 = sz, v2 = sy + sz, w1 = rz, w2 = ry, w3 = rx;
-        }
-        const float* p0 = s + (std::size_t(a.offset) + b.offset + c.offset);
-        const float* p1 = p0 + v1;
-        const float* p2 = p0 + v2;
-        const float* p3 = p0 + sx + sy + sz;
-        for (uint32_t k = 0; k < outs; ++k)
-            out[k] = p0[k] + w1 * (p1[k] - p0[k]) + w2 * (p2[k] - p1[k]) + w3 * (p3[k] - p2[k]);
+        const LatticeIndex a = ix[0][src[0]], b = ix[1][src[1]], c = ix[2][src[2]];
+        clut.eval_u8_tetrahedral(a.offset + b.offset + c.offset, a.fraction, b.fraction, c.fraction, out);
     }
 }
 
@@ -74,25 +52,8 @@ void generic(const Transform& t, const Pipeline& p, const uint8_t* src, std::siz
     }
 }
 
-// The usual RGB → RGB case: three tables and a 3×3 matrix.
-void shaper_matrix_3x3(const ShaperMatrixCore& c, const uint8_t* src, std::size_t n, float* out) {
-    const float* t0 = c.curves_256[0].data();
-    const float* t1 = c.curves_256[1].data();
-    const float* t2 = c.curves_256[2].data();
-    const float* m = c.matrix.data();
-    const float o0 = c.offsets[0], o1 = c.offsets[1], o2 = c.offsets[2];
-    for (std::size_t i = 0; i < n; ++i, src += 3, out += 3) {
-        const float r = t0[src[0]], g = t1[src[1]], b = t2[src[2]];
-        out[0] = o0 + m[0] * r + m[1] * g + m[2] * b;
-        out[1] = o1 + m[3] * r + m[4] * g + m[5] * b;
-        out[2] = o2 + m[6] * r + m[7] * g + m[8] * b;
-    }
-}
-
 void shaper_matrix(const Transform& t, const ShaperMatrixCore& c, const uint8_t* src, std::size_t n, float* out) {
     const uint32_t ins = t.input_channels;
-    if (c.has_matrix && c.rows == 3 && c.columns == 3 && ins == 3 && c.curves_256.size() == 3)
-        return shaper_matrix_3x3(c, src, n, out);
     const uint32_t outs = t.output_channels;
     for (std::size_t i = 0; i < n; ++i, src += 3, out += outs) {
         float in[kMaxPipelineChannels] = {};
@@ -113,11 +74,7 @@ void shaper_matrix(const Transform& t, const ShaperMatrixCore& c, const uint8_t*
 void core_block(const Transform& t, const uint8_t* src, std::size_t n, float* out) {
     if (const auto* lattice = std::get_if<LatticeCore>(&t.core)) {
         if (t.input_channels != 3) return lattice_other(t, lattice->clut, src, n, out);
-        switch (lattice->clut.output_channels()) {
-            case 3: return lattice3<3>(t, lattice->clut, src, n, out);
-            case 4: return lattice3<4>(t, lattice->clut, src, n, out);
-            default: return lattice3<0>(t, lattice->clut, src, n, out);
-        }
+        return lattice3(t, lattice->clut, src, n, out);
     }
     if (const auto* sm = std::get_if<ShaperMatrixCore>(&t.core)) return shaper_matrix(t, *sm, src, n, out);
     generic(t, std::get<GenericCore>(t.core).pipeline, src, n, out);
