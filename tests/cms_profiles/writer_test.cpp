@@ -313,6 +313,10 @@ TEST(WriteProfile, RoundTripKeepsTextsWhiteCurvesAndLuts) {
     ba.stages = {ab.stages[4], ab.stages[3], ab.stages[2], ab.stages[1], ab.stages[0]};
     p.b_to_a[0] = ba;
     p.b_to_a[1] = lut16({9, 9, 9}, 3);
+    LutTag with_matrix = lut16({3, 3, 3}, 3);  // lut16's own 3×3 matrix in front
+    with_matrix.stages.insert(with_matrix.stages.begin(),
+                              Stage::make_matrix(3, 3, {0.9, 0.1, 0, 0, 1, 0, 0, 0.05, 0.95}, {0, 0, 0}));
+    p.b_to_a[2] = with_matrix;
 
     const auto parsed = parse_profile(write_profile(p));
     ASSERT_TRUE(parsed.ok()) << parsed.error();
@@ -362,6 +366,11 @@ TEST(WriteProfile, RoundTripKeepsTextsWhiteCurvesAndLuts) {
     ASSERT_TRUE(q.b_to_a[1]);
     EXPECT_EQ(q.b_to_a[1]->kind, LutKind::Lut16);
     EXPECT_EQ(q.b_to_a[1]->stages[1].clut->grid(), (std::vector<uint32_t>{9, 9, 9}));
+    ASSERT_TRUE(q.b_to_a[2]);
+    ASSERT_EQ(q.b_to_a[2]->stages.size(), 4u);
+    EXPECT_EQ(q.b_to_a[2]->stages[0].kind, StageKind::Matrix);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(q.b_to_a[2]->stages[0].matrix.coefficients[i], with_matrix.stages[0].matrix.coefficients[i], kFixed);
 }
 
 }  // namespace
