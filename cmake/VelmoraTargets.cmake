@@ -21,8 +21,13 @@ function(velmora_add_test)
     VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}"
     VELMORA_BUNDLE_DIR="${VELMORA_BUNDLE_DIR}"
     VELMORA_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+  # An empty LABELS value would swallow the next property name.
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(T_LABELS)
+    list(APPEND properties LABELS "${T_LABELS}")
+  endif()
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ${properties}
     DISCOVERY_TIMEOUT 60)
 endfunction()
