@@ -85,9 +85,36 @@ GamutCount gamut_check(std::span<const uint8_t> rgb, std::span<const uint8_t> al
     return gamut_check(rgb, alpha, pipelines, delta_e_grid(pipelines), threshold, mask);
 }
 
+namespace {
+
+// Where each byte value falls on one axis of a three-input grid, computed as
+// Clut::eval computes it for byte / 255, so that lookups match it exactly.
+struct ByteAxis {
+    uint32_t offset[256];
+    float fraction[256];
+};
+
+void fill_byte_axis(ByteAxis& axis, uint32_t points, uint32_t stride) {
+    for (int b = 0; b < 256; ++b) {
+        const float p = (float(b) / 255.0f) * float(points - 1);
+        const uint32_t i = std::min<uint32_t>(uint32_t(p), points - 2);
+        axis.offset[b] = i * stride;
+        axis.fraction[b] = p - float(i);
+    }
+}
+
+}  // namespace
+
 GamutCount gamut_check(std::span<const uint8_t> rgb, std::span<const uint8_t> alpha, const GamutPipelines& pipelines,
                        const std::optional<Clut>& grid, float threshold, std::span<uint8_t> mask) {
     GamutCount count;
+    // Three inputs with at least two points per axis: per-byte cell tables
+    // instead of locating every channel of every pixel again.
+    const bool byte_tables = grid && grid->input_channels() == 3 && grid->grid()[0] >= 2 && grid->grid()[1] >= 2 &&
+                             grid->grid()[2] >= 2;
+    ByteAxis axes[3];
+    if (byte_tables)
+        for (int k = 0; k < 3; ++k) fill_byte_axis(axes[k], grid->grid()[k], grid->strides()[k]);
     std::size_t pixels = rgb.size() / 3;
     if (!alpha.empty()) pixels = std::min(pixels, alpha.size());
     if (!mask.empty()) pixels = std::min(pixels, mask.size() / 4);
@@ -102,7 +129,11 @@ GamutCount gamut_check(std::span<const uint8_t> rgb, std::span<const uint8_t> al
         x[2] = float(p[2]) / 255.0f;
         if (0.2126f * x[0] + 0.7152f * x[1] + 0.0722f * x[2] < kGamutMinLuma) continue;
         float difference;
-        if (grid) {
+        if (byte_tables) {
+            grid->eval_u8_tetrahedral(axes[0].offset[p[0]] + axes[1].offset[p[1]] + axes[2].offset[p[2]],
+                                      axes[0].fraction[p[0]], axes[1].fraction[p[1]], axes[2].fraction[p[2]],
+                                      &difference);
+        } else if (grid) {
             grid->eval(x, &difference);
         } else {
             LabPair lab;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "cms/builtin.h"
@@ -178,6 +179,23 @@ TEST(GamutCheck, ThresholdIsStrict) {
     EXPECT_EQ(check({p}, false, std::nextafter(d, 0.0f)).count.out, 1u);
     // At threshold 0 every bright pixel that does not survive the round trip exactly is flagged.
     EXPECT_EQ(check({p}, false, 0.0f).count.out, 1u);
+}
+
+TEST(GamutCheck, PixelDifferenceIsTheGridInterpolatedAtTheBytes) {
+    // Every byte value on every axis, including the grid's last cell.
+    std::mt19937 random(1);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int n = 0; n < 2000; ++n) {
+        const Pixel p{uint8_t(n < 256 ? n : byte(random)), uint8_t(n < 256 ? 255 - n : byte(random)),
+                      uint8_t(byte(random)), 255};
+        if (0.2126f * p.r / 255.0f + 0.7152f * p.g / 255.0f + 0.0722f * p.b / 255.0f < 0.12f) continue;
+        const float d = grid_difference(p.r, p.g, p.b);
+        ASSERT_EQ(check({p}, false, d).count.out, 0u) << int(p.r) << "," << int(p.g) << "," << int(p.b);
+        if (d > 0.0f) {
+            ASSERT_EQ(check({p}, false, std::nextafter(d, 0.0f)).count.out, 1u)
+                << int(p.r) << "," << int(p.g) << "," << int(p.b);
+        }
+    }
 }
 
 TEST(GamutCheck, WithoutAGridEvaluatesBothPipelinesPerPixel) {
