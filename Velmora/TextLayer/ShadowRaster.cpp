@@ -79,6 +79,8 @@ void blur(QImage& mask, double sigma)
 void cast(QPainter& painter, const QPainterPath& shape, const QPointF& offset, double blurRadius,
           const QColor& color, const QRectF& clip)
 {
+    if (shape.isEmpty())
+        return;
     const double sigma = blurRadius / 2.0;
     const QRectF area = shape.boundingRect()
                             .translated(offset)
