@@ -3,6 +3,13 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+// The HEVC encoder the HEIC tests write with keeps a few internal buffers
+// until exit; that is the library's, not ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libx265.so\n";
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
