@@ -11,10 +11,14 @@
 namespace velink {
 namespace {
 
+// The application reads standard error line by line: a line break inside an
+// echoed argument or a system text must not split the one error line.
 RunOutcome failed(std::string_view message) {
     RunOutcome outcome;
     outcome.status = 1;
-    outcome.stderr_line.append(texts::kErrorPrefix).append(message).append("\n");
+    outcome.stderr_line.append(texts::kErrorPrefix);
+    for (char c : message) outcome.stderr_line.push_back(c == '\n' || c == '\r' ? ' ' : c);
+    outcome.stderr_line.append("\n");
     return outcome;
 }
 
