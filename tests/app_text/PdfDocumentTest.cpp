@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -241,6 +242,21 @@ TEST_F(PdfDocumentTest, BadInputFailsWithoutAFile)
         EXPECT_EQ(error.kind(), AppError::Kind::cannotSave);
     }
     EXPECT_FALSE(QFile::exists(unwritable));
+}
+
+// The print job writes its PDF on a background thread.
+TEST_F(PdfDocumentTest, WritesOnAnotherThread)
+{
+    const QString file = path("thread.pdf");
+    std::thread([&] {
+        const Sheet sheet;
+        PdfDocument pdf(file);
+        pdf.beginPage(sheet.page, {}, sheet.trim);
+        drawBlock(pdf, menuBlock(), sheet);
+        pdf.finish();
+    }).join();
+    EXPECT_EQ(run("qpdf", {"--check", file}).status, 0);
+    EXPECT_TRUE(run("pdftotext", {file, "-"}).output.contains(QString::fromUtf8("아메리카노")));
 }
 
 TEST_F(PdfDocumentTest, PagesKeepTheirOwnSizes)
