@@ -15,7 +15,8 @@ add_library(velmora_appmodel STATIC
   ${_appmodel}/PrintPreset.cpp ${_appmodel}/PrintPreset.h
   ${_appmodel}/Purpose.cpp ${_appmodel}/Purpose.h
   ${_appmodel}/Texts.h
-  ${_appmodel}/UpscalePlan.cpp ${_appmodel}/UpscalePlan.h)
+  ${_appmodel}/UpscalePlan.cpp ${_appmodel}/UpscalePlan.h
+  ${_appmodel}/WorkFolder.cpp ${_appmodel}/WorkFolder.h)
 unset(_appmodel)
 target_include_directories(velmora_appmodel PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(velmora_appmodel PUBLIC velmora_platform velmora_text Qt6::Core Qt6::Gui

@@ -3,6 +3,7 @@
 
 #include "Velmora/AppModel/AppError.h"
 #include "Velmora/AppModel/ImageFile.h"
+#include "Velmora/AppModel/WorkFolder.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -181,6 +182,35 @@ TEST(MakeTempDirTest, UncreatableFolderIsAPlatformError)
     ASSERT_TRUE(writeBytes(tmp.filePath("file"), "x"));
     ScopedEnv tmpEnv("TMPDIR", QFile::encodeName(tmp.filePath("file")));
     EXPECT_THROW(ImageFile::makeTempDir(), PlatformError);
+}
+
+TEST(WorkFolderTest, RemovedWithItsContentsOnEveryPath)
+{
+    QTemporaryDir tmp = scratchDir();
+    QTemporaryDir outside = scratchDir();
+    ScopedEnv tmpEnv("TMPDIR", QFile::encodeName(tmp.path()));
+    touch(outside.filePath("keep.txt"));
+    QString made;
+    {
+        WorkFolder folder;
+        made = folder.path();
+        EXPECT_TRUE(QFileInfo(made).isDir());
+        touch(folder.filePath("input.png"));
+        QDir(made).mkpath("nested/deeper");
+        touch(folder.filePath("nested/deeper/x"));
+        // A link out of the folder goes with it; its target stays.
+        ASSERT_TRUE(QFile::link(outside.path(), folder.filePath("link")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(made));
+    EXPECT_TRUE(QFileInfo::exists(outside.filePath("keep.txt")));
+
+    try {
+        WorkFolder folder;
+        made = folder.path();
+        throw std::runtime_error("step failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(QFileInfo::exists(made));
 }
 
 } // namespace

@@ -1,0 +1,18 @@
+#include "Velmora/AppModel/WorkFolder.h"
+
+#include "Velmora/AppModel/ImageFile.h"
+
+#include <QDir>
+
+WorkFolder::WorkFolder() : m_path(ImageFile::makeTempDir()) {}
+
+WorkFolder::~WorkFolder()
+{
+    // Links inside are removed, never followed.
+    QDir(m_path).removeRecursively();
+}
+
+QString WorkFolder::filePath(const QString& name) const
+{
+    return QDir(m_path).filePath(name);
+}
