@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cms/pipeline.h"
+#include "cms/rendering_intent.h"
 
 namespace velink {
 

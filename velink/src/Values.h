@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "cms/pipeline.h"
+#include "cms/rendering_intent.h"
 
 namespace velink {
 
