@@ -1,5 +1,6 @@
 #include "codecs/image/decode.h"
 
+#include <new>
 #include <string>
 
 #include "codecs/format/format.h"
@@ -7,7 +8,9 @@
 
 namespace codecs {
 
-Result<DecodedImage> decode_image(std::span<const std::uint8_t> file, const DecodeLimits& limits) {
+namespace {
+
+Result<DecodedImage> decode_recognized(std::span<const std::uint8_t> file, const DecodeLimits& limits) {
     const auto format = recognize_format(file);
     if (!format) return ImageError::unrecognized();
     switch (*format) {
@@ -18,6 +21,17 @@ Result<DecodedImage> decode_image(std::span<const std::uint8_t> file, const Deco
         case ImageFormat::Gif: return decode_gif(file, limits);
         case ImageFormat::Bmp: return decode_bmp(file, limits);
         default: return ImageError::decoder_unavailable(std::string(format_name(*format)));
+    }
+}
+
+}  // namespace
+
+Result<DecodedImage> decode_image(std::span<const std::uint8_t> file, const DecodeLimits& limits) {
+    // Within the limits an allocation can still fail on a small machine.
+    try {
+        return decode_recognized(file, limits);
+    } catch (const std::bad_alloc&) {
+        return ImageError::limit_exceeded("not enough memory to decode the image");
     }
 }
 

@@ -96,7 +96,7 @@ void copy_region(const std::uint8_t* src, std::size_t src_row_bytes, std::size_t
 }
 
 std::optional<ImageError> read_direct(TIFF* tif, tiff::MemoryFile& file, const Fields& f,
-                                      DecodedImage& image) {
+                                      const DecodeLimits& limits, DecodedImage& image) {
     const std::size_t sample_bytes = f.bits / 8;
     const std::size_t src_pixel = sample_bytes * f.samples;
     const std::size_t dst_pixel = sample_bytes * std::size_t(channel_count(image.layout));
@@ -104,6 +104,12 @@ std::optional<ImageError> read_direct(TIFF* tif, tiff::MemoryFile& file, const F
     auto failed = [&] {
         return ImageError::malformed("TIFF", file.last_error.empty() ? "cannot decode the image data"
                                                                     : file.last_error);
+    };
+    // The strip or tile buffer counts against the memory limit too.
+    const std::uint64_t budget = limits.max_bytes - std::min<std::uint64_t>(limits.max_bytes, image.pixels.size());
+    auto over_budget = [&](std::uint64_t bytes) {
+        return ImageError::limit_exceeded("a TIFF strip or tile of " + std::to_string(bytes) +
+                                          " bytes exceeds the decoding memory");
     };
 
     if (TIFFIsTiled(tif)) {
@@ -114,6 +120,7 @@ std::optional<ImageError> read_direct(TIFF* tif, tiff::MemoryFile& file, const F
         if (tile_w == 0 || tile_h == 0 || tile_size <= 0 ||
             std::uint64_t(tile_size) < std::uint64_t(tile_w) * tile_h * src_pixel)
             return failed();
+        if (std::uint64_t(tile_size) > budget) return over_budget(std::uint64_t(tile_size));
         std::vector<std::uint8_t> tile(static_cast<std::size_t>(tile_size));
         for (std::uint32_t y = 0; y < f.height; y += tile_h) {
             for (std::uint32_t x = 0; x < f.width; x += tile_w) {
@@ -133,6 +140,7 @@ std::optional<ImageError> read_direct(TIFF* tif, tiff::MemoryFile& file, const F
     rows_per_strip = std::clamp<std::uint32_t>(rows_per_strip, 1, f.height);
     const std::size_t src_row = f.width * src_pixel;
     if (std::uint64_t(TIFFScanlineSize64(tif)) != src_row) return failed();
+    if (std::uint64_t(src_row) * rows_per_strip > budget) return over_budget(std::uint64_t(src_row) * rows_per_strip);
     std::vector<std::uint8_t> strip(src_row * rows_per_strip);
     for (std::uint32_t y = 0; y < f.height; y += rows_per_strip) {
         const std::uint32_t rows = std::min(rows_per_strip, f.height - y);
@@ -208,7 +216,7 @@ Result<DecodedImage> decode_tiff(FileBytes bytes, const DecodeLimits& limits) {
         const std::uint64_t pixel_bytes = std::uint64_t(channel_count(image.layout)) * (f.bits / 8);
         if (auto error = check_limits(f.width, f.height, pixel_bytes, limits)) return *error;
         image.pixels.resize(image.row_bytes() * image.height);
-        if (auto error = read_direct(tif.get(), file, f, image)) return *error;
+        if (auto error = read_direct(tif.get(), file, f, limits, image)) return *error;
         if (l.alpha && l.premultiplied && image.sample_type == SampleType::U8)
             unpremultiply(image.pixels, channel_count(image.layout));
     } else if (auto error = read_through_rgba(tif.get(), file, f, l, limits, image)) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <tiffio.h>
+
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "codecs/image/decode.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/run_command.h"
 
 namespace {
 
@@ -223,6 +227,92 @@ TEST(Decode, LimitsAreCheckedAgainstTheDeclaredSize) {
             EXPECT_EQ(decoded.error().text().rfind("limit exceeded: ", 0), 0u);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Decode, TiffVariantsThroughLibtiffsConversion) {
+    fixtures::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string convert_args;
+        ChannelLayout layout;
+    } cases[] = {
+        {"palette", "-size 16x12 gradient:red-blue -type Palette", ChannelLayout::Rgb},
+        {"jpeg-compressed ycbcr", "-size 16x12 gradient:red-blue -compress jpeg", ChannelLayout::Rgb},
+        {"bilevel", "-size 16x12 pattern:checkerboard -monochrome -depth 1", ChannelLayout::Gray},
+        {"planar rgb", "-size 16x12 gradient:red-blue -interlace plane", ChannelLayout::Rgb},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir / "in.tif";
+        const auto made = fixtures::run_command("convert " + c.convert_args + " " +
+                                                fixtures::shell_quote(path.string()) + " 2>&1");
+        ASSERT_EQ(made.status, 0) << made.output;
+        auto decoded = codecs::decode_image(fixtures::read_bytes(path));
+        ASSERT_TRUE(decoded.ok()) << decoded.error().text();
+        EXPECT_EQ(decoded->layout, c.layout);
+        EXPECT_EQ(decoded->sample_type, SampleType::U8);
+        EXPECT_EQ(decoded->width, 16u);
+        EXPECT_EQ(decoded->height, 12u);
+    }
+}
+
+TEST(Decode, PremultipliedTiffAlphaComesBackStraight) {
+    // (200, 100, 50) at alpha 128, stored premultiplied, and a fully
+    // transparent pixel.
+    const Bytes stored = {100, 50, 25, 128, 0, 0, 0, 0};
+    auto decoded = codecs::decode_image(
+        fixtures::tiff({.width = 2, .height = 1, .samples = 4, .associated_alpha = true, .pixels = stored}));
+    ASSERT_TRUE(decoded.ok()) << decoded.error().text();
+    const Bytes expected = {199, 100, 50, 128, 0, 0, 0, 0};
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(decoded->pixels[i], expected[i], 1) << i;
+}
+
+TEST(Decode, UnusableJpegProfileChunksAreDroppedNotFatal) {
+    const Bytes srgb = fixtures::srgb_icc();
+    Bytes file = fixtures::jpeg({.width = 8, .height = 8, .icc = srgb});
+    // Mark the single chunk as "1 of 2": the profile is incomplete.
+    const std::string name("ICC_PROFILE\0", 12);
+    const auto at = std::search(file.begin(), file.end(), name.begin(), name.end());
+    ASSERT_NE(at, file.end());
+    at[13] = 2;
+    auto decoded = codecs::decode_image(file);
+    ASSERT_TRUE(decoded.ok()) << decoded.error().text();
+    EXPECT_FALSE(decoded->icc);
+}
+
+TEST(Decode, ManyExtraSamplesCountAgainstTheMemoryLimit) {
+    // 64 × 64 RGB with 200 extra samples per pixel: small output, big strips.
+    const Bytes pixels(std::size_t(64) * 64 * 203, 9);
+    fixtures::TempDir dir;
+    const auto path = dir / "extra.tif";
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 64);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 64);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 203);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 64);
+    std::vector<std::uint16_t> extra(200, EXTRASAMPLE_UNSPECIFIED);
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 200, extra.data());
+    for (std::uint32_t y = 0; y < 64; ++y)
+        TIFFWriteScanline(tif, const_cast<std::uint8_t*>(pixels.data()) + y * 64 * 203, y, 0);
+    TIFFClose(tif);
+    const Bytes file = fixtures::read_bytes(path);
+
+    auto roomy = codecs::decode_image(file);
+    ASSERT_TRUE(roomy.ok()) << roomy.error().text();
+    EXPECT_EQ(roomy->layout, ChannelLayout::Rgb);
+    EXPECT_EQ(roomy->pixels, Bytes(64 * 64 * 3, 9));
+
+    auto tight = codecs::decode_image(file, {262'144, 64 * 64 * 3 + 1000});
+    ASSERT_FALSE(tight.ok());
+    EXPECT_EQ(tight.error().kind, ImageErrorKind::LimitExceeded) << tight.error().text();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -101,7 +102,7 @@ Bytes png(const PngSpec& spec) {
         if (spec.palette_alpha)
             png_set_tRNS(png, info, spec.palette_alpha->data(), int(spec.palette_alpha->size()), nullptr);
     }
-    if (spec.icc)
+    if (spec.icc && !spec.raw_icc_chunk)
         png_set_iCCP(png, info, "icc", PNG_COMPRESSION_TYPE_BASE, spec.icc->data(), png_uint_32(spec.icc->size()));
     png_write_info(png, info);
     const int passes = spec.interlaced ? png_set_interlace_handling(png) : 1;
@@ -109,6 +110,21 @@ Bytes png(const PngSpec& spec) {
         for (std::uint32_t y = 0; y < spec.height; ++y) png_write_row(png, pixels.data() + y * row_bytes);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
+    if (spec.icc && spec.raw_icc_chunk) {
+        uLongf packed_size = compressBound(uLong(spec.icc->size()));
+        Bytes packed(packed_size);
+        if (compress2(packed.data(), &packed_size, spec.icc->data(), uLong(spec.icc->size()), 9) != Z_OK)
+            fail("zlib");
+        Bytes chunk = {'i', 'C', 'C', 'P', 'i', 'c', 'c', 0, 0};
+        chunk.insert(chunk.end(), packed.begin(), packed.begin() + std::ptrdiff_t(packed_size));
+        const std::uint32_t length = std::uint32_t(chunk.size() - 4);
+        const std::uint32_t crc = std::uint32_t(crc32(0, chunk.data(), uInt(chunk.size())));
+        Bytes framed = {std::uint8_t(length >> 24), std::uint8_t(length >> 16), std::uint8_t(length >> 8),
+                        std::uint8_t(length)};
+        framed.insert(framed.end(), chunk.begin(), chunk.end());
+        for (int shift = 24; shift >= 0; shift -= 8) framed.push_back(std::uint8_t(crc >> shift));
+        out.insert(out.begin() + 33, framed.begin(), framed.end());  // after the signature and IHDR
+    }
     return out;
 }
 

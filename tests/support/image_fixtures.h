@@ -28,6 +28,9 @@ struct PngSpec {
     bool interlaced = false;
     std::optional<Bytes> palette_rgb{};   // for Palette: 3 bytes per entry
     std::optional<Bytes> palette_alpha{}; // tRNS for Palette
+    // Write the iCCP chunk by hand, for profiles libpng would refuse to
+    // write (a gray or corrupt profile in an RGB file).
+    bool raw_icc_chunk = false;
 };
 Bytes png(const PngSpec& spec);
 
