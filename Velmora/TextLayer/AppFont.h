@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QHashFunctions>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -39,3 +40,5 @@ public:
 private:
     Value m_value;
 };
+
+inline size_t qHash(AppFont v, size_t seed = 0) noexcept { return qHash(int(AppFont::Value(v)), seed); }

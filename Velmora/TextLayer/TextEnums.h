@@ -2,6 +2,7 @@
 
 #include "Velmora/TextLayer/AppFont.h"
 
+#include <QHashFunctions>
 #include <QString>
 #include <array>
 #include <optional>
@@ -78,3 +79,9 @@ public:
 private:
     Value m_value;
 };
+
+// Hashable like their plain cases, for QSet/QHash keys.
+inline size_t qHash(TextAlign v, size_t seed = 0) noexcept { return qHash(int(TextAlign::Value(v)), seed); }
+inline size_t qHash(TextRole v, size_t seed = 0) noexcept { return qHash(int(TextRole::Value(v)), seed); }
+inline size_t qHash(TextEffect v, size_t seed = 0) noexcept { return qHash(int(TextEffect::Value(v)), seed); }
+inline size_t qHash(AlignAction v, size_t seed = 0) noexcept { return qHash(int(AlignAction::Value(v)), seed); }

@@ -1,6 +1,7 @@
 #include "Velmora/TextLayer/TextBlock.h"
 #include "Velmora/TextLayer/TextEnums.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +65,10 @@ TEST(TextEnums, RawValuesTitlesAndOrder)
                                   "세로 간격 같게", "용지 가운데로"}));
     EXPECT_EQ(symbols, (QStringList{"align.horizontal.left", "align.horizontal.center", "align.horizontal.right",
                                     "distribute.vertical.center", "rectangle.center.inset.filled"}));
+
+    const QSet<TextRole> roleSet(TextRole::allCases.begin(), TextRole::allCases.end());
+    EXPECT_EQ(roleSet.size(), 4);
+    EXPECT_TRUE(roleSet.contains(TextRole::price));
 
     EXPECT_EQ(TextEffect::fromRawValue("outline"), TextEffect(TextEffect::outline));
     EXPECT_FALSE(TextEffect::fromRawValue("glow"));
