@@ -91,6 +91,8 @@ TEST(Decode, EachFormatDeliversLayoutPixelsAndProfile) {
          ChannelLayout::Rgb, SampleType::U8, 3, 1, Bytes{0, 0, 0, 255, 0, 0, 0, 255, 0}, std::nullopt},
         {"gif with transparent colour", fixtures::gif({.width = 3, .height = 1, .indices = {0, 1, 2}, .transparent = 1}),
          ChannelLayout::Rgba, SampleType::U8, 3, 1, Bytes{0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 0, 255}, std::nullopt},
+        {"gif with profile", fixtures::gif({.width = 3, .height = 1, .indices = {0, 1, 2}, .icc = srgb}),
+         ChannelLayout::Rgb, SampleType::U8, 3, 1, Bytes{0, 0, 0, 255, 0, 0, 0, 255, 0}, srgb},
         {"bmp 24-bit with profile", fixtures::bmp(5, 4, 3, rgb, srgb),
          ChannelLayout::Rgb, SampleType::U8, 5, 4, rgb, srgb},
         {"bmp 32-bit with alpha", fixtures::bmp(5, 4, 4, rgba_bmp),

@@ -102,19 +102,25 @@ TEST(PreparedInput, UsesTheEmbeddedProfileOnlyForThreeChannelColour) {
         {"corrupt profile", fixtures::corrupt_icc(), false},
         {"truncated rgb profile", Bytes(adobe.begin(), adobe.begin() + 100), false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Through the whole input path, so that the decoder's profile
-        // handling is part of what is checked.
-        auto input = codecs::prepare_input(fixtures::tiff({.icc = c.icc}));
-        ASSERT_TRUE(input.ok()) << input.error().message;
-        ASSERT_TRUE(input->profile.raw_icc);
-        if (c.embedded_used) {
-            EXPECT_EQ(*input->profile.raw_icc, *c.icc);
-        } else {
-            EXPECT_EQ(input->profile.description, srgb_name);
+    // Through the whole input path, so that each decoder's profile handling
+    // is part of what is checked.
+    const std::pair<const char*, Bytes (*)(const std::optional<Bytes>&)> containers[] = {
+        {"tiff", [](const std::optional<Bytes>& icc) { return fixtures::tiff({.icc = icc}); }},
+        {"png", [](const std::optional<Bytes>& icc) { return fixtures::png({.icc = icc, .raw_icc_chunk = true}); }},
+        {"jpeg", [](const std::optional<Bytes>& icc) { return fixtures::jpeg({.icc = icc}); }},
+    };
+    for (const auto& [container, make] : containers)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(container) + ", " + c.name);
+            auto input = codecs::prepare_input(make(c.icc));
+            ASSERT_TRUE(input.ok()) << input.error().message;
+            ASSERT_TRUE(input->profile.raw_icc);
+            if (c.embedded_used) {
+                EXPECT_EQ(*input->profile.raw_icc, *c.icc);
+            } else {
+                EXPECT_EQ(input->profile.description, srgb_name);
+            }
         }
-    }
 }
 
 TEST(PreparedInput, ReadFailuresCarryTheSystemText) {

@@ -268,6 +268,13 @@ Bytes gif(const GifSpec& spec) {
     ColorMapObject* map = GifMakeMapObject(colors, entries.data());
     EGifSetGifVersion(g, true);
     if (EGifPutScreenDesc(g, int(spec.width), int(spec.height), 8, 0, map) == GIF_ERROR) fail("screen");
+    if (spec.icc) {
+        EGifPutExtensionLeader(g, APPLICATION_EXT_FUNC_CODE);
+        EGifPutExtensionBlock(g, 11, "ICCRGBG1012");
+        for (std::size_t at = 0; at < spec.icc->size(); at += 255)
+            EGifPutExtensionBlock(g, int(std::min<std::size_t>(255, spec.icc->size() - at)), spec.icc->data() + at);
+        EGifPutExtensionTrailer(g);
+    }
     if (spec.transparent >= 0) {
         GraphicsControlBlock gcb{};
         gcb.TransparentColor = spec.transparent;

@@ -72,6 +72,7 @@ struct GifSpec {
     Bytes palette_rgb = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};  // power-of-two entries
     int transparent = -1;
     bool interlaced = false;
+    std::optional<Bytes> icc{};         // "ICCRGBG1012" application extension
 };
 Bytes gif(const GifSpec& spec);
 
