@@ -1,4 +1,4 @@
-// Our relative colorimetric sRGB → CMYK against LittleCMS, used only as an
+// Our sRGB → CMYK conversions against LittleCMS, used only as an
 // independent black-box reference.
 
 #include <gtest/gtest.h>
@@ -23,54 +23,69 @@ std::vector<uint8_t> grid_17() {
     return src;
 }
 
-std::vector<uint8_t> reference(const char* src_path, const char* dst_path, const std::vector<uint8_t>& src) {
-    cmsHPROFILE in = cmsOpenProfileFromFile(src_path, "r");
-    cmsHPROFILE out = cmsOpenProfileFromFile(dst_path, "r");
-    std::vector<uint8_t> dst;
-    if (in && out) {
-        cmsHTRANSFORM xf = cmsCreateTransform(in, TYPE_RGB_8, out, TYPE_CMYK_8, INTENT_RELATIVE_COLORIMETRIC, 0);
+struct LittleCms {
+    cmsHPROFILE in = cmsOpenProfileFromFile(kSrgbPath, "r");
+    cmsHPROFILE out = cmsOpenProfileFromFile(testing::kDefaultCmykPath, "r");
+    ~LittleCms() {
+        if (in) cmsCloseProfile(in);
+        if (out) cmsCloseProfile(out);
+    }
+    std::vector<uint8_t> convert(const std::vector<uint8_t>& src, cmsUInt32Number flags) const {
+        std::vector<uint8_t> dst;
+        cmsHTRANSFORM xf = cmsCreateTransform(in, TYPE_RGB_8, out, TYPE_CMYK_8, INTENT_RELATIVE_COLORIMETRIC, flags);
         if (xf) {
             dst.resize(src.size() / 3 * 4);
             cmsDoTransform(xf, src.data(), dst.data(), cmsUInt32Number(src.size() / 3));
             cmsDeleteTransform(xf);
         }
+        return dst;
     }
-    if (in) cmsCloseProfile(in);
-    if (out) cmsCloseProfile(out);
-    return dst;
-}
+};
 
 TEST(LittleCmsOracle, RelativeSrgbToDefaultCmyk) {
     const auto srgb = testing::load_profile(kSrgbPath);
     const auto cmyk = testing::load_profile(testing::kDefaultCmykPath);
     if (!srgb || !cmyk) GTEST_SKIP() << "ghostscript profiles not installed";
+    const LittleCms lcms;
+    ASSERT_TRUE(lcms.in && lcms.out);
     const auto src = grid_17();
-    const auto expected = reference(kSrgbPath, testing::kDefaultCmykPath, src);
-    ASSERT_FALSE(expected.empty());
 
-    auto pipeline = build_pipeline(*srgb, *cmyk, RenderingIntent::RelativeColorimetric, false);
-    ASSERT_TRUE(pipeline.ok()) << pipeline.error();
-    const Transform t = compile_transform(std::move(pipeline).value());
-    std::vector<uint8_t> ours(expected.size());
-    apply_rgb8(t, src, ours, 4);
+    for (bool bpc : {false, true}) {
+        const auto expected = lcms.convert(src, bpc ? cmsFLAGS_BLACKPOINTCOMPENSATION : 0);
+        ASSERT_FALSE(expected.empty());
+        auto pipeline = build_pipeline(*srgb, *cmyk, RenderingIntent::RelativeColorimetric, bpc);
+        ASSERT_TRUE(pipeline.ok()) << pipeline.error();
+        const Transform t = compile_transform(std::move(pipeline).value());
+        std::vector<uint8_t> ours(expected.size());
+        apply_rgb8(t, src, ours, 4);
 
-    int worst = 0;
-    std::size_t worst_at = 0;
-    double sum = 0;
-    for (std::size_t i = 0; i < ours.size(); ++i) {
-        const int d = std::abs(int(ours[i]) - int(expected[i]));
-        sum += d;
-        if (d > worst) worst = d, worst_at = i;
+        int worst = 0;
+        std::size_t worst_at = 0;
+        double sum = 0;
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            const int d = std::abs(int(ours[i]) - int(expected[i]));
+            sum += d;
+            if (d > worst) worst = d, worst_at = i;
+        }
+        const double mean = sum / double(ours.size());
+        std::printf("sRGB -> default_cmyk.icc, relative%s, 17^3 grid: largest channel difference %d "
+                    "(pixel %zu channel %zu), mean %.4f\n",
+                    bpc ? " with BPC" : "", worst, worst_at / 4, worst_at % 4, mean);
+        // The largest gaps (7–8 levels, dark saturated blues) come from the
+        // Lab-input BToA table: we interpolate it tetrahedrally, LittleCMS
+        // trilinearly. Evaluated trilinearly our pipeline lands within 4
+        // levels of LittleCMS's, its 8-bit path within 4 of its own float path.
+        EXPECT_LE(worst, 8) << bpc;
+        EXPECT_LE(mean, 0.25) << bpc;
     }
-    const double mean = sum / double(ours.size());
-    std::printf("sRGB -> default_cmyk.icc, 17^3 grid: largest channel difference %d (pixel %zu channel %zu), mean %.4f\n",
-                worst, worst_at / 4, worst_at % 4, mean);
-    // The largest gaps (up to 7–8 levels, dark saturated blues) come from the
-    // Lab-input BToA table: we interpolate it tetrahedrally, LittleCMS
-    // trilinearly. Evaluated trilinearly our pipeline lands within 4 levels
-    // of LittleCMS's, its 8-bit path within 4 of its own float path.
-    EXPECT_LE(worst, 8);
-    EXPECT_LE(mean, 0.25);
+
+    // The relative-intent black point of this LUT profile, found the same
+    // way by both: the darkest colour the BToA table makes, read back.
+    cmsCIEXYZ black;
+    ASSERT_TRUE(cmsDetectBlackPoint(&black, lcms.out, INTENT_RELATIVE_COLORIMETRIC, 0));
+    auto y = detect_black_point(*cmyk, RenderingIntent::RelativeColorimetric);
+    ASSERT_TRUE(y.ok());
+    EXPECT_NEAR(*y, black.Y, 1e-4);
 }
 
 }  // namespace
