@@ -134,19 +134,21 @@ TEST_F(Proof, FailuresPrintOneLine) {
     const struct {
         std::vector<std::string> arguments;
         std::string message;
+        bool proof_left = false;  // the proof is written before the gamut check
     } cases[] = {
         {{"proof", input}, "출력 파일이 없습니다"},
         {{"proof", gray_ga, dir_ + "/p.png"}, "8비트 RGB/RGBA 이미지만 받습니다 (Velmora 결과 PNG)"},
         {{"proof", input, dir_ + "/p.png", "--profile", "/usr/share/color/icc/ghostscript/srgb.icc"},
          "CMYK 프로필이 아닙니다 (인쇄소에서 받은 CMYK용 .icc 파일을 쓰세요)"},
         {{"proof", input, dir_ + "/p.png", "--mask", dir_ + "/none/m.png"},
-         "저장할 수 없습니다: No such file or directory"},
+         "저장할 수 없습니다: No such file or directory", true},
     };
     for (const auto& c : cases) {
         const ProcessResult r = run_velink(c.arguments);
         EXPECT_EQ(r.status, 1) << c.message;
         EXPECT_EQ(r.out, "") << c.message;
         EXPECT_EQ(r.err, "오류: " + c.message + "\n");
+        EXPECT_EQ(file_exists(dir_ + "/p.png"), c.proof_left) << c.message;
     }
 }
 
