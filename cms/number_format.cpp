@@ -16,7 +16,13 @@ std::string format_number(double v) {
 }
 
 std::string format_white(const Xyz& w) {
-    return "[" + format_number(w[0]) + ", " + format_number(w[1]) + ", " + format_number(w[2]) + "]";
+    std::string out = "[";
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (k) out.append(", ");
+        out.append(format_number(w[k]));
+    }
+    out.push_back(']');
+    return out;
 }
 
 }  // namespace cms
