@@ -15,7 +15,7 @@ QByteArray cmykProfile()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-struct TiffSpec {
+struct TiffLayout {
     uint16_t photometric = PHOTOMETRIC_SEPARATED;
     uint16_t samples = 4;
     uint16_t bits = 8;
@@ -24,22 +24,22 @@ struct TiffSpec {
 };
 
 // Writes a width × height picture whose sample i of pixel p is (p * 4 + i) % 251.
-bool writeTiff(const QString& path, int width, int height, const TiffSpec& spec, const QByteArray& profile)
+bool writeTiff(const QString& path, int width, int height, const TiffLayout& layout, const QByteArray& profile)
 {
     TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!tiff)
         return false;
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, spec.bits);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, spec.photometric);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bits);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.photometric);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, spec.compression);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(7));
-    if (spec.withProfile)
+    if (layout.withProfile)
         TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(profile.size()), profile.constData());
-    const int rowBytes = width * spec.samples * spec.bits / 8;
+    const int rowBytes = width * layout.samples * layout.bits / 8;
     std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
     bool ok = true;
     for (int y = 0; y < height && ok; ++y) {
@@ -76,7 +76,7 @@ TEST(CmykTiff, AnythingElseCannotBeOpened)
     const QByteArray profile = cmykProfile();
     const struct {
         const char* name;
-        TiffSpec spec;
+        TiffLayout layout;
     } cases[] = {
         {"RGB", {PHOTOMETRIC_RGB, 3, 8, COMPRESSION_NONE, false}},
         {"16-bit CMYK", {PHOTOMETRIC_SEPARATED, 4, 16, COMPRESSION_NONE, true}},
@@ -85,7 +85,7 @@ TEST(CmykTiff, AnythingElseCannotBeOpened)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::fromUtf8(c.name) + ".tif");
-        ASSERT_TRUE(writeTiff(path, 8, 8, c.spec, profile));
+        ASSERT_TRUE(writeTiff(path, 8, 8, c.layout, profile));
         EXPECT_THROW(CmykTiff::read(path), AppError);
     }
 
