@@ -75,8 +75,9 @@ Result<LutTag> read_mft(const Bytes& d, bool lut16, LutDirection direction) {
     const std::size_t n_values = clut_values(dims, out);
     if (n_values == 0) return CmsError::invalid("CLUT too large");
     if (!d.has(at, n_values * width)) return CmsError::truncated();
-    std::vector<float> samples(n_values);
-    for (std::size_t k = 0; k < n_values; ++k) samples[k] = value(k);
+    std::vector<float> samples;
+    samples.reserve(n_values);
+    for (std::size_t k = 0; k < n_values; ++k) samples.push_back(value(k));
     at += n_values * width;
 
     if (!d.has(at, out * out_len * width)) return CmsError::truncated();
@@ -131,11 +132,12 @@ Result<Stage> read_clut_block(const Bytes& tag, std::size_t offset, uint8_t in, 
         return CmsError::invalid("CLUT precision " + std::to_string(precision));
     const std::size_t at = offset + 20;
     if (!tag.has(at, n_values * precision)) return CmsError::truncated();
-    std::vector<float> samples(n_values);
+    std::vector<float> samples;
+    samples.reserve(n_values);
     if (precision == 1) {
-        for (std::size_t k = 0; k < n_values; ++k) samples[k] = float(tag.u8(at + k)) / 255.0f;
+        for (std::size_t k = 0; k < n_values; ++k) samples.push_back(float(tag.u8(at + k)) / 255.0f);
     } else {
-        for (std::size_t k = 0; k < n_values; ++k) samples[k] = float(tag.u16(at + 2 * k)) / 65535.0f;
+        for (std::size_t k = 0; k < n_values; ++k) samples.push_back(float(tag.u16(at + 2 * k)) / 65535.0f);
     }
     return Stage::make_clut(Clut(std::move(dims), out, std::move(samples)));
 }

@@ -71,14 +71,30 @@ Result<std::optional<Curve>> read_curve_tag(const TagTable& tags, uint32_t signa
     return std::optional<Curve>(std::move(element.value().curve));
 }
 
-Result<std::optional<LutTag>> read_lut_tag(const TagTable& tags, uint32_t signature, icc::LutDirection dir) {
-    const TagEntry* e = tags.find(signature);
-    if (!e) return std::optional<LutTag>();
-    auto data = tags.data(*e);
-    if (!data.ok()) return data.error();
-    auto lut = icc::read_lut(data.value(), dir);
-    if (!lut.ok()) return lut.error();
-    return std::optional<LutTag>(std::move(lut).value());
+// Reads the three LUT tags of one direction. Profiles often point several
+// intents at the same data; those share one decoded copy (whose CLUTs are
+// shared by reference), which gives the same result as reading it again.
+Result<void> read_lut_tags(const TagTable& tags, const uint32_t (&signatures)[3], icc::LutDirection dir,
+                           std::array<std::optional<LutTag>, 3>& out) {
+    const TagEntry* entries[3] = {};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const TagEntry* e = entries[i] = tags.find(signatures[i]);
+        if (!e) continue;
+        bool shared = false;
+        for (std::size_t j = 0; j < i && !shared; ++j) {
+            if (entries[j] && out[j] && entries[j]->offset == e->offset && entries[j]->size == e->size) {
+                out[i] = out[j];
+                shared = true;
+            }
+        }
+        if (shared) continue;
+        auto data = tags.data(*e);
+        if (!data.ok()) return data.error();
+        auto lut = icc::read_lut(data.value(), dir);
+        if (!lut.ok()) return lut.error();
+        out[i] = std::move(lut).value();
+    }
+    return {};
 }
 
 Result<std::string> read_text_tag(const TagTable& tags, uint32_t signature) {
@@ -186,14 +202,8 @@ Result<Profile> parse_profile(std::span<const uint8_t> input) {
 
     static constexpr uint32_t kAToB[3] = {sig4("A2B0"), sig4("A2B1"), sig4("A2B2")};
     static constexpr uint32_t kBToA[3] = {sig4("B2A0"), sig4("B2A1"), sig4("B2A2")};
-    for (std::size_t i = 0; i < 3; ++i) {
-        VELMORA_TRY(lut, read_lut_tag(tags, kAToB[i], icc::LutDirection::AToB));
-        p.a_to_b[i] = std::move(lut);
-    }
-    for (std::size_t i = 0; i < 3; ++i) {
-        VELMORA_TRY(lut, read_lut_tag(tags, kBToA[i], icc::LutDirection::BToA));
-        p.b_to_a[i] = std::move(lut);
-    }
+    if (auto r = read_lut_tags(tags, kAToB, icc::LutDirection::AToB, p.a_to_b); !r.ok()) return r.error();
+    if (auto r = read_lut_tags(tags, kBToA, icc::LutDirection::BToA, p.b_to_a); !r.ok()) return r.error();
 
     VELMORA_TRY(description, read_text_tag(tags, sig4("desc")));
     VELMORA_TRY(copyright, read_text_tag(tags, sig4("cprt")));

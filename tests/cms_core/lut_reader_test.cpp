@@ -321,3 +321,22 @@ TEST(LutAB, CurveSetsAdvanceByPaddedSizes) {
     EXPECT_EQ(curves[1].gamma, 2.0);
     EXPECT_EQ(curves[2].table.size(), 3u);
 }
+
+TEST(LutTags, IntentsPointingAtOneTagShareItsDecodedCopy) {
+    // A2B0 and A2B2 point at the same bytes, A2B1 has its own copy of them.
+    fixture::Profile f;
+    f.color_space = "CMYK";
+    f.device_class = "prtr";
+    f.pcs = "Lab ";
+    const Bytes lut = Mft::identity(true, 4, 3, 3).build();
+    f.add("A2B0", lut).add("A2B1", lut);
+    f.tags.push_back({"A2B2", {}, 132 + 12 * 3, uint32_t(lut.size())});
+    const auto r = cms::parse_profile(f.build());
+    ASSERT_TRUE(r.ok()) << r.error();
+    const auto& a = r.value().a_to_b;
+    ASSERT_TRUE(a[0] && a[1] && a[2]);
+    EXPECT_EQ(*a[0], *a[1]);
+    EXPECT_EQ(*a[0], *a[2]);
+    EXPECT_EQ(a[0]->stages[1].clut.get(), a[2]->stages[1].clut.get());
+    EXPECT_NE(a[0]->stages[1].clut.get(), a[1]->stages[1].clut.get());
+}
