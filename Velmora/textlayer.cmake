@@ -16,6 +16,7 @@ add_library(velmora_text STATIC
   ${_text}/ShapedLine.cpp ${_text}/ShapedLine.h
   ${_text}/TextAligner.cpp ${_text}/TextAligner.h
   ${_text}/TextBlock.cpp ${_text}/TextBlock.h
+  ${_text}/TextCanvas.h
   ${_text}/TextCoding.cpp ${_text}/TextCoding.h
   ${_text}/TextEnums.cpp ${_text}/TextEnums.h
   ${_text}/TextItem.cpp ${_text}/TextItem.h

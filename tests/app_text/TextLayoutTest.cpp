@@ -1,5 +1,6 @@
 #include "FontFile.h"
 
+#include "Velmora/TextLayer/TextCanvas.h"
 #include "Velmora/TextLayer/TextRenderer.h"
 
 #include <QRawFont>
@@ -178,16 +179,21 @@ TEST(TextLayout, TheThreeConsumersAgreeInProportion)
     const TextBlock b = block({line("아메리카노\n(ICE)"), line("4,500원", TextRole::price),
                                line("매일 아침 볶은 원두", TextRole::body)},
                               TextAlign::trailing, {0.8, 0.3}, 0.06, 0.25);
-    const double sheetW = 213, sheetH = 300, trimH = 297;
+    const QSizeF sheet(213, 300);
+    const double bleed = 3;
     const struct {
         const char* name;
         QSizeF canvas;
         double trim;
     } consumers[] = {
-        {"preview", QSizeF(426, 600), 600 * trimH / sheetH},
-        {"print", QSizeF(2130, 3000), 3000 / sheetH * trimH},
-        {"pdf", QSizeF(sheetW * 72 / 25.4, sheetH * 72 / 25.4), trimH * 72 / 25.4},
+        {"preview", QSizeF(426, 600), TextCanvas::previewTrimHeight(600, sheet.height(), bleed)},
+        {"print", QSizeF(2130, 3000), TextCanvas::printTrimHeight(3000, sheet.height(), bleed)},
+        {"pdf", TextCanvas::pdfCanvas(sheet), TextCanvas::pdfTrimHeight(sheet.height(), bleed)},
     };
+    EXPECT_DOUBLE_EQ(consumers[0].trim, 594);
+    EXPECT_DOUBLE_EQ(consumers[1].trim, 2970);
+    EXPECT_NEAR(consumers[2].canvas.height(), 850.3937, 1e-4);
+    EXPECT_NEAR(consumers[2].trim, 841.8898, 1e-4);
     const Layout reference = TextRenderer::layout(b, consumers[0].canvas, consumers[0].trim);
     for (const auto& c : consumers) {
         SCOPED_TRACE(c.name);
