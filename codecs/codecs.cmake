@@ -4,6 +4,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(VELMORA_CODEC_LIBS REQUIRED IMPORTED_TARGET GLOBAL
   libpng libjpeg libtiff-4 libwebp libwebpdemux)
 find_package(GIF REQUIRED)
+find_package(ZLIB REQUIRED)
 
 set(_codecs ${CMAKE_CURRENT_LIST_DIR})
 add_library(codecs_io STATIC
@@ -21,6 +22,7 @@ add_library(codecs_io STATIC
   ${_codecs}/output/encode.cpp
   ${_codecs}/output/write_file.cpp
   ${_codecs}/png/png_decoder.cpp
+  ${_codecs}/png/png_idat.cpp
   ${_codecs}/png/rgba_png_writer.cpp
   ${_codecs}/resolution/resolution.cpp
   ${_codecs}/tiff/cmyk_tiff_writer.cpp
@@ -35,5 +37,5 @@ set_source_files_properties(${_codecs}/bmp/stb_bmp.c PROPERTIES COMPILE_OPTIONS 
 target_include_directories(codecs_io PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(codecs_io
   PUBLIC cms_core
-  PRIVATE cms_profiles PkgConfig::VELMORA_CODEC_LIBS GIF::GIF TBB::tbb)
+  PRIVATE cms_profiles PkgConfig::VELMORA_CODEC_LIBS GIF::GIF ZLIB::ZLIB TBB::tbb)
 target_link_libraries(codecs INTERFACE codecs_io)

@@ -3,7 +3,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
+
+#include "codecs/png/png_idat.h"
 
 namespace codecs {
 namespace {
@@ -39,9 +42,10 @@ int zlib_level(PngCompression compression) {
     return Z_DEFAULT_COMPRESSION;
 }
 
-// The libpng part; nothing with a destructor lives in this frame because
-// libpng leaves it by longjmp on error.
-bool compress(const OutputImage& image, int level, WriteState& state) {
+// libpng frames the file (signature, IHDR, chunk lengths and CRCs); the
+// image data is filtered and deflated beforehand, in parallel. Nothing with
+// a destructor lives in this frame because libpng leaves it by longjmp.
+bool frame(const OutputImage& image, std::span<const std::uint8_t> idat, WriteState& state) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, on_error, on_warning);
     if (!png) {
         state.message = "cannot create the PNG writer";
@@ -56,13 +60,13 @@ bool compress(const OutputImage& image, int level, WriteState& state) {
     png_set_write_fn(png, &state, on_write, on_flush);
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, level);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
     png_write_info(png, info);
-    const std::size_t row_bytes = std::size_t(image.width) * 4;
-    for (std::uint32_t y = 0; y < image.height; ++y)
-        png_write_row(png, image.pixels.data() + std::size_t(y) * row_bytes);
-    png_write_end(png, nullptr);
+    constexpr std::size_t kChunk = 1 << 20;
+    static const png_byte kIdat[5] = {'I', 'D', 'A', 'T', 0};
+    static const png_byte kIend[5] = {'I', 'E', 'N', 'D', 0};
+    for (std::size_t at = 0; at < idat.size(); at += kChunk)
+        png_write_chunk(png, kIdat, idat.data() + at, std::min(kChunk, idat.size() - at));
+    png_write_chunk(png, kIend, nullptr, 0);
     png_destroy_write_struct(&png, &info);
     return true;
 }
@@ -81,11 +85,12 @@ Result<std::vector<std::uint8_t>> encode_rgba_png(const OutputImage& image,
         return ImageError::invalid_image("pixel buffer smaller than " +
                                          std::to_string(image.width) + " x " +
                                          std::to_string(image.height) + " RGBA pixels");
+    const Bytes idat = png::compress_rgba_rows(image.pixels, image.width, image.height,
+                                               zlib_level(options.png_compression));
     Bytes out;
-    out.reserve(std::size_t(image.width) * image.height + 1024);
+    out.reserve(idat.size() + idat.size() / 65536 * 12 + 64);
     WriteState state{&out, {}};
-    if (!compress(image, zlib_level(options.png_compression), state))
-        return ImageError::encode_failed("PNG", state.message);
+    if (!frame(image, idat, state)) return ImageError::encode_failed("PNG", state.message);
     return out;
 }
 

@@ -45,6 +45,50 @@ TEST(RgbaPng, HoldsOnlyHeaderDataAndEndAndRoundTrips) {
     EXPECT_FALSE(decoded->icc);
 }
 
+TEST(RgbaPng, ParallelBandsFormOneStreamThatReadersInflate) {
+    struct Case {
+        const char* name;
+        std::uint32_t w, h;
+        Bytes pixels;
+    } cases[] = {
+        {"one pixel", 1, 1, {1, 2, 3, 4}},
+        {"many bands of smooth content", 700, 400, fixtures::gradient(700, 400, 4)},
+        {"many bands of noise", 300, 1000, fixtures::noise(300 * 1000 * 4, 5)},
+        {"a row longer than a band", 70'000, 3, fixtures::gradient(70'000, 3, 4)},
+        {"transparent mask", 640, 480, Bytes(640 * 480 * 4, 0)},
+    };
+    fixtures::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        codecs::OutputImage image;
+        image.width = c.w;
+        image.height = c.h;
+        image.layout = codecs::ChannelLayout::Rgba;
+        image.pixels = c.pixels;
+        for (auto level : {codecs::PngCompression::Fast, codecs::PngCompression::Balanced}) {
+            codecs::EncodeOptions options;
+            options.png_compression = level;
+            auto encoded = codecs::encode_image(image, codecs::FileKind::Png, options);
+            ASSERT_TRUE(encoded.ok()) << encoded.error().text();
+            fixtures::write_bytes(dir / "out.png", encoded.value());
+            const auto check = fixtures::run_command("pngcheck " + fixtures::shell_quote((dir / "out.png").string()));
+            EXPECT_EQ(check.status, 0) << check.output;
+            auto decoded = codecs::decode_image(encoded.value());
+            ASSERT_TRUE(decoded.ok()) << decoded.error().text();
+            EXPECT_TRUE(decoded->pixels == c.pixels);
+        }
+    }
+    // Smooth content still compresses well across band boundaries.
+    codecs::OutputImage smooth;
+    const Bytes flat(1000 * 1000 * 4, 0x80);
+    smooth.width = smooth.height = 1000;
+    smooth.layout = codecs::ChannelLayout::Rgba;
+    smooth.pixels = flat;
+    auto encoded = codecs::encode_image(smooth, codecs::FileKind::Png, {});
+    ASSERT_TRUE(encoded.ok());
+    EXPECT_LT(encoded->size(), 20'000u);
+}
+
 TEST(RgbaPng, RefusesNonRgbaAndEmptyImages) {
     const Bytes pixels(12, 0);
     codecs::OutputImage image;
