@@ -318,3 +318,26 @@ TEST(Decode, ManyExtraSamplesCountAgainstTheMemoryLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every seed and every kept finding of the input fuzzer goes through the
+// whole input path in the ordinary test run (and under the sanitizers).
+TEST(Decode, FuzzCorpusFilesEndInAValueOrAnError) {
+    const std::filesystem::path corpus = std::filesystem::path(VELMORA_SOURCE_DIR) / "fuzz/seeds/fuzz_codecs_input";
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+        if (!entry.is_regular_file()) continue;
+        SCOPED_TRACE(entry.path().string());
+        ++files;
+        auto decoded = codecs::decode_image(fixtures::read_bytes(entry.path()), {4096, 64u << 20});
+        if (decoded.ok()) {
+            EXPECT_EQ(decoded->pixels.size(), decoded->row_bytes() * decoded->height);
+        } else {
+            EXPECT_FALSE(decoded.error().text().empty());
+        }
+    }
+    EXPECT_GT(files, 0u);
+}
+
+}  // namespace

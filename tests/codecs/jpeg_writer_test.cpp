@@ -216,6 +216,9 @@ TEST(CmykJpeg, RefusesWhatItCannotWrite) {
     } cases[] = {
         {"wider than 65,535", cmyk_image(65'536, 1, small), "JPEG: encode failed: JPEG dimensions are limited to 65535"},
         {"taller than 65,535", cmyk_image(1, 70'000, small), "JPEG: encode failed: JPEG dimensions are limited to 65535"},
+        // libjpeg-turbo's own ceiling lies a little below the format's.
+        {"between 65,500 and 65,535", cmyk_image(65'501, 1, Bytes(65'501 * 4, 0)),
+         "JPEG: encode failed: Maximum supported image dimension is 65500 pixels"},
         {"empty", cmyk_image(0, 0, small), "invalid image: cannot encode an empty image"},
         {"profile needing 255 chunks", with_profile, "JPEG: encode failed: ICC profile too large for 254 APP2 segments"},
     };
