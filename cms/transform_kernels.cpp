@@ -15,7 +15,7 @@ namespace {
 
 // Lanes 0..2 from p, lane 3 zero; never reads past p[2].
 inline __m128 load3(const float* p) {
-    const __m128 lo = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+    const __m128 lo = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i_u*>(p)));
     return _mm_movelh_ps(lo, _mm_load_ss(p + 2));
 }
 
