@@ -88,7 +88,7 @@ Result<DecodedImage> decode_png(FileBytes file, const DecodeLimits& limits) {
     if (!r.info) return ImageError::io("PNG", "cannot create the PNG reader");
     png_set_read_fn(r.png, &r, on_read);
     // Our own limits apply instead of libpng's built-in million pixels.
-    png_set_user_limits(r.png, PNG_USER_WIDTH_MAX, PNG_USER_HEIGHT_MAX);
+    png_set_user_limits(r.png, 0x7FFFFFFF, 0x7FFFFFFF);
 
     Header h;
     if (!read_header(r, h)) return ImageError::malformed("PNG", r.message);

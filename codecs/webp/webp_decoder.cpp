@@ -39,6 +39,9 @@ std::optional<std::vector<std::uint8_t>> read_icc(FileBytes file) {
     return icc;
 }
 
+// The animation decoder keeps two canvases of its own besides our copy.
+constexpr std::uint64_t kAnimationBytesPerPixel = 12;
+
 std::optional<ImageError> first_frame(FileBytes file, const DecodeLimits& limits, DecodedImage& image) {
     const WebPData data{file.data(), file.size()};
     WebPAnimDecoderOptions options;
@@ -50,8 +53,8 @@ std::optional<ImageError> first_frame(FileBytes file, const DecodeLimits& limits
     if (!decoder) return ImageError::malformed("WebP", "invalid animation");
     WebPAnimInfo info;
     if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) return ImageError::malformed("WebP", "invalid animation");
-    // The decoder keeps a canvas of its own besides the frame we copy.
-    if (auto error = check_limits(info.canvas_width, info.canvas_height, 8, limits)) return *error;
+    if (auto error = check_limits(info.canvas_width, info.canvas_height, kAnimationBytesPerPixel, limits))
+        return *error;
     std::uint8_t* frame = nullptr;
     int timestamp = 0;
     if (!WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp) || !frame)
@@ -73,6 +76,11 @@ Result<DecodedImage> decode_webp(FileBytes file, const DecodeLimits& limits) {
 
     DecodedImage image;
     if (features.has_animation) {
+        // The reported size is the canvas, which the decoder allocates as
+        // soon as it is created.
+        if (auto error = check_limits(std::uint64_t(features.width), std::uint64_t(features.height),
+                                      kAnimationBytesPerPixel, limits))
+            return *error;
         if (auto error = first_frame(file, limits, image)) return *error;
     } else {
         const int channels = features.has_alpha ? 4 : 3;

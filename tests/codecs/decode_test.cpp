@@ -211,6 +211,7 @@ TEST(Decode, LimitsAreCheckedAgainstTheDeclaredSize) {
     } cases[] = {
         {"wider than 262,144", png_header_only(262'145, 1, 2), {}, true},
         {"exactly 262,144 wide passes the limit (then lacks data)", png_header_only(262'144, 1, 2), {}, false},
+        {"wider than libpng's own default ceiling", png_header_only(1'000'001, 1, 2), {}, true},
         {"more than 1 GiB of RGBA", png_header_only(16'385, 16'384, 6), {}, true},
         {"small memory limit", fixtures::png({.width = 10, .height = 10}), {262'144, 299}, true},
         {"small memory limit, fits", fixtures::png({.width = 10, .height = 10}), {262'144, 300}, false},
@@ -260,6 +261,21 @@ TEST(Decode, TiffVariantsThroughLibtiffsConversion) {
         EXPECT_EQ(decoded->width, 16u);
         EXPECT_EQ(decoded->height, 12u);
     }
+}
+
+TEST(Decode, AnimatedWebpGivesItsFirstFrame) {
+    Bytes first = fixtures::gradient(8, 6, 4), second = fixtures::noise(8 * 6 * 4, 2);
+    for (std::size_t i = 3; i < first.size(); i += 4) first[i] = 255;
+    for (std::size_t i = 3; i < second.size(); i += 4) second[i] = 255;
+    auto decoded = codecs::decode_image(fixtures::animated_webp(8, 6, {first, second}));
+    ASSERT_TRUE(decoded.ok()) << decoded.error().text();
+    EXPECT_EQ(decoded->layout, ChannelLayout::Rgba);
+    EXPECT_EQ(decoded->width, 8u);
+    EXPECT_EQ(decoded->pixels, first);
+
+XX
+    ASSERT_FALSE(limited.ok());
+    EXPECT_EQ(limited.error().kind, ImageErrorKind::LimitExceeded);
 }
 
 TEST(Decode, PremultipliedTiffAlphaComesBackStraight) {

@@ -242,6 +242,34 @@ Bytes webp(const WebpSpec& spec) {
     return with_icc;
 }
 
+Bytes animated_webp(std::uint32_t width, std::uint32_t height, const std::vector<Bytes>& frames) {
+    WebPAnimEncoderOptions options;
+    if (!WebPAnimEncoderOptionsInit(&options)) fail("WebP animation options");
+    WebPAnimEncoder* encoder = WebPAnimEncoderNew(int(width), int(height), &options);
+    WebPConfig config;
+    WebPConfigInit(&config);
+    config.lossless = 1;
+    int timestamp = 0;
+    for (const Bytes& frame : frames) {
+        WebPPicture picture;
+        WebPPictureInit(&picture);
+        picture.use_argb = 1;
+        picture.width = int(width);
+        picture.height = int(height);
+        WebPPictureImportRGBA(&picture, frame.data(), int(width) * 4);
+        if (!WebPAnimEncoderAdd(encoder, &picture, timestamp, &config)) fail("WebP animation frame");
+        WebPPictureFree(&picture);
+        timestamp += 100;
+    }
+    WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
+    WebPData data{nullptr, 0};
+    if (!WebPAnimEncoderAssemble(encoder, &data)) fail("WebP animation");
+    Bytes out(data.bytes, data.bytes + data.size);
+    WebPDataClear(&data);
+    WebPAnimEncoderDelete(encoder);
+    return out;
+}
+
 namespace {
 int gif_write(GifFileType* gif, const GifByteType* data, int n) {
     auto* out = static_cast<Bytes*>(gif->UserData);

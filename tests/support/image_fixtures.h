@@ -65,6 +65,8 @@ struct WebpSpec {
     std::optional<Bytes> icc{};           // ICCP chunk (VP8X container)
 };
 Bytes webp(const WebpSpec& spec);
+// A lossless animation of RGBA frames of one size.
+Bytes animated_webp(std::uint32_t width, std::uint32_t height, const std::vector<Bytes>& frames);
 
 struct GifSpec {
     std::uint32_t width = 4, height = 3;
