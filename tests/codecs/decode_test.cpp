@@ -273,7 +273,7 @@ TEST(Decode, AnimatedWebpGivesItsFirstFrame) {
     EXPECT_EQ(decoded->width, 8u);
     EXPECT_EQ(decoded->pixels, first);
 
-XX
+    auto limited = codecs::decode_image(fixtures::animated_webp(8, 6, {first, second}), {262'144, 8 * 6 * 4});
     ASSERT_FALSE(limited.ok());
     EXPECT_EQ(limited.error().kind, ImageErrorKind::LimitExceeded);
 }
