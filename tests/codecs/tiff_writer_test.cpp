@@ -188,8 +188,8 @@ TEST(CmykTiff, InkValuesSurviveLibtiffsDecoderForAnyContent) {
         EXPECT_EQ(w, c.w);
         EXPECT_EQ(h, c.h);
         EXPECT_TRUE(back == c.pixels);
-        const Entry* rows = find(directory(file, false), 278);
-        EXPECT_EQ(rows->value_or_offset, codecs::cmyk_rows_per_strip(c.w));
+        const auto entries = directory(file, false);
+        EXPECT_EQ(find(entries, 278)->value_or_offset, codecs::cmyk_rows_per_strip(c.w));
     }
 }
 
