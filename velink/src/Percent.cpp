@@ -1,5 +1,7 @@
 #include "velink/src/Percent.h"
 
+#include <cstdio>
+
 namespace velink {
 
 std::string format_percent(std::uint64_t out, std::uint64_t considered) {
@@ -7,9 +9,10 @@ std::string format_percent(std::uint64_t out, std::uint64_t considered) {
     // Hundredths of a per cent, in integers: out ≤ considered < 2^37 pixels,
     // so out × 20000 stays far below 2^64.
     const std::uint64_t hundredths = (out * 20000 + considered) / (2 * considered);
-    std::string fraction = std::to_string(hundredths % 100);
-    if (fraction.size() < 2) fraction.insert(0, "0");
-    return std::to_string(hundredths / 100) + "." + fraction;
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu.%02llu", static_cast<unsigned long long>(hundredths / 100),
+                  static_cast<unsigned long long>(hundredths % 100));
+    return text;
 }
 
 }  // namespace velink
