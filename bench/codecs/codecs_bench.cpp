@@ -2,6 +2,7 @@
 // (2516 × 3543) and a proof-sized picture (1600 × 1131).
 
 #include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -62,6 +63,13 @@ void BM_CmykTiffA4(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(a4_cmyk().size()));
 }
 BENCHMARK(BM_CmykTiffA4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same on one thread: what the strip parallelism buys.
+void BM_CmykTiffA4OneThread(benchmark::State& state) {
+    tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+    BM_CmykTiffA4(state);
+}
+BENCHMARK(BM_CmykTiffA4OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same strips through libtiff's LZW coder with the same predictor, one
 // thread, written to a temporary file.

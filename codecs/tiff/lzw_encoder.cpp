@@ -45,60 +45,66 @@ private:
     std::array<std::uint16_t, kSize> codes_;
 };
 
+// Writes MSB-first codes into memory sized beforehand for the worst case,
+// so the inner loop has no capacity checks.
 class BitWriter {
 public:
-    explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+    explicit BitWriter(std::uint8_t* out) : out_(out) {}
 
     void put(unsigned code, int width) {
         bits_ = (bits_ << width) | code;
         count_ += width;
         while (count_ >= 8) {
             count_ -= 8;
-            out_.push_back(std::uint8_t(bits_ >> count_));
+            *out_++ = std::uint8_t(bits_ >> count_);
         }
     }
-    void flush() {
-        if (count_ > 0) out_.push_back(std::uint8_t(bits_ << (8 - count_)));
+    std::uint8_t* flush() {
+        if (count_ > 0) *out_++ = std::uint8_t(bits_ << (8 - count_));
         count_ = 0;
+        return out_;
     }
 
 private:
-    std::vector<std::uint8_t>& out_;
+    std::uint8_t* out_;
     std::uint64_t bits_ = 0;
     int count_ = 0;
 };
 
 class Encoder {
 public:
-    explicit Encoder(std::vector<std::uint8_t>& out) : bits_(out) { bits_.put(kClear, width_); }
+    explicit Encoder(std::uint8_t* out) : bits_(out) { bits_.put(kClear, width_); }
 
-    void put(std::uint8_t byte) {
-        if (prefix_ < 0) {
-            prefix_ = byte;
-            return;
+    void put(const std::uint8_t* bytes, std::size_t n) {
+        std::size_t i = 0;
+        if (prefix_ < 0 && n > 0) prefix_ = bytes[i++];
+        unsigned prefix = unsigned(prefix_);
+        for (; i < n; ++i) {
+            const std::uint8_t byte = bytes[i];
+            const std::uint32_t key = StringTable::key(prefix, byte);
+            const std::size_t slot = table_.find(key);
+            if (table_.occupied(slot)) {
+                prefix = table_.code(slot);
+                continue;
+            }
+            bits_.put(prefix, width_);
+            table_.put(slot, key, std::uint16_t(next_code_++));
+            if (next_code_ == kTableFull) {
+                bits_.put(kClear, width_);
+                table_.clear();
+                next_code_ = kFirstFree;
+                width_ = kMinWidth;
+            } else if (next_code_ > max_code()) {
+                ++width_;
+            }
+            prefix = byte;
         }
-        const std::uint32_t key = StringTable::key(unsigned(prefix_), byte);
-        const std::size_t slot = table_.find(key);
-        if (table_.occupied(slot)) {
-            prefix_ = table_.code(slot);
-            return;
-        }
-        bits_.put(unsigned(prefix_), width_);
-        table_.put(slot, key, std::uint16_t(next_code_++));
-        if (next_code_ == kTableFull) {
-            bits_.put(kClear, width_);
-            table_.clear();
-            next_code_ = kFirstFree;
-            width_ = kMinWidth;
-        } else if (next_code_ > max_code()) {
-            ++width_;
-        }
-        prefix_ = byte;
+        if (prefix_ >= 0) prefix_ = int(prefix);
     }
 
     // The reader adds one more entry after the last code, so the width of
     // the end code follows that entry.
-    void finish() {
+    std::uint8_t* finish() {
         if (prefix_ >= 0) {
             bits_.put(unsigned(prefix_), width_);
             if (++next_code_ == kTableFull) {
@@ -109,7 +115,7 @@ public:
             }
         }
         bits_.put(kEnd, width_);
-        bits_.flush();
+        return bits_.flush();
     }
 
 private:
@@ -126,19 +132,26 @@ private:
 
 void lzw_encode_rows(const std::uint8_t* rows, std::size_t row_bytes, std::size_t row_count,
                      std::size_t predictor_stride, std::vector<std::uint8_t>& out) {
-    Encoder encoder(out);
+    // At most one 12-bit code per input byte, a Clear per table fill and a
+    // few codes around them.
+    const std::size_t total = row_bytes * row_count;
+    const std::size_t start = out.size();
+    out.resize(start + total + total / 2 + total / 1024 + 16);
+    Encoder encoder(out.data() + start);
+    std::vector<std::uint8_t> differenced(predictor_stride > 0 ? row_bytes : 0);
     for (std::size_t r = 0; r < row_count; ++r) {
         const std::uint8_t* row = rows + r * row_bytes;
-        const std::size_t head = std::min(predictor_stride, row_bytes);
-        std::size_t i = 0;
-        for (; i < head; ++i) encoder.put(row[i]);
-        if (predictor_stride == 0) {
-            for (; i < row_bytes; ++i) encoder.put(row[i]);
-        } else {
-            for (; i < row_bytes; ++i) encoder.put(std::uint8_t(row[i] - row[i - predictor_stride]));
+        if (predictor_stride > 0) {
+            const std::size_t head = std::min(predictor_stride, row_bytes);
+            std::copy(row, row + head, differenced.begin());
+            for (std::size_t i = head; i < row_bytes; ++i)
+                differenced[i] = std::uint8_t(row[i] - row[i - predictor_stride]);
+            row = differenced.data();
         }
+        encoder.put(row, row_bytes);
     }
-    encoder.finish();
+    const std::uint8_t* end = encoder.finish();
+    out.resize(std::size_t(end - out.data()));
 }
 
 }  // namespace codecs
