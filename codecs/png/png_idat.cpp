@@ -21,36 +21,47 @@ std::uint8_t paeth(int a, int b, int c) {
     return std::uint8_t(pb <= pc ? b : c);
 }
 
+std::uint64_t signed_magnitude(const std::uint8_t* f, std::size_t n) {
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += std::uint64_t(std::abs(int(std::int8_t(f[i]))));
+    return sum;
+}
+
 // Tries the five filters and keeps the one whose bytes, read as signed,
-// have the smallest sum of magnitudes (the customary heuristic).
+// have the smallest sum of magnitudes (the customary heuristic). A row that
+// costs nothing unfiltered (a blank mask row) is kept as it is.
 void filter_row(const std::uint8_t* row, const std::uint8_t* prior, std::size_t n, std::uint8_t* out,
                 std::uint8_t* scratch) {
-    auto cost = [n](const std::uint8_t* f) {
-        std::uint64_t sum = 0;
-        for (std::size_t i = 0; i < n; ++i) sum += std::uint64_t(std::abs(int(std::int8_t(f[i]))));
-        return sum;
-    };
-    std::uint8_t* candidate = scratch;
-    std::uint64_t best = cost(row);
     out[0] = 0;
     std::copy(row, row + n, out + 1);
-    for (std::uint8_t type = 1; type <= 4; ++type) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const int a = i >= kBpp ? row[i - kBpp] : 0;
-            const int b = prior ? prior[i] : 0;
-            const int c = prior && i >= kBpp ? prior[i - kBpp] : 0;
-            int predicted = 0;
-            switch (type) {
-                case 1: predicted = a; break;
-                case 2: predicted = b; break;
-                case 3: predicted = (a + b) / 2; break;
-                case 4: predicted = paeth(a, b, c); break;
-            }
-            candidate[i] = std::uint8_t(row[i] - predicted);
+    std::uint64_t best = signed_magnitude(row, n);
+    std::uint8_t* candidate = scratch;
+    const std::size_t head = std::min(kBpp, n);
+    for (std::uint8_t type = 1; type <= 4 && best > 0; ++type) {
+        switch (type) {
+            case 1:  // Sub
+                std::copy(row, row + head, candidate);
+                for (std::size_t i = head; i < n; ++i) candidate[i] = std::uint8_t(row[i] - row[i - kBpp]);
+                break;
+            case 2:  // Up
+                if (!prior) continue;  // identical to None on the first row
+                for (std::size_t i = 0; i < n; ++i) candidate[i] = std::uint8_t(row[i] - prior[i]);
+                break;
+            case 3:  // Average
+                for (std::size_t i = 0; i < head; ++i) candidate[i] = std::uint8_t(row[i] - (prior ? prior[i] : 0) / 2);
+                for (std::size_t i = head; i < n; ++i)
+                    candidate[i] = std::uint8_t(row[i] - (row[i - kBpp] + (prior ? prior[i] : 0)) / 2);
+                break;
+            case 4:  // Paeth
+                if (!prior) continue;  // identical to Sub on the first row
+                for (std::size_t i = 0; i < head; ++i) candidate[i] = std::uint8_t(row[i] - prior[i]);
+                for (std::size_t i = head; i < n; ++i)
+                    candidate[i] = std::uint8_t(row[i] - paeth(row[i - kBpp], prior[i], prior[i - kBpp]));
+                break;
         }
-        const std::uint64_t c = cost(candidate);
-        if (c < best) {
-            best = c;
+        const std::uint64_t cost = signed_magnitude(candidate, n);
+        if (cost < best) {
+            best = cost;
             out[0] = type;
             std::copy(candidate, candidate + n, out + 1);
         }
