@@ -1,4 +1,5 @@
 #include "FakeBundle.h"
+#include "ThrownAppError.h"
 
 #include "Velmora/AppModel/AppError.h"
 #include "Velmora/BundledTools/BundledTool.h"
@@ -34,18 +35,6 @@ struct Lines {
 bool processGone(pid_t pid)
 {
     return ::kill(pid, 0) != 0 && errno == ESRCH; // a zombie would still answer
-}
-
-template <typename F>
-AppError appErrorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const AppError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no AppError thrown";
-    return AppError::cannotOpen();
 }
 
 TEST(BundledTool, MissingExecutableIsToolMissingWithItsName)

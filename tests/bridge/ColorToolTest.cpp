@@ -1,4 +1,5 @@
 #include "FakeBundle.h"
+#include "ThrownAppError.h"
 
 #include "Velmora/AppModel/AppError.h"
 #include "Velmora/BundledTools/ColorTool.h"
@@ -28,18 +29,6 @@ QStringList recordedArgs(const FakeBundle& bundle)
     if (!args.isEmpty() && args.last().isEmpty())
         args.removeLast();
     return args;
-}
-
-template <typename F>
-AppError appErrorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const AppError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no AppError thrown";
-    return AppError::cannotOpen();
 }
 
 void writeTestPng(const QString& path, QColor colour)

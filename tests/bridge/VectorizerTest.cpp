@@ -1,4 +1,5 @@
 #include "FakeBundle.h"
+#include "ThrownAppError.h"
 
 #include "Velmora/AppModel/AppError.h"
 #include "Velmora/BundledTools/Vectorizer.h"
@@ -8,18 +9,6 @@
 #include <QFile>
 
 namespace {
-
-template <typename F>
-AppError appErrorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const AppError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no AppError thrown";
-    return AppError::cannotOpen();
-}
 
 TEST(Vectorizer, CommandLineCarriesTheDetailTable)
 {
