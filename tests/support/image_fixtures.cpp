@@ -76,12 +76,12 @@ Bytes noise(std::size_t count, std::uint32_t seed) {
     return out;
 }
 
-Bytes png(const PngSpec& spec) {
-    const int channels = png_channels(spec.color);
-    const std::size_t row_bytes = std::size_t(spec.width) * std::size_t(channels) * std::size_t(spec.bit_depth / 8);
-    Bytes pixels = spec.pixels;
-    if (pixels.empty()) pixels = gradient(std::uint32_t(row_bytes), spec.height, 1);
-    if (pixels.size() != row_bytes * spec.height) fail("PNG pixel count");
+Bytes png(const PngRecipe& recipe) {
+    const int channels = png_channels(recipe.color);
+    const std::size_t row_bytes = std::size_t(recipe.width) * std::size_t(channels) * std::size_t(recipe.bit_depth / 8);
+    Bytes pixels = recipe.pixels;
+    if (pixels.empty()) pixels = gradient(std::uint32_t(row_bytes), recipe.height, 1);
+    if (pixels.size() != row_bytes * recipe.height) fail("PNG pixel count");
 
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -90,30 +90,30 @@ Bytes png(const PngSpec& spec) {
     png_set_write_fn(png, &out, png_write, png_flush);
     static constexpr int kType[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
                                     PNG_COLOR_TYPE_RGBA, PNG_COLOR_TYPE_PALETTE};
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, kType[int(spec.color)],
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, recipe.width, recipe.height, recipe.bit_depth, kType[int(recipe.color)],
+                 recipe.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (spec.color == PngColor::Palette) {
-        const Bytes entries = spec.palette_rgb.value_or(gradient(256, 1, 3));
+    if (recipe.color == PngColor::Palette) {
+        const Bytes entries = recipe.palette_rgb.value_or(gradient(256, 1, 3));
         std::vector<png_color> colors(entries.size() / 3);
         for (std::size_t i = 0; i < colors.size(); ++i)
             colors[i] = {entries[3 * i], entries[3 * i + 1], entries[3 * i + 2]};
         png_set_PLTE(png, info, colors.data(), int(colors.size()));
-        if (spec.palette_alpha)
-            png_set_tRNS(png, info, spec.palette_alpha->data(), int(spec.palette_alpha->size()), nullptr);
+        if (recipe.palette_alpha)
+            png_set_tRNS(png, info, recipe.palette_alpha->data(), int(recipe.palette_alpha->size()), nullptr);
     }
-    if (spec.icc && !spec.raw_icc_chunk)
-        png_set_iCCP(png, info, "icc", PNG_COMPRESSION_TYPE_BASE, spec.icc->data(), png_uint_32(spec.icc->size()));
+    if (recipe.icc && !recipe.raw_icc_chunk)
+        png_set_iCCP(png, info, "icc", PNG_COMPRESSION_TYPE_BASE, recipe.icc->data(), png_uint_32(recipe.icc->size()));
     png_write_info(png, info);
-    const int passes = spec.interlaced ? png_set_interlace_handling(png) : 1;
+    const int passes = recipe.interlaced ? png_set_interlace_handling(png) : 1;
     for (int pass = 0; pass < passes; ++pass)
-        for (std::uint32_t y = 0; y < spec.height; ++y) png_write_row(png, pixels.data() + y * row_bytes);
+        for (std::uint32_t y = 0; y < recipe.height; ++y) png_write_row(png, pixels.data() + y * row_bytes);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    if (spec.icc && spec.raw_icc_chunk) {
-        uLongf packed_size = compressBound(uLong(spec.icc->size()));
+    if (recipe.icc && recipe.raw_icc_chunk) {
+        uLongf packed_size = compressBound(uLong(recipe.icc->size()));
         Bytes packed(packed_size);
-        if (compress2(packed.data(), &packed_size, spec.icc->data(), uLong(spec.icc->size()), 9) != Z_OK)
+        if (compress2(packed.data(), &packed_size, recipe.icc->data(), uLong(recipe.icc->size()), 9) != Z_OK)
             fail("zlib");
         Bytes chunk = {'i', 'C', 'C', 'P', 'i', 'c', 'c', 0, 0};
         chunk.insert(chunk.end(), packed.begin(), packed.begin() + std::ptrdiff_t(packed_size));
@@ -128,11 +128,11 @@ Bytes png(const PngSpec& spec) {
     return out;
 }
 
-Bytes jpeg(const JpegSpec& spec) {
-    const std::size_t row_bytes = std::size_t(spec.width) * std::size_t(spec.components);
-    Bytes pixels = spec.pixels.empty() ? gradient(spec.width, spec.height, spec.components) : spec.pixels;
-    if (pixels.size() != row_bytes * spec.height) fail("JPEG pixel count");
-    if (spec.components == 4)
+Bytes jpeg(const JpegRecipe& recipe) {
+    const std::size_t row_bytes = std::size_t(recipe.width) * std::size_t(recipe.components);
+    Bytes pixels = recipe.pixels.empty() ? gradient(recipe.width, recipe.height, recipe.components) : recipe.pixels;
+    if (pixels.size() != row_bytes * recipe.height) fail("JPEG pixel count");
+    if (recipe.components == 4)
         for (auto& v : pixels) v = std::uint8_t(255 - v);  // Adobe convention: stored inverted
 
     jpeg_compress_struct cinfo;
@@ -142,15 +142,15 @@ Bytes jpeg(const JpegSpec& spec) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = spec.width;
-    cinfo.image_height = spec.height;
-    cinfo.input_components = spec.components;
-    cinfo.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : spec.components == 4 ? JCS_CMYK : JCS_RGB;
+    cinfo.image_width = recipe.width;
+    cinfo.image_height = recipe.height;
+    cinfo.input_components = recipe.components;
+    cinfo.in_color_space = recipe.components == 1 ? JCS_GRAYSCALE : recipe.components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, spec.quality, TRUE);
-    if (spec.progressive) jpeg_simple_progression(&cinfo);
+    jpeg_set_quality(&cinfo, recipe.quality, TRUE);
+    if (recipe.progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    if (spec.icc) jpeg_write_icc_profile(&cinfo, spec.icc->data(), unsigned(spec.icc->size()));
+    if (recipe.icc) jpeg_write_icc_profile(&cinfo, recipe.icc->data(), unsigned(recipe.icc->size()));
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = pixels.data() + cinfo.next_scanline * row_bytes;
         jpeg_write_scanlines(&cinfo, &row, 1);
@@ -162,48 +162,48 @@ Bytes jpeg(const JpegSpec& spec) {
     return out;
 }
 
-Bytes tiff(const TiffSpec& spec) {
-    const std::size_t sample_bytes = std::size_t(spec.bits / 8);
-    const std::size_t row_bytes = std::size_t(spec.width) * std::size_t(spec.samples) * sample_bytes;
-    Bytes pixels = spec.pixels.empty() ? gradient(std::uint32_t(row_bytes), spec.height, 1) : spec.pixels;
-    if (pixels.size() != row_bytes * spec.height) fail("TIFF pixel count");
+Bytes tiff(const TiffRecipe& recipe) {
+    const std::size_t sample_bytes = std::size_t(recipe.bits / 8);
+    const std::size_t row_bytes = std::size_t(recipe.width) * std::size_t(recipe.samples) * sample_bytes;
+    Bytes pixels = recipe.pixels.empty() ? gradient(std::uint32_t(row_bytes), recipe.height, 1) : recipe.pixels;
+    if (pixels.size() != row_bytes * recipe.height) fail("TIFF pixel count");
 
     const auto path = temp_path(".tif");
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     if (!tif) fail("TIFFOpen");
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, spec.width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, spec.height);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, spec.bits);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, recipe.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, recipe.height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, recipe.samples);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, recipe.bits);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, spec.compression);
-    const bool gray = spec.samples <= 2;
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, recipe.compression);
+    const bool gray = recipe.samples <= 2;
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
-                 spec.cmyk ? PHOTOMETRIC_SEPARATED : gray ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
-    const bool alpha = !spec.cmyk && (spec.samples == 2 || spec.samples == 4);
+                 recipe.cmyk ? PHOTOMETRIC_SEPARATED : gray ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    const bool alpha = !recipe.cmyk && (recipe.samples == 2 || recipe.samples == 4);
     if (alpha) {
-        const std::uint16_t type = spec.associated_alpha ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
+        const std::uint16_t type = recipe.associated_alpha ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &type);
     }
-    if (spec.icc) TIFFSetField(tif, TIFFTAG_ICCPROFILE, std::uint32_t(spec.icc->size()), spec.icc->data());
-    if (spec.tile) {
-        TIFFSetField(tif, TIFFTAG_TILEWIDTH, *spec.tile);
-        TIFFSetField(tif, TIFFTAG_TILELENGTH, *spec.tile);
-        const std::size_t tile_row = std::size_t(*spec.tile) * std::size_t(spec.samples) * sample_bytes;
-        const std::size_t pixel_bytes = std::size_t(spec.samples) * sample_bytes;
-        Bytes tile(tile_row * *spec.tile);
-        for (std::uint32_t ty = 0; ty < spec.height; ty += *spec.tile)
-            for (std::uint32_t tx = 0; tx < spec.width; tx += *spec.tile) {
+    if (recipe.icc) TIFFSetField(tif, TIFFTAG_ICCPROFILE, std::uint32_t(recipe.icc->size()), recipe.icc->data());
+    if (recipe.tile) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, *recipe.tile);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, *recipe.tile);
+        const std::size_t tile_row = std::size_t(*recipe.tile) * std::size_t(recipe.samples) * sample_bytes;
+        const std::size_t pixel_bytes = std::size_t(recipe.samples) * sample_bytes;
+        Bytes tile(tile_row * *recipe.tile);
+        for (std::uint32_t ty = 0; ty < recipe.height; ty += *recipe.tile)
+            for (std::uint32_t tx = 0; tx < recipe.width; tx += *recipe.tile) {
                 std::fill(tile.begin(), tile.end(), 0);
-                for (std::uint32_t y = ty; y < std::min(spec.height, ty + *spec.tile); ++y)
-                    for (std::uint32_t x = tx; x < std::min(spec.width, tx + *spec.tile); ++x)
+                for (std::uint32_t y = ty; y < std::min(recipe.height, ty + *recipe.tile); ++y)
+                    for (std::uint32_t x = tx; x < std::min(recipe.width, tx + *recipe.tile); ++x)
                         std::memcpy(&tile[(y - ty) * tile_row + (x - tx) * pixel_bytes],
                                     &pixels[y * row_bytes + x * pixel_bytes], pixel_bytes);
                 TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0);
             }
     } else {
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2);
-        for (std::uint32_t y = 0; y < spec.height; ++y) TIFFWriteScanline(tif, pixels.data() + y * row_bytes, y, 0);
+        for (std::uint32_t y = 0; y < recipe.height; ++y) TIFFWriteScanline(tif, pixels.data() + y * row_bytes, y, 0);
     }
     TIFFClose(tif);
     Bytes out = read_bytes(path);
@@ -211,27 +211,27 @@ Bytes tiff(const TiffSpec& spec) {
     return out;
 }
 
-Bytes webp(const WebpSpec& spec) {
-    const int channels = spec.alpha ? 4 : 3;
-    const Bytes pixels = spec.pixels.empty() ? gradient(spec.width, spec.height, channels) : spec.pixels;
-    const int stride = int(spec.width) * channels;
+Bytes webp(const WebpRecipe& recipe) {
+    const int channels = recipe.alpha ? 4 : 3;
+    const Bytes pixels = recipe.pixels.empty() ? gradient(recipe.width, recipe.height, channels) : recipe.pixels;
+    const int stride = int(recipe.width) * channels;
     std::uint8_t* encoded = nullptr;
     std::size_t size = 0;
-    const int w = int(spec.width), h = int(spec.height);
-    if (spec.lossless)
-        size = spec.alpha ? WebPEncodeLosslessRGBA(pixels.data(), w, h, stride, &encoded)
+    const int w = int(recipe.width), h = int(recipe.height);
+    if (recipe.lossless)
+        size = recipe.alpha ? WebPEncodeLosslessRGBA(pixels.data(), w, h, stride, &encoded)
                           : WebPEncodeLosslessRGB(pixels.data(), w, h, stride, &encoded);
     else
-        size = spec.alpha ? WebPEncodeRGBA(pixels.data(), w, h, stride, 90, &encoded)
+        size = recipe.alpha ? WebPEncodeRGBA(pixels.data(), w, h, stride, 90, &encoded)
                           : WebPEncodeRGB(pixels.data(), w, h, stride, 90, &encoded);
     if (size == 0) fail("WebP encode");
     Bytes out(encoded, encoded + size);
     WebPFree(encoded);
-    if (!spec.icc) return out;
+    if (!recipe.icc) return out;
 
     WebPMux* mux = WebPMuxNew();
     const WebPData image{out.data(), out.size()};
-    const WebPData icc{spec.icc->data(), spec.icc->size()};
+    const WebPData icc{recipe.icc->data(), recipe.icc->size()};
     WebPData assembled{nullptr, 0};
     if (WebPMuxSetImage(mux, &image, 1) != WEBP_MUX_OK || WebPMuxSetChunk(mux, "ICCP", &icc, 1) != WEBP_MUX_OK ||
         WebPMuxAssemble(mux, &assembled) != WEBP_MUX_OK)
@@ -278,11 +278,11 @@ int gif_write(GifFileType* gif, const GifByteType* data, int n) {
 }
 }  // namespace
 
-Bytes gif(const GifSpec& spec) {
-    const int colors = int(spec.palette_rgb.size() / 3);
-    Bytes indices = spec.indices;
+Bytes gif(const GifRecipe& recipe) {
+    const int colors = int(recipe.palette_rgb.size() / 3);
+    Bytes indices = recipe.indices;
     if (indices.empty()) {
-        indices.resize(std::size_t(spec.width) * spec.height);
+        indices.resize(std::size_t(recipe.width) * recipe.height);
         for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = std::uint8_t(i % std::size_t(colors));
     }
     Bytes out;
@@ -291,37 +291,37 @@ Bytes gif(const GifSpec& spec) {
     if (!g) fail("EGifOpen");
     std::vector<GifColorType> entries(static_cast<std::size_t>(colors));
     for (int i = 0; i < colors; ++i)
-        entries[std::size_t(i)] = {spec.palette_rgb[3 * std::size_t(i)], spec.palette_rgb[3 * std::size_t(i) + 1],
-                                   spec.palette_rgb[3 * std::size_t(i) + 2]};
+        entries[std::size_t(i)] = {recipe.palette_rgb[3 * std::size_t(i)], recipe.palette_rgb[3 * std::size_t(i) + 1],
+                                   recipe.palette_rgb[3 * std::size_t(i) + 2]};
     ColorMapObject* map = GifMakeMapObject(colors, entries.data());
     EGifSetGifVersion(g, true);
-    if (EGifPutScreenDesc(g, int(spec.width), int(spec.height), 8, 0, map) == GIF_ERROR) fail("screen");
-    if (spec.icc) {
+    if (EGifPutScreenDesc(g, int(recipe.width), int(recipe.height), 8, 0, map) == GIF_ERROR) fail("screen");
+    if (recipe.icc) {
         EGifPutExtensionLeader(g, APPLICATION_EXT_FUNC_CODE);
         EGifPutExtensionBlock(g, 11, "ICCRGBG1012");
-        for (std::size_t at = 0; at < spec.icc->size(); at += 255)
-            EGifPutExtensionBlock(g, int(std::min<std::size_t>(255, spec.icc->size() - at)), spec.icc->data() + at);
+        for (std::size_t at = 0; at < recipe.icc->size(); at += 255)
+            EGifPutExtensionBlock(g, int(std::min<std::size_t>(255, recipe.icc->size() - at)), recipe.icc->data() + at);
         EGifPutExtensionTrailer(g);
     }
-    if (spec.transparent >= 0) {
+    if (recipe.transparent >= 0) {
         GraphicsControlBlock gcb{};
-        gcb.TransparentColor = spec.transparent;
+        gcb.TransparentColor = recipe.transparent;
         gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
         GifByteType ext[4];
         const std::size_t n = EGifGCBToExtension(&gcb, ext);
         EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, int(n), ext);
     }
-    if (EGifPutImageDesc(g, 0, 0, int(spec.width), int(spec.height), spec.interlaced, nullptr) == GIF_ERROR)
+    if (EGifPutImageDesc(g, 0, 0, int(recipe.width), int(recipe.height), recipe.interlaced, nullptr) == GIF_ERROR)
         fail("image desc");
     auto put_row = [&](std::uint32_t y) {
-        EGifPutLine(g, indices.data() + std::size_t(y) * spec.width, int(spec.width));
+        EGifPutLine(g, indices.data() + std::size_t(y) * recipe.width, int(recipe.width));
     };
-    if (spec.interlaced) {
+    if (recipe.interlaced) {
         static constexpr std::uint32_t kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass)
-            for (std::uint32_t y = kStart[pass]; y < spec.height; y += kStep[pass]) put_row(y);
+            for (std::uint32_t y = kStart[pass]; y < recipe.height; y += kStep[pass]) put_row(y);
     } else {
-        for (std::uint32_t y = 0; y < spec.height; ++y) put_row(y);
+        for (std::uint32_t y = 0; y < recipe.height; ++y) put_row(y);
     }
     EGifCloseFile(g, &error);
     GifFreeMapObject(map);

@@ -19,7 +19,7 @@ Bytes noise(std::size_t count, std::uint32_t seed);
 
 enum class PngColor { Gray, GrayAlpha, Rgb, Rgba, Palette };
 
-struct PngSpec {
+struct PngRecipe {
     std::uint32_t width = 4, height = 3;
     PngColor color = PngColor::Rgb;
     int bit_depth = 8;                  // 8 or 16 (16: samples as big-endian pairs in `pixels`)
@@ -32,9 +32,9 @@ struct PngSpec {
     // write (a gray or corrupt profile in an RGB file).
     bool raw_icc_chunk = false;
 };
-Bytes png(const PngSpec& spec);
+Bytes png(const PngRecipe& recipe);
 
-struct JpegSpec {
+struct JpegRecipe {
     std::uint32_t width = 8, height = 8;
     int components = 3;                 // 1 gray, 3 RGB (stored YCbCr), 4 CMYK (Adobe, inverted)
     Bytes pixels{};                       // empty: a gradient; CMYK given as ink amounts
@@ -42,9 +42,9 @@ struct JpegSpec {
     int quality = 95;
     bool progressive = false;
 };
-Bytes jpeg(const JpegSpec& spec);
+Bytes jpeg(const JpegRecipe& recipe);
 
-struct TiffSpec {
+struct TiffRecipe {
     std::uint32_t width = 4, height = 3;
     int samples = 3;                    // 1 gray, 2 gray+alpha, 3 RGB, 4 RGBA (or CMYK)
     int bits = 8;                       // 8 or 16
@@ -55,20 +55,20 @@ struct TiffSpec {
     Bytes pixels{};                       // empty: a gradient (native-endian 16-bit)
     std::optional<Bytes> icc{};
 };
-Bytes tiff(const TiffSpec& spec);
+Bytes tiff(const TiffRecipe& recipe);
 
-struct WebpSpec {
+struct WebpRecipe {
     std::uint32_t width = 4, height = 3;
     bool alpha = false;
     bool lossless = true;
     Bytes pixels{};                       // RGBA or RGB; empty: a gradient
     std::optional<Bytes> icc{};           // ICCP chunk (VP8X container)
 };
-Bytes webp(const WebpSpec& spec);
+Bytes webp(const WebpRecipe& recipe);
 // A lossless animation of RGBA frames of one size.
 Bytes animated_webp(std::uint32_t width, std::uint32_t height, const std::vector<Bytes>& frames);
 
-struct GifSpec {
+struct GifRecipe {
     std::uint32_t width = 4, height = 3;
     Bytes indices{};                      // one per pixel; empty: i % colours
     Bytes palette_rgb = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};  // power-of-two entries
@@ -76,7 +76,7 @@ struct GifSpec {
     bool interlaced = false;
     std::optional<Bytes> icc{};         // "ICCRGBG1012" application extension
 };
-Bytes gif(const GifSpec& spec);
+Bytes gif(const GifRecipe& recipe);
 
 // Uncompressed bottom-up BMP: 24-bit for 3 channels, 32-bit BITMAPV5 with an
 // alpha mask for 4 channels, optionally with an embedded profile.

@@ -29,13 +29,13 @@ protected:
     void SetUp() override {
         dir_ = make_temp_dir("cmyk");
         // Row 0: white, red, green, blue; row 1: black, grey, cyan-ish, yellow.
-        PngSpec spec;
-        spec.width = 4;
-        spec.height = 2;
-        spec.samples = {255, 255, 255, 255, 0,   0,   0, 255, 0,   0, 0, 255,
+        PngRecipe recipe;
+        recipe.width = 4;
+        recipe.height = 2;
+        recipe.samples = {255, 255, 255, 255, 0,   0,   0, 255, 0,   0, 0, 255,
                         0,   0,   0,   128, 128, 128, 0, 160, 220, 250, 230, 0};
         input_ = dir_ + "/in.png";
-        write_png(input_, spec);
+        write_png(input_, recipe);
     }
     void TearDown() override { remove_tree(dir_); }
 
@@ -164,12 +164,12 @@ TEST_F(Cmyk, WhiteGetsNoInkUnlessTheIntentIsAbsolute) {
 }
 
 TEST_F(Cmyk, TransparentPixelsPrintAsPaper) {
-    PngSpec spec;
-    spec.width = 2;
-    spec.channels = 4;
-    spec.samples = {255, 0, 0, 0, 255, 0, 0, 255};  // invisible red, then solid red
+    PngRecipe recipe;
+    recipe.width = 2;
+    recipe.channels = 4;
+    recipe.samples = {255, 0, 0, 0, 255, 0, 0, 255};  // invisible red, then solid red
     const std::string input = dir_ + "/rgba.png", out = dir_ + "/rgba.tif";
-    write_png(input, spec);
+    write_png(input, recipe);
     const ProcessResult r = run_velink({"cmyk", input, out});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "ok 2x1 cmyk\n");
@@ -182,10 +182,10 @@ TEST_F(Cmyk, TransparentPixelsPrintAsPaper) {
 // The embedded profile is used when it describes RGB, ignored otherwise.
 TEST_F(Cmyk, SourceProfileComesFromTheFileWhenItIsAnRgbProfile) {
     const auto with_icc = [&](const std::string& name, std::optional<std::string> icc) {
-        PngSpec spec = uniform_png(1, 1, {0, 200, 0});
-        spec.icc = std::move(icc);
+        PngRecipe recipe = uniform_png(1, 1, {0, 200, 0});
+        recipe.icc = std::move(icc);
         const std::string input = dir_ + "/" + name + ".png", out = dir_ + "/" + name + ".tif";
-        write_png(input, spec);
+        write_png(input, recipe);
         const ProcessResult r = run_velink({"cmyk", input, out});
         EXPECT_EQ(r.status, 0) << name << r.err;
         return inks(out);
@@ -230,7 +230,7 @@ TEST_F(Cmyk, FailuresLeaveTheDestinationUntouched) {
     write_file(text, "plain words, not a picture");
     const std::string gray = dir_ + "/gray.png";
     write_png(gray, uniform_png(2, 2, {128}));
-    PngSpec deep = uniform_png(2, 2, {0, 1, 2, 3, 4, 5});
+    PngRecipe deep = uniform_png(2, 2, {0, 1, 2, 3, 4, 5});
     deep.bit_depth = 16;
     deep.channels = 3;
     const std::string wide = dir_ + "/deep.png";

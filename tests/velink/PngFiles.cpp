@@ -35,7 +35,7 @@ void insert_iccp(const std::string& path, const std::string& icc) {
 
 }  // namespace
 
-void write_png(const std::string& path, const PngSpec& spec) {
+void write_png(const std::string& path, const PngRecipe& recipe) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) throw std::runtime_error("cannot create " + path);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -48,28 +48,28 @@ void write_png(const std::string& path, const PngSpec& spec) {
     png_init_io(png, f);
     static const int kColorType[] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
                                      PNG_COLOR_TYPE_RGB_ALPHA};
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, kColorType[spec.channels], PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, recipe.width, recipe.height, recipe.bit_depth, kColorType[recipe.channels], PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    const std::size_t row = std::size_t(spec.width) * spec.channels * (spec.bit_depth / 8);
-    for (std::uint32_t y = 0; y < spec.height; ++y)
-        png_write_row(png, spec.samples.data() + y * row);
+    const std::size_t row = std::size_t(recipe.width) * recipe.channels * (recipe.bit_depth / 8);
+    for (std::uint32_t y = 0; y < recipe.height; ++y)
+        png_write_row(png, recipe.samples.data() + y * row);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     std::fclose(f);
     // libpng refuses to store a profile that does not match the image (gray,
     // CMYK or corrupt bytes), which are exactly the fixtures wanted here.
-    if (spec.icc) insert_iccp(path, *spec.icc);
+    if (recipe.icc) insert_iccp(path, *recipe.icc);
 }
 
-PngSpec uniform_png(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixel) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.channels = int(pixel.size());
+PngRecipe uniform_png(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixel) {
+    PngRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.channels = int(pixel.size());
     for (std::size_t i = 0; i < std::size_t(width) * height; ++i)
-        spec.samples.insert(spec.samples.end(), pixel.begin(), pixel.end());
-    return spec;
+        recipe.samples.insert(recipe.samples.end(), pixel.begin(), pixel.end());
+    return recipe;
 }
 
 RgbaImage read_rgba_png(const std::string& path) {

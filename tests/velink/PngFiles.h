@@ -8,7 +8,7 @@
 
 namespace velink::testing {
 
-struct PngSpec {
+struct PngRecipe {
     std::uint32_t width = 1;
     std::uint32_t height = 1;
     int channels = 3;  // 1 gray, 2 gray+alpha, 3 RGB, 4 RGBA
@@ -17,10 +17,10 @@ struct PngSpec {
     std::optional<std::string> icc;
 };
 
-void write_png(const std::string& path, const PngSpec& spec);
+void write_png(const std::string& path, const PngRecipe& recipe);
 
 // A uniform 8-bit RGB or RGBA picture.
-PngSpec uniform_png(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixel);
+PngRecipe uniform_png(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixel);
 
 struct RgbaImage {
     std::uint32_t width = 0;

@@ -20,9 +20,9 @@ protected:
     void SetUp() override { dir_ = make_temp_dir("proof"); }
     void TearDown() override { remove_tree(dir_); }
 
-    std::string fixture(const std::string& name, const PngSpec& spec) {
+    std::string fixture(const std::string& name, const PngRecipe& recipe) {
         const std::string path = dir_ + "/" + name;
-        write_png(path, spec);
+        write_png(path, recipe);
         return path;
     }
     std::string dir_;
@@ -75,13 +75,13 @@ TEST_F(Proof, ShareMaskAndProofForUniformPictures) {
 
 TEST_F(Proof, ShareCountsOnlyConsideredPixels) {
     // Eight pixels: three green, three black, two transparent green.
-    PngSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.channels = 4;
-    spec.samples = {0, 255, 0, 255, 0, 0, 0, 255, 0, 255, 0, 0,  0, 255, 0, 255,
+    PngRecipe recipe;
+    recipe.width = 4;
+    recipe.height = 2;
+    recipe.channels = 4;
+    recipe.samples = {0, 255, 0, 255, 0, 0, 0, 255, 0, 255, 0, 0,  0, 255, 0, 255,
                     0, 0,   0, 255, 0, 0, 0, 255, 0, 255, 0, 10, 0, 255, 0, 255};
-    const std::string input = fixture("mixed.png", spec);
+    const std::string input = fixture("mixed.png", recipe);
     const std::string out = dir_ + "/p.png", mask = dir_ + "/m.png";
     const ProcessResult r = run_velink({"proof", input, out, "--mask", mask});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -128,7 +128,7 @@ TEST_F(Proof, WithoutMaskOnlyTheProofIsWritten) {
 TEST_F(Proof, FailuresPrintOneLine) {
     const std::string input = fixture("in.png", uniform_png(2, 2, {0, 255, 0}));
     const std::string gray_ga = fixture("ga.png", [] {
-        PngSpec s = uniform_png(2, 2, {100, 200});
+        PngRecipe s = uniform_png(2, 2, {100, 200});
         return s;
     }());
     const struct {
