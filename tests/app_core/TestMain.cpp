@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 // The HEVC encoder the HEIC tests write with keeps a few internal buffers
 // until exit; that is the library's, not ours.
 extern "C" const char* __lsan_default_suppressions()
@@ -15,5 +17,6 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
+    scratchRoot();  // fixed while HOME is still the real one
     return RUN_ALL_TESTS();
 }

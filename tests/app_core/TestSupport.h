@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <optional>
 
+#include "Velmora/AppModel/ImageFile.h"
+
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv {
 public:
@@ -31,12 +33,25 @@ private:
     std::optional<QByteArray> m_old;
 };
 
-// A folder that is not temporary in the application's sense: below the
-// build tree rather than the system temporary folder.
+// Where scratchDir() makes its folders: below the build tree, unless the
+// build tree itself lies in a temporary folder (a checkout under /tmp), then
+// below the home folder. Chosen once, before any test changes HOME.
+inline const QString& scratchRoot()
+{
+    static const QString root = [] {
+        const QString inBuild = QStringLiteral(VELMORA_BINARY_DIR "/scratch");
+        if (!ImageFile::isTemporary(inBuild + QStringLiteral("/x")))
+            return inBuild;
+        return QDir::homePath() + QStringLiteral("/.velmora-test-scratch");
+    }();
+    return root;
+}
+
+// A folder that is not temporary in the application's sense.
 inline QTemporaryDir scratchDir()
 {
-    QDir().mkpath(VELMORA_BINARY_DIR "/scratch");
-    return QTemporaryDir(VELMORA_BINARY_DIR "/scratch/app_core-XXXXXX");
+    QDir().mkpath(scratchRoot());
+    return QTemporaryDir(scratchRoot() + QStringLiteral("/app_core-XXXXXX"));
 }
 
 inline bool writeBytes(const QString& path, const QByteArray& bytes)
