@@ -302,21 +302,23 @@ std::vector<uint8_t> text_element(std::string_view utf8) {
     return out.take();
 }
 
-std::vector<uint8_t> xyz_element(const Xyz& xyz) {
+namespace {
+
+// "XYZ " and "sf32" share one layout: signature, reserved, s15Fixed16 values.
+template <typename Values>
+std::vector<uint8_t> s15f16_array_element(const char (&type)[5], const Values& values) {
     IccBuffer out;
-    signature(out, "XYZ ");
+    signature(out, type);
     out.zeros(4);
-    for (double v : xyz) out.s15f16(v);
+    for (double v : values) out.s15f16(v);
     return out.take();
 }
 
-std::vector<uint8_t> sf32_element(const Matrix3& m) {
-    IccBuffer out;
-    signature(out, "sf32");
-    out.zeros(4);
-    for (double v : m) out.s15f16(v);
-    return out.take();
-}
+}  // namespace
+
+std::vector<uint8_t> xyz_element(const Xyz& xyz) { return s15f16_array_element("XYZ ", xyz); }
+
+std::vector<uint8_t> sf32_element(const Matrix3& m) { return s15f16_array_element("sf32", m); }
 
 std::vector<uint8_t> curve_element(const Curve& curve) {
     IccBuffer out;
