@@ -25,6 +25,16 @@ public:
     template <class F>
     static Clut sample(std::vector<uint32_t> grid, uint32_t output_channels, F&& f);
 
+    // The same, with `for_nodes(count, fill)` deciding how the node range
+    // [0, count) is split: it calls fill(first, last) over disjoint ranges
+    // that cover it, possibly on several threads at once. The result does
+    // not depend on the split.
+    template <class F, class ForNodes>
+    static Clut sample(std::vector<uint32_t> grid, uint32_t output_channels, F&& f, ForNodes&& for_nodes);
+
+    // The coordinates of node `node`, as sample passes them.
+    static void node_coordinates(std::span<const uint32_t> grid, std::size_t node, float* coords);
+
     std::size_t input_channels() const { return grid_.size(); }
     uint32_t output_channels() const { return output_channels_; }
     const std::vector<uint32_t>& grid() const { return grid_; }
@@ -57,27 +67,37 @@ private:
     std::vector<uint32_t> strides_;
 };
 
-template <class F>
-Clut Clut::sample(std::vector<uint32_t> grid, uint32_t output_channels, F&& f) {
+inline void Clut::node_coordinates(std::span<const uint32_t> grid, std::size_t node, float* coords) {
+    std::size_t rest = node;
+    for (std::size_t k = grid.size(); k-- > 0;) {
+        const std::size_t count = grid[k] < 2 ? 1 : grid[k];
+        const std::size_t index = rest % count;
+        rest /= count;
+        coords[k] = grid[k] < 2 ? 0.0f : float(index) / float(grid[k] - 1);
+    }
+}
+
+template <class F, class ForNodes>
+Clut Clut::sample(std::vector<uint32_t> grid, uint32_t output_channels, F&& f, ForNodes&& for_nodes) {
     check_dimensions(grid.size(), output_channels);
     const std::size_t length = required_length(grid, output_channels);
     const std::size_t nodes = output_channels ? length / output_channels : 0;
     std::vector<float> samples(length);
-    float coords[kMaxChannels];
-    std::size_t index[kMaxChannels];
-    const std::size_t n = grid.size();
-    for (std::size_t node = 0; node < nodes; ++node) {
-        std::size_t rest = node;
-        for (std::size_t k = n; k-- > 0;) {
-            const std::size_t count = grid[k] < 2 ? 1 : grid[k];
-            index[k] = rest % count;
-            rest /= count;
-            coords[k] = grid[k] < 2 ? 0.0f : float(index[k]) / float(grid[k] - 1);
+    for_nodes(nodes, [&](std::size_t first, std::size_t last) {
+        float coords[kMaxChannels];
+        for (std::size_t node = first; node < last; ++node) {
+            node_coordinates(grid, node, coords);
+            f(std::span<const float>(coords, grid.size()),
+              std::span<float>(samples.data() + node * output_channels, output_channels));
         }
-        f(std::span<const float>(coords, n),
-          std::span<float>(samples.data() + node * output_channels, output_channels));
-    }
+    });
     return Clut(std::move(grid), output_channels, std::move(samples));
+}
+
+template <class F>
+Clut Clut::sample(std::vector<uint32_t> grid, uint32_t output_channels, F&& f) {
+    return sample(std::move(grid), output_channels, std::forward<F>(f),
+                  [](std::size_t nodes, auto&& fill) { fill(std::size_t(0), nodes); });
 }
 
 }  // namespace cms

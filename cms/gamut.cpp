@@ -5,7 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
+
 #include "cms/builtin.h"
+#include "cms/pixel_chunks.h"
 
 namespace cms {
 namespace {
@@ -71,9 +76,15 @@ std::optional<Clut> delta_e_grid(const GamutPipelines& pipelines) {
         case 4: grid = {17, 17, 17, 17}; break;
         default: return std::nullopt;
     }
-    return Clut::sample(std::move(grid), 1, [&](std::span<const float> x, std::span<float> out) {
-        out[0] = delta_e(pipelines.reference, pipelines.round_trip, x);
-    });
+    return Clut::sample(
+        std::move(grid), 1,
+        [&](std::span<const float> x, std::span<float> out) {
+            out[0] = delta_e(pipelines.reference, pipelines.round_trip, x);
+        },
+        [](std::size_t nodes, auto&& fill) {
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, nodes, 512),
+                              [&](const tbb::blocked_range<std::size_t>& r) { fill(r.begin(), r.end()); });
+        });
 }
 
 double GamutCount::percent() const {
@@ -105,8 +116,10 @@ void fill_byte_axis(ByteAxis& axis, uint32_t points, uint32_t stride) {
 
 }  // namespace
 
-GamutCount gamut_check(std::span<const uint8_t> rgb, std::span<const uint8_t> alpha, const GamutPipelines& pipelines,
-                       const std::optional<Clut>& grid, float threshold, std::span<uint8_t> mask) {
+namespace {
+
+GamutCount check_pixels(std::span<const uint8_t> rgb, std::span<const uint8_t> alpha, const GamutPipelines& pipelines,
+                        const std::optional<Clut>& grid, float threshold, std::span<uint8_t> mask) {
     GamutCount count;
     // Three inputs with at least two points per axis: per-byte cell tables
     // instead of locating every channel of every pixel again.
@@ -147,6 +160,36 @@ GamutCount gamut_check(std::span<const uint8_t> rgb, std::span<const uint8_t> al
         }
     }
     return count;
+}
+
+}  // namespace
+
+GamutCount gamut_check(std::span<const uint8_t> rgb, std::span<const uint8_t> alpha, const GamutPipelines& pipelines,
+                       const std::optional<Clut>& grid, float threshold, std::span<uint8_t> mask) {
+    std::size_t pixels = rgb.size() / 3;
+    if (!alpha.empty()) pixels = std::min(pixels, alpha.size());
+    if (!mask.empty()) pixels = std::min(pixels, mask.size() / 4);
+    const std::size_t chunks = parallel_chunk_count(pixels);
+    if (chunks == 0) return check_pixels(rgb, alpha, pipelines, grid, threshold, mask);
+    // Pixels are independent: chunks on the pool, counts summed.
+    return tbb::parallel_reduce(
+        tbb::blocked_range<std::size_t>(0, chunks, 1), GamutCount{},
+        [&](const tbb::blocked_range<std::size_t>& r, GamutCount sum) {
+            for (std::size_t c = r.begin(); c < r.end(); ++c) {
+                const std::size_t first = c * kChunkPixels, n = std::min(kChunkPixels, pixels - first);
+                const GamutCount part = check_pixels(
+                    rgb.subspan(3 * first, 3 * n), alpha.empty() ? alpha : alpha.subspan(first, n), pipelines, grid,
+                    threshold, mask.empty() ? mask : mask.subspan(4 * first, 4 * n));
+                sum.out += part.out;
+                sum.considered += part.considered;
+            }
+            return sum;
+        },
+        [](GamutCount a, const GamutCount& b) {
+            a.out += b.out;
+            a.considered += b.considered;
+            return a;
+        });
 }
 
 }  // namespace cms

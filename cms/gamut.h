@@ -61,8 +61,8 @@ struct GamutCount {
 // entry; flagged pixels become kGamutMaskColor. A pixel is flagged when its
 // difference is strictly greater than `threshold`. A one-channel source
 // reads only the first byte of a pixel; channels beyond the three a pixel
-// carries (a four-channel source) are taken as 0. Runs on the calling
-// thread; builds the grid once per call.
+// carries (a four-channel source) are taken as 0. Runs in chunks on the
+// work pool above 16,383 pixels; builds the grid once per call.
 GamutCount gamut_check(std::span<const uint8_t> rgb, std::span<const uint8_t> alpha, const GamutPipelines& pipelines,
                        float threshold, std::span<uint8_t> mask);
 

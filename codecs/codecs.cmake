@@ -2,7 +2,7 @@
 # prepared input, and the CMYK TIFF / CMYK JPEG / RGBA PNG writers.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VELMORA_CODEC_LIBS REQUIRED IMPORTED_TARGET GLOBAL
-  libpng libjpeg libtiff-4 libwebp libwebpdemux)
+  libpng libjpeg libtiff-4 libwebp libwebpdemux libdeflate)
 find_package(GIF REQUIRED)
 find_package(ZLIB REQUIRED)
 
@@ -19,8 +19,10 @@ add_library(codecs_io STATIC
   ${_codecs}/jpeg/cmyk_jpeg_writer.cpp
   ${_codecs}/jpeg/jpeg_decoder.cpp
   ${_codecs}/jpeg/jpeg_error.cpp
+  ${_codecs}/output/bands.cpp
   ${_codecs}/output/encode.cpp
   ${_codecs}/output/write_file.cpp
+  ${_codecs}/png/deflate_join.cpp
   ${_codecs}/png/png_decoder.cpp
   ${_codecs}/png/png_idat.cpp
   ${_codecs}/png/rgba_png_writer.cpp

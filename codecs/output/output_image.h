@@ -3,6 +3,7 @@
 // embed. The pixels are borrowed so that print-size buffers are never copied.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -17,11 +18,18 @@ struct Resolution {
     float y_dpi = 0;
 };
 
+// Fills rows [first, first + count) into `out` (count × width × channels
+// bytes). Writers call it from several threads at once for disjoint bands,
+// each row exactly once, and start the bands in row order, so a source may
+// decode its input as it goes.
+using RowSource = std::function<void(std::uint32_t first, std::uint32_t count, std::uint8_t* out)>;
+
 struct OutputImage {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     ChannelLayout layout = ChannelLayout::Cmyk;      // Cmyk for TIFF/JPEG, Rgba for PNG
     std::span<const std::uint8_t> pixels;            // width × height × channels, no padding
+    RowSource rows;                                  // when set, used instead of `pixels`
     std::optional<std::span<const std::uint8_t>> icc;
     std::optional<Resolution> resolution;
 };

@@ -1,11 +1,11 @@
 #include "codecs/png/rgba_png_writer.h"
 
-#include <png.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
-#include <algorithm>
+#include <stdexcept>
 #include <string>
 
+#include "codecs/output/bands.h"
 #include "codecs/png/png_idat.h"
 
 namespace codecs {
@@ -13,62 +13,20 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct WriteState {
-    Bytes* out;
-    std::string message;
-};
+// PNG's own limit on either side.
+constexpr std::uint32_t kMaxSide = 0x7FFFFFFF;
 
-void on_write(png_structp png, png_bytep data, png_size_t length) {
-    auto* state = static_cast<WriteState*>(png_get_io_ptr(png));
-    state->out->insert(state->out->end(), data, data + length);
+void put_u32(Bytes& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
 }
 
-void on_flush(png_structp) {}
-
-void on_error(png_structp png, png_const_charp message) {
-    auto* state = static_cast<WriteState*>(png_get_error_ptr(png));
-    state->message = message ? message : "unknown error";
-    png_longjmp(png, 1);
-}
-
-void on_warning(png_structp, png_const_charp) {}
-
-int zlib_level(PngCompression compression) {
-    switch (compression) {
-        case PngCompression::Fast: return Z_BEST_SPEED;
-        case PngCompression::Balanced: return Z_DEFAULT_COMPRESSION;
-        case PngCompression::Best: return Z_BEST_COMPRESSION;
-    }
-    return Z_DEFAULT_COMPRESSION;
-}
-
-// libpng frames the file (signature, IHDR, chunk lengths and CRCs); the
-// image data is filtered and deflated beforehand, in parallel. Nothing with
-// a destructor lives in this frame because libpng leaves it by longjmp.
-bool frame(const OutputImage& image, std::span<const std::uint8_t> idat, WriteState& state) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, on_error, on_warning);
-    if (!png) {
-        state.message = "cannot create the PNG writer";
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        if (!info) state.message = "cannot create the PNG writer";
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        return false;
-    }
-    png_set_write_fn(png, &state, on_write, on_flush);
-    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    constexpr std::size_t kChunk = 1 << 20;
-    static const png_byte kIdat[5] = {'I', 'D', 'A', 'T', 0};
-    static const png_byte kIend[5] = {'I', 'E', 'N', 'D', 0};
-    for (std::size_t at = 0; at < idat.size(); at += kChunk)
-        png_write_chunk(png, kIdat, idat.data() + at, std::min(kChunk, idat.size() - at));
-    png_write_chunk(png, kIend, nullptr, 0);
-    png_destroy_write_struct(&png, &info);
-    return true;
+// Length, type, data, and the CRC of type and data.
+void put_chunk(Bytes& out, const char (&type)[5], const std::uint8_t* data, std::size_t size) {
+    put_u32(out, std::uint32_t(size));
+    const std::size_t crc_from = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (size) out.insert(out.end(), data, data + size);
+    put_u32(out, libdeflate_crc32(0, out.data() + crc_from, size + 4));
 }
 
 }  // namespace
@@ -79,18 +37,37 @@ Result<std::vector<std::uint8_t>> encode_rgba_png(const OutputImage& image,
         return ImageError::invalid_image("cannot encode an empty image");
     if (image.layout != ChannelLayout::Rgba)
         return ImageError::invalid_image("an RGBA PNG needs 4-channel RGBA pixels");
-    if (image.width > PNG_USER_WIDTH_MAX || image.height > PNG_USER_HEIGHT_MAX)
+    if (image.width > kMaxSide || image.height > kMaxSide)
         return ImageError::encode_failed("PNG", "image dimensions exceed the PNG limit");
-    if (image.pixels.size() < std::uint64_t(image.width) * image.height * 4)
+    if (!image.rows && image.pixels.size() < std::uint64_t(image.width) * image.height * 4)
         return ImageError::invalid_image("pixel buffer smaller than " +
                                          std::to_string(image.width) + " x " +
                                          std::to_string(image.height) + " RGBA pixels");
-    const Bytes idat = png::compress_rgba_rows(image.pixels, image.width, image.height,
-                                               zlib_level(options.png_compression));
+    std::vector<Bytes> idat;
+    try {
+        idat = png::compress_rgba_rows(image.width, image.height, row_source_of(image, 4), options.png_compression);
+    } catch (const std::runtime_error& e) {
+        return ImageError::encode_failed("PNG", e.what());
+    }
+
+    std::size_t total = 8 + 25 + 12;
+    for (const Bytes& piece : idat) total += piece.size() + 12;
     Bytes out;
-    out.reserve(idat.size() + idat.size() / 65536 * 12 + 64);
-    WriteState state{&out, {}};
-    if (!frame(image, idat, state)) return ImageError::encode_failed("PNG", state.message);
+    out.reserve(total);
+    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.insert(out.end(), kSignature, kSignature + 8);
+    Bytes header;
+    put_u32(header, image.width);
+    put_u32(header, image.height);
+    // 8-bit samples, colour type 6 (RGBA), deflate, adaptive filtering, no interlace.
+    for (std::uint8_t b : {8, 6, 0, 0, 0}) header.push_back(b);
+    put_chunk(out, "IHDR", header.data(), header.size());
+    // One IDAT per band; readers join them into the one zlib stream.
+    for (Bytes& piece : idat) {
+        put_chunk(out, "IDAT", piece.data(), piece.size());
+        Bytes().swap(piece);
+    }
+    put_chunk(out, "IEND", nullptr, 0);
     return out;
 }
 
