@@ -16,7 +16,7 @@ add_library(velink_cli STATIC
 target_include_directories(velink_cli PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(velink_cli PUBLIC cms codecs)
 
-add_executable(velink ${CMAKE_CURRENT_LIST_DIR}/src/main.cpp)
+add_executable(velink ${CMAKE_CURRENT_LIST_DIR}/src/main.cpp ${CMAKE_CURRENT_LIST_DIR}/src/LargeAllocations.cpp)
 target_link_libraries(velink PRIVATE velink_cli)
 set_target_properties(velink PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VELMORA_BUNDLE_DIR}/bin")
 install(TARGETS velink RUNTIME DESTINATION "${VELMORA_INSTALL_DIR}/bin")
