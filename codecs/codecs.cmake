@@ -14,6 +14,7 @@ add_library(codecs_io STATIC
   ${_codecs}/gif/gif_decoder.cpp
   ${_codecs}/image/decode.cpp
   ${_codecs}/image/image_error.cpp
+  ${_codecs}/image/input_rows.cpp
   ${_codecs}/image/limits.cpp
   ${_codecs}/image/prepared_input.cpp
   ${_codecs}/jpeg/cmyk_jpeg_writer.cpp
@@ -21,10 +22,12 @@ add_library(codecs_io STATIC
   ${_codecs}/jpeg/jpeg_error.cpp
   ${_codecs}/output/bands.cpp
   ${_codecs}/output/encode.cpp
+  ${_codecs}/output/encoded_file.cpp
   ${_codecs}/output/write_file.cpp
   ${_codecs}/png/deflate_join.cpp
   ${_codecs}/png/png_decoder.cpp
   ${_codecs}/png/png_idat.cpp
+  ${_codecs}/png/png_row_reader.cpp
   ${_codecs}/png/rgba_png_writer.cpp
   ${_codecs}/resolution/resolution.cpp
   ${_codecs}/tiff/cmyk_tiff_writer.cpp

@@ -14,7 +14,7 @@ add_library(velink_cli STATIC
   ${CMAKE_CURRENT_LIST_DIR}/src/Utf8.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/Values.cpp)
 target_include_directories(velink_cli PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(velink_cli PUBLIC cms codecs)
+target_link_libraries(velink_cli PUBLIC cms codecs PRIVATE TBB::tbb)
 
 add_executable(velink ${CMAKE_CURRENT_LIST_DIR}/src/main.cpp ${CMAKE_CURRENT_LIST_DIR}/src/LargeAllocations.cpp)
 target_link_libraries(velink PRIVATE velink_cli)

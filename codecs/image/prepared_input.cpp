@@ -24,30 +24,6 @@ bool usable_source_space(cms::ColorSpace space) {
     return space.kind != K::Color || cms::channel_count(space) == 3;
 }
 
-Result<std::vector<std::uint8_t>, std::string> read_whole_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::string(std::strerror(errno));
-    std::vector<std::uint8_t> bytes;
-    struct stat info {};
-    int err = 0;
-    if (::fstat(fd, &info) != 0) err = errno;
-    else if (S_ISDIR(info.st_mode)) err = EISDIR;
-    else if (info.st_size > 0) bytes.reserve(std::size_t(info.st_size));
-    std::uint8_t block[1 << 16];
-    while (err == 0) {
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno != EINTR) err = errno;
-            continue;
-        }
-        bytes.insert(bytes.end(), block, block + n);
-    }
-    ::close(fd);
-    if (err != 0) return std::string(std::strerror(err));
-    return bytes;
-}
-
 }  // namespace
 
 cms::Profile choose_source_profile(const std::optional<std::vector<std::uint8_t>>& icc) {
@@ -105,9 +81,48 @@ Result<PreparedInput, InputError> prepare_input(std::span<const std::uint8_t> fi
     return input;
 }
 
+Result<std::vector<std::uint8_t>, InputError> read_input_file(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return message(texts::kCannotReadInput, std::strerror(errno));
+    std::vector<std::uint8_t> bytes;
+    struct stat info {};
+    int err = 0;
+    if (::fstat(fd, &info) != 0) err = errno;
+    else if (S_ISDIR(info.st_mode)) err = EISDIR;
+    else if (info.st_size > 0) bytes.reserve(std::size_t(info.st_size));
+    // Straight into place up to the size the file had when opened, then in
+    // blocks for anything it has grown by since.
+    const std::size_t expected = bytes.capacity();
+    bytes.resize(expected);
+    std::size_t have = 0;
+    while (err == 0 && have < expected) {
+        const ssize_t n = ::read(fd, bytes.data() + have, expected - have);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno != EINTR) err = errno;
+            continue;
+        }
+        have += std::size_t(n);
+    }
+    bytes.resize(have);
+    std::uint8_t block[1 << 16];
+    while (err == 0 && have == expected) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno != EINTR) err = errno;
+            continue;
+        }
+        bytes.insert(bytes.end(), block, block + n);
+    }
+    ::close(fd);
+    if (err != 0) return message(texts::kCannotReadInput, std::strerror(err));
+    return bytes;
+}
+
 Result<PreparedInput, InputError> read_input(const std::filesystem::path& path, const DecodeLimits& limits) {
-    auto bytes = read_whole_file(path);
-    if (!bytes) return message(texts::kCannotReadInput, bytes.error());
+    auto bytes = read_input_file(path);
+    if (!bytes) return bytes.error();
     return prepare_input(bytes.value(), limits);
 }
 

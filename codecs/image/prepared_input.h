@@ -30,6 +30,9 @@ struct InputError {
     bool operator==(const InputError&) const = default;
 };
 
+// The whole file, or the message for a file that cannot be read.
+Result<std::vector<std::uint8_t>, InputError> read_input_file(const std::filesystem::path& path);
+
 // Reads the whole file, then does everything prepare_input does.
 Result<PreparedInput, InputError> read_input(const std::filesystem::path& path,
                                              const DecodeLimits& limits = {});

@@ -131,10 +131,21 @@ Result<std::vector<std::uint8_t>> encode_cmyk_jpeg(const OutputImage& image,
         return ImageError::encode_failed("JPEG", "JPEG dimensions are limited to 65535");
     if (image.layout != ChannelLayout::Cmyk)
         return ImageError::invalid_image("a CMYK JPEG needs 4-channel CMYK pixels");
-    if (image.pixels.size() < std::uint64_t(image.width) * image.height * 4)
+    if (!image.rows && image.pixels.size() < std::uint64_t(image.width) * image.height * 4)
         return ImageError::invalid_image("pixel buffer smaller than " +
                                          std::to_string(image.width) + " x " +
                                          std::to_string(image.height) + " CMYK pixels");
+    // libjpeg takes rows one after the other under its own error handling;
+    // rows from a source are made first, in one go.
+    std::vector<std::uint8_t> made;
+    if (image.rows) {
+        made.resize(std::size_t(image.width) * image.height * 4);
+        image.rows(0, image.height, made.data());
+        OutputImage whole = image;
+        whole.rows = nullptr;
+        whole.pixels = made;
+        return encode_cmyk_jpeg(whole, options);
+    }
 
     std::vector<Bytes> markers;
     auto add = [&](int code, Bytes payload) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codecs/image/result.h"
+#include "codecs/output/encoded_file.h"
 #include "codecs/output/output_image.h"
 
 namespace codecs {
@@ -14,5 +15,9 @@ namespace codecs {
 // Errors carry the writer's text (ImageError::text()).
 Result<std::vector<std::uint8_t>> encode_image(const OutputImage& image, FileKind kind,
                                                const EncodeOptions& options);
+
+// The same file as ranges, for write_file: a TIFF's strips stay where they
+// were compressed instead of being copied together.
+Result<EncodedFile> encode_image_file(const OutputImage& image, FileKind kind, const EncodeOptions& options);
 
 }  // namespace codecs

@@ -1,6 +1,7 @@
 #include "codecs/output/write_file.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,12 @@ WriteError error_from(int err) {
 
 Result<Done, WriteError> write_file(const std::filesystem::path& path,
                                     std::span<const std::uint8_t> bytes) {
+    const std::span<const std::uint8_t> one[1] = {bytes};
+    return write_file(path, one);
+}
+
+Result<Done, WriteError> write_file(const std::filesystem::path& path,
+                                    std::span<const std::span<const std::uint8_t>> pieces) {
     // Try an exclusive create first, only to learn whether the file is ours
     // to remove should the write fail; an existing file is truncated as usual.
     bool created = true;
@@ -29,16 +36,34 @@ Result<Done, WriteError> write_file(const std::filesystem::path& path,
     }
     if (fd < 0) return error_from(errno);
 
-    std::size_t written = 0;
+    // Through writev, as many ranges at a time as the system takes; a short
+    // write resumes inside the range where it stopped.
+    std::size_t piece = 0, done = 0;  // next range, and bytes of it written
     int err = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    while (piece < pieces.size()) {
+        iovec batch[64];
+        int count = 0;
+        for (std::size_t i = piece; i < pieces.size() && count < 64; ++i, ++count) {
+            const std::size_t skip = i == piece ? done : 0;
+            batch[count].iov_base = const_cast<std::uint8_t*>(pieces[i].data()) + skip;
+            batch[count].iov_len = pieces[i].size() - skip;
+        }
+        ssize_t n = ::writev(fd, batch, count);
         if (n < 0) {
             if (errno == EINTR) continue;
             err = errno;
             break;
         }
-        written += std::size_t(n);
+        for (std::size_t left = std::size_t(n); left > 0 || (piece < pieces.size() && pieces[piece].size() == done);) {
+            const std::size_t rest = pieces[piece].size() - done;
+            if (left < rest) {
+                done += left;
+                break;
+            }
+            left -= rest;
+            ++piece;
+            done = 0;
+        }
     }
     if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
     if (err != 0) {

@@ -24,4 +24,8 @@ struct WriteError {
 Result<Done, WriteError> write_file(const std::filesystem::path& path,
                                     std::span<const std::uint8_t> bytes);
 
+// The same for a file held as ranges, written in order with gathered writes.
+Result<Done, WriteError> write_file(const std::filesystem::path& path,
+                                    std::span<const std::span<const std::uint8_t>> pieces);
+
 }  // namespace codecs

@@ -1,13 +1,17 @@
 #include "codecs/tiff/cmyk_tiff_writer.h"
 
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
+#include <tbb/enumerable_thread_specific.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
 #include <array>
 #include <limits>
 #include <string>
 
+#include "codecs/output/bands.h"
+#include "codecs/output/encoded_file.h"
 #include "codecs/resolution/resolution.h"
 #include "codecs/tiff/lzw_encoder.h"
 #include "codecs/tiff/tiff_directory.h"
@@ -20,6 +24,10 @@ constexpr std::uint16_t kImageWidth = 256, kImageLength = 257, kBitsPerSample = 
                         kSamplesPerPixel = 277, kRowsPerStrip = 278, kStripByteCounts = 279,
                         kXResolution = 282, kYResolution = 283, kResolutionUnit = 296,
                         kPredictor = 317, kSampleFormat = 339, kIccProfile = 34675;
+
+// At most one 12-bit code per input byte, a Clear per table fill and a few
+// codes around them.
+constexpr std::size_t lzw_worst_case(std::size_t bytes) { return bytes + bytes / 2 + bytes / 1024 + 64; }
 
 constexpr std::uint64_t kClassicLimit = std::numeric_limits<std::uint32_t>::max();
 
@@ -87,48 +95,54 @@ void put_header(std::vector<std::uint8_t>& out, bool big, std::uint64_t director
     }
 }
 
-// Compresses the strips a few at a time, in parallel within each batch, and
-// appends them in order, so that only a batch of compressed strips exists
-// beside the output.
-Strips append_strips(std::vector<std::uint8_t>& out, const OutputImage& image,
-                     std::uint32_t rows_per_strip, bool lzw) {
+// The strips as compressed: each at its own place in one block sized for
+// the worst case, of which only the pages written are ever touched.
+struct StagedStrips {
+    std::shared_ptr<std::uint8_t[]> block;
+    std::size_t room = 0;  // bytes between the starts of two strips
+    std::vector<std::size_t> sizes;
+};
+
+// Makes and compresses the strips in parallel, each from its band of rows.
+StagedStrips compress_strips(const OutputImage& image, std::uint32_t rows_per_strip, bool lzw) {
     const std::size_t row_bytes = std::size_t(image.width) * 4;
     const std::size_t strip_count = (std::size_t(image.height) + rows_per_strip - 1) / rows_per_strip;
-    const std::size_t batch = std::size_t(std::max(1, tbb::this_task_arena::max_concurrency())) * 2;
+    const std::size_t strip_room = lzw_worst_case(row_bytes * rows_per_strip);
+    const RowSource source = image.rows;
 
-    Strips strips;
-    strips.offsets.reserve(strip_count);
-    strips.byte_counts.reserve(strip_count);
-    std::vector<std::vector<std::uint8_t>> compressed(std::min(batch, strip_count));
+    StagedStrips staged{std::make_unique_for_overwrite<std::uint8_t[]>(strip_count * strip_room), strip_room,
+                        std::vector<std::size_t>(strip_count)};
+    std::vector<std::size_t>& sizes = staged.sizes;
+    // Per thread: the strip's rows when they come from a source, and the
+    // coder's output; both reused from strip to strip.
+    struct Scratch {
+        std::vector<std::uint8_t> rows, coded;
+    };
+    tbb::enumerable_thread_specific<Scratch> scratch;
+    for_each_band_in_order(strip_count, [&](std::size_t s) {
+        const std::size_t row = s * rows_per_strip;
+        const std::size_t rows = std::min<std::size_t>(rows_per_strip, image.height - row);
+        Scratch& local = scratch.local();
+        const std::uint8_t* pixels = image.pixels.data() + row * row_bytes;
+        if (source) {
+            local.rows.resize(rows * row_bytes);
+            source(std::uint32_t(row), std::uint32_t(rows), local.rows.data());
+            pixels = local.rows.data();
+        }
+        std::uint8_t* place = staged.block.get() + s * strip_room;
+        if (!lzw) {
+            std::memcpy(place, pixels, rows * row_bytes);
+            sizes[s] = rows * row_bytes;
+            return;
+        }
+        local.coded.clear();
+        lzw_encode_rows(pixels, row_bytes, rows, 4, local.coded);
+        if (local.coded.size() > strip_room) throw std::runtime_error("LZW output beyond its bound");
+        std::memcpy(place, local.coded.data(), local.coded.size());
+        sizes[s] = local.coded.size();
+    });
 
-    for (std::size_t first = 0; first < strip_count; first += batch) {
-        const std::size_t n = std::min(batch, strip_count - first);
-        auto strip_rows = [&](std::size_t s) {
-            const std::size_t row = s * rows_per_strip;
-            return std::pair{row, std::min<std::size_t>(rows_per_strip, image.height - row)};
-        };
-        if (lzw) {
-            tbb::parallel_for(std::size_t(0), n, [&](std::size_t i) {
-                const auto [row, rows] = strip_rows(first + i);
-                compressed[i].clear();
-                lzw_encode_rows(image.pixels.data() + row * row_bytes, row_bytes, rows, 4,
-                                compressed[i]);
-            });
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            strips.offsets.push_back(out.size());
-            if (lzw) {
-                out.insert(out.end(), compressed[i].begin(), compressed[i].end());
-                strips.byte_counts.push_back(compressed[i].size());
-            } else {
-                const auto [row, rows] = strip_rows(first + i);
-                const auto* begin = image.pixels.data() + row * row_bytes;
-                out.insert(out.end(), begin, begin + rows * row_bytes);
-                strips.byte_counts.push_back(rows * row_bytes);
-            }
-        }
-    }
-    return strips;
+    return staged;
 }
 
 }  // namespace
@@ -139,14 +153,13 @@ std::uint32_t cmyk_rows_per_strip(std::uint32_t width) {
     return std::uint32_t(std::max<std::uint64_t>(1, (1'000'000 + row_bytes - 1) / row_bytes));
 }
 
-Result<std::vector<std::uint8_t>> encode_cmyk_tiff(const OutputImage& image,
-                                                   const EncodeOptions& options) {
+Result<EncodedFile> encode_cmyk_tiff_file(const OutputImage& image, const EncodeOptions& options) {
     if (image.width == 0 || image.height == 0)
         return ImageError::invalid_image("cannot encode an empty image");
     if (image.layout != ChannelLayout::Cmyk)
         return ImageError::invalid_image("a CMYK TIFF needs 4-channel CMYK pixels");
     const std::uint64_t pixel_bytes = std::uint64_t(image.width) * image.height * 4;
-    if (image.pixels.size() < pixel_bytes)
+    if (!image.rows && image.pixels.size() < pixel_bytes)
         return ImageError::invalid_image("pixel buffer smaller than " +
                                          std::to_string(image.width) + " x " +
                                          std::to_string(image.height) + " CMYK pixels");
@@ -163,28 +176,52 @@ Result<std::vector<std::uint8_t>> encode_cmyk_tiff(const OutputImage& image,
     const std::uint64_t estimate = pixel_bytes + metadata + 16 * (pixel_bytes >> 20) + 16;
     bool big = options.force_bigtiff || estimate >= kBigTiffThreshold;
 
-    std::vector<std::uint8_t> out;
-    out.reserve(std::size_t(estimate));  // address space only; pages are touched as written
-    out.resize(big ? 16 : 8);
-    Strips strips = append_strips(out, image, rows_per_strip, lzw);
-
+    const StagedStrips staged = compress_strips(image, rows_per_strip, lzw);
+    std::uint64_t data_bytes = 0;
+    for (std::size_t size : staged.sizes) data_bytes += size;
+    Strips strips;
+    auto place_strips = [&](bool as_big) {
+        strips.offsets.clear();
+        strips.byte_counts.clear();
+        std::uint64_t at = as_big ? 16 : 8;
+        for (std::size_t size : staged.sizes) {
+            strips.offsets.push_back(at);
+            strips.byte_counts.push_back(size);
+            at += size;
+        }
+    };
+    place_strips(big);
     auto directory_bytes = [&](bool as_big) {
         return tiff::directory_size(directory_fields(image, options, rows_per_strip, strips, as_big),
                                     as_big);
     };
-    if (!big && out.size() + 1 + directory_bytes(false) > kClassicLimit) {
+    if (!big && 8 + data_bytes + 1 + directory_bytes(false) > kClassicLimit) {
         // Compression made the file outgrow classic offsets: same strips,
         // BigTIFF header and directory.
         big = true;
-        out.insert(out.begin(), 8, 0);
-        for (auto& offset : strips.offsets) offset += 8;
+        place_strips(true);
     }
-    if (out.size() & 1) out.push_back(0);
-    const std::uint64_t directory_offset = out.size();
-    const auto fields = directory_fields(image, options, rows_per_strip, strips, big);
-    tiff::append_directory(out, fields, big);
-    put_header(out, big, directory_offset);
-    return out;
+    const std::uint64_t data_end = (big ? 16 : 8) + data_bytes;
+    const std::uint64_t directory_offset = data_end + (data_end & 1);
+
+    std::vector<std::uint8_t> head(big ? 16 : 8);
+    put_header(head, big, directory_offset);
+    std::vector<std::uint8_t> tail(data_end & 1);
+    tiff::append_directory(tail, directory_fields(image, options, rows_per_strip, strips, big), big,
+                           directory_offset);
+    EncodedFile file;
+    file.append(std::move(head));
+    for (std::size_t s = 0; s < staged.sizes.size(); ++s)
+        file.append(std::span<const std::uint8_t>(staged.block.get() + s * staged.room, staged.sizes[s]),
+                    staged.block);
+    file.append(std::move(tail));
+    return file;
+}
+
+Result<std::vector<std::uint8_t>> encode_cmyk_tiff(const OutputImage& image, const EncodeOptions& options) {
+    auto file = encode_cmyk_tiff_file(image, options);
+    if (!file) return file.error();
+    return file->joined();
 }
 
 }  // namespace codecs

@@ -48,11 +48,10 @@ std::uint64_t directory_size(std::span<const Field> fields, bool big) {
     return size;
 }
 
-void append_directory(std::vector<std::uint8_t>& out, std::span<const Field> fields, bool big) {
+void append_directory(std::vector<std::uint8_t>& out, std::span<const Field> fields, bool big, std::uint64_t at) {
     const int offset_bytes = big ? 8 : 4;
     const std::size_t inline_bytes = std::size_t(offset_bytes);
-    const std::size_t start = out.size();
-    std::uint64_t next_value = start + (big ? 8 + 20 * fields.size() + 8 : 2 + 12 * fields.size() + 4);
+    std::uint64_t next_value = at + (big ? 8 + 20 * fields.size() + 8 : 2 + 12 * fields.size() + 4);
 
     put_le(out, fields.size(), big ? 8 : 2);
     std::vector<std::size_t> value_offsets;

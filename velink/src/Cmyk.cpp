@@ -1,8 +1,14 @@
+#include <tbb/enumerable_thread_specific.h>
+
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "cms/transform.h"
 #include "cms/write.h"
+#include "codecs/image/input_rows.h"
+#include "codecs/output/write_file.h"
 #include "velink/src/Commands.h"
 #include "velink/src/Conversion.h"
 #include "velink/src/Failure.h"
@@ -11,23 +17,46 @@
 #include "velink/src/Texts.h"
 
 namespace velink {
+namespace {
 
-std::string convert_to_cmyk(const Args& args) {
-    if (!args.output) throw Failure(std::string(texts::kNoOutput));
-    codecs::PreparedInput input = read_input_image(args.input);
+// Ink rows made from the input as the writer asks for them. The writer
+// starts bands in row order on several threads; each band waits its turn to
+// read its rows (decoding is sequential), then converts them while the next
+// band reads.
+class InkRows {
+public:
+    InkRows(codecs::InputRows& input, const cms::Transform& transform) : input_(input), transform_(transform) {}
+
+    void operator()(std::uint32_t first, std::uint32_t count, std::uint8_t* ink) {
+        std::vector<std::uint8_t>& rgb = rgb_.local();
+        rgb.resize(std::size_t(count) * input_.width() * 3);
+        {
+            std::unique_lock lock(mutex_);
+            turn_.wait(lock, [&] { return next_row_ == first; });
+            input_.read(count, rgb.data(), nullptr);
+            next_row_ = first + count;
+        }
+        turn_.notify_all();
+        cms::apply_rgb8(transform_, rgb, std::span(ink, std::size_t(count) * input_.width() * 4), 4);
+    }
+
+private:
+    codecs::InputRows& input_;
+    const cms::Transform& transform_;
+    tbb::enumerable_thread_specific<std::vector<std::uint8_t>> rgb_;
+    std::mutex mutex_;
+    std::condition_variable turn_;
+    std::uint32_t next_row_ = 0;
+};
+
+std::string convert(const Args& args, codecs::InputRows& input) {
     const auto printer = load_printer_profile(args.profile);
-
-    cms::Transform transform = compile_or_fail(
-        cms::build_pipeline(input.profile, *printer, args.intent, true), texts::kConversionSetupFailed);
+    cms::Transform transform = compile_or_fail(cms::build_pipeline(input.profile(), *printer, args.intent, true),
+                                               texts::kConversionSetupFailed);
     // Paper white stays unprinted, except where the user asked for the
     // paper's own tint to be simulated.
     if (args.intent != cms::RenderingIntent::AbsoluteColorimetric)
-        cms::preserve_white(transform, input.profile.color_space, printer->color_space);
-
-    PixelBuffer ink(pixel_bytes(input.width, input.height, 4));
-    cms::apply_rgb8(transform, input.rgb, ink.bytes(), 4);
-    // The source pixels are not needed any more; give the memory to the encoder.
-    std::vector<std::uint8_t>().swap(input.rgb);
+        cms::preserve_white(transform, input.profile().color_space, printer->color_space);
 
     std::vector<std::uint8_t> written_profile;
     std::span<const std::uint8_t> icc;
@@ -38,16 +67,39 @@ std::string convert_to_cmyk(const Args& args) {
         icc = written_profile;
     }
 
+    InkRows ink(input, transform);
     codecs::OutputImage image;
-    image.width = input.width;
-    image.height = input.height;
+    image.width = input.width();
+    image.height = input.height();
     image.layout = codecs::ChannelLayout::Cmyk;
-    image.pixels = ink.bytes();
+    image.rows = std::ref(ink);
     image.icc = icc;
     if (args.dpi) image.resolution = codecs::Resolution{*args.dpi, *args.dpi};
 
-    encode_and_write(*args.output, image, cmyk_file_kind(*args.output), codecs::cmyk_encode_options(args.quality));
-    return "ok " + std::to_string(input.width) + "x" + std::to_string(input.height) + " cmyk";
+    auto encoded = codecs::encode_image_file(image, cmyk_file_kind(*args.output), codecs::cmyk_encode_options(args.quality));
+    // A damaged picture is the input's fault, whatever the encoder made of it.
+    if (input.error()) throw Failure(input.error()->message);
+    if (!encoded) throw Failure(encoded.error().text());
+    auto written = codecs::write_file(*args.output, encoded->pieces());
+    if (!written) throw Failure(written.error().message);
+    return "ok " + std::to_string(input.width()) + "x" + std::to_string(input.height()) + " cmyk";
+}
+
+}  // namespace
+
+std::string convert_to_cmyk(const Args& args) {
+    if (!args.output) throw Failure(std::string(texts::kNoOutput));
+    auto opened = codecs::InputRows::open(args.input);
+    if (!opened) throw Failure(opened.error().message);
+    codecs::InputRows& input = opened.value();
+    try {
+        return convert(args, input);
+    } catch (const Failure&) {
+        // The input is read before anything else can fail: its faults come first.
+        input.drain();
+        if (input.error()) throw Failure(input.error()->message);
+        throw;
+    }
 }
 
 }  // namespace velink

@@ -20,9 +20,9 @@ cms::Transform compile_or_fail(cms::Result<cms::Pipeline> pipeline, std::string_
 
 void encode_and_write(const std::string& path, const codecs::OutputImage& image, codecs::FileKind kind,
                       const codecs::EncodeOptions& options) {
-    auto encoded = codecs::encode_image(image, kind, options);
+    auto encoded = codecs::encode_image_file(image, kind, options);
     if (!encoded) throw Failure(encoded.error().text());
-    auto written = codecs::write_file(path, encoded.value());
+    auto written = codecs::write_file(path, encoded->pieces());
     if (!written) throw Failure(written.error().message);
 }
 

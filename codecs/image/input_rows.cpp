@@ -1,0 +1,110 @@
+#include "codecs/image/input_rows.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "codecs/format/format.h"
+#include "codecs/image/texts.h"
+#include "codecs/png/png_row_reader.h"
+
+namespace codecs {
+
+InputRows::InputRows() = default;
+InputRows::InputRows(InputRows&&) noexcept = default;
+InputRows& InputRows::operator=(InputRows&&) noexcept = default;
+InputRows::~InputRows() = default;
+
+Result<InputRows, InputError> InputRows::open(const std::filesystem::path& path, const DecodeLimits& limits) {
+    auto bytes = read_input_file(path);
+    if (!bytes) return bytes.error();
+    return open(std::move(bytes).value(), limits);
+}
+
+Result<InputRows, InputError> InputRows::open(std::vector<std::uint8_t> file, const DecodeLimits& limits) {
+    InputRows input;
+    input.file_ = std::make_unique<std::vector<std::uint8_t>>(std::move(file));
+    const std::span<const std::uint8_t> bytes(*input.file_);
+
+    if (recognize_format(bytes) == ImageFormat::Png) {
+        auto opened = PngRowReader::open(bytes, limits);
+        if (!opened) return InputError{std::string(texts::kCannotOpenImage) + opened.error().text()};
+        PngRowReader& png = *opened.value();
+        const bool rgb = png.layout() == ChannelLayout::Rgb, rgba = png.layout() == ChannelLayout::Rgba;
+        // Anything else takes the whole-file path, which also decides which
+        // of several faults is reported.
+        if (!png.interlaced() && png.sample_type() == SampleType::U8 && (rgb || rgba)) {
+            input.width_ = png.width();
+            input.height_ = png.height();
+            input.has_alpha_ = rgba;
+            input.profile_ = choose_source_profile(png.icc());
+            input.png_ = std::move(opened).value();
+            return input;
+        }
+    }
+
+    auto prepared = [&]() -> Result<PreparedInput, InputError> {
+        try {
+            return prepare_input(bytes, limits);
+        } catch (const std::bad_alloc&) {
+            return InputError{std::string(texts::kCannotOpenImage) +
+                              ImageError::limit_exceeded("not enough memory to decode the image").text()};
+        }
+    }();
+    if (!prepared) return prepared.error();
+    input.whole_ = std::move(prepared).value();
+    input.width_ = input.whole_->width;
+    input.height_ = input.whole_->height;
+    input.has_alpha_ = input.whole_->alpha.has_value();
+    input.profile_ = input.whole_->profile;
+    input.file_.reset();
+    return input;
+}
+
+void InputRows::read(std::uint32_t count, std::uint8_t* rgb, std::uint8_t* alpha) {
+    count = std::min(count, height_ - next_row_);
+    const std::size_t pixels = std::size_t(count) * width_;
+    const std::size_t first = std::size_t(next_row_) * width_;
+    next_row_ += count;
+    if (whole_) {
+        std::memcpy(rgb, whole_->rgb.data() + 3 * first, 3 * pixels);
+        if (alpha && whole_->alpha) std::memcpy(alpha, whole_->alpha->data() + first, pixels);
+        return;
+    }
+    if (error_) {
+        std::memset(rgb, 255, 3 * pixels);
+        if (alpha && has_alpha_) std::memset(alpha, 255, pixels);
+        return;
+    }
+    Result<Done> rows = Done{};
+    if (!has_alpha_) {
+        rows = png_->read_rows(count, rgb);
+    } else {
+        rgba_.resize(4 * pixels);
+        rows = png_->read_rows(count, rgba_.data());
+        if (rows) {
+            for (std::size_t i = 0; i < pixels; ++i) {
+                const std::uint8_t* p = rgba_.data() + 4 * i;
+                rgb[3 * i + 0] = over_white(p[0], p[3]);
+                rgb[3 * i + 1] = over_white(p[1], p[3]);
+                rgb[3 * i + 2] = over_white(p[2], p[3]);
+                if (alpha) alpha[i] = p[3];
+            }
+        }
+    }
+    if (!rows) {
+        error_ = InputError{std::string(texts::kCannotOpenImage) + rows.error().text()};
+        std::memset(rgb, 255, 3 * pixels);
+        if (alpha) std::memset(alpha, 255, pixels);
+        return;
+    }
+    if (next_row_ == height_) png_->finish();
+}
+
+void InputRows::drain() {
+    if (!png_ || error_ || next_row_ == height_) return;
+    std::vector<std::uint8_t> rgb(std::size_t(width_) * 3 * 16);
+    while (next_row_ < height_ && !error_) read(16, rgb.data(), nullptr);
+}
+
+}  // namespace codecs

@@ -1,0 +1,61 @@
+#pragma once
+// The input image read band by band for a conversion that needs every pixel
+// once: a non-interlaced 8-bit RGB/RGBA PNG (what the application hands over)
+// is decoded as its rows are asked for, so decoding overlaps the conversion
+// and the whole picture never sits in memory; any other file is decoded whole
+// first. Messages, limits and the profile choice are those of read_input.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "cms/profile.h"
+#include "codecs/image/prepared_input.h"
+
+namespace codecs {
+
+class PngRowReader;
+
+class InputRows {
+public:
+    // Reads the file and everything up to the first row: recognition, the
+    // header, acceptance as 8-bit RGB/RGBA and the profile choice.
+    static Result<InputRows, InputError> open(const std::filesystem::path& path, const DecodeLimits& limits = {});
+    static Result<InputRows, InputError> open(std::vector<std::uint8_t> file, const DecodeLimits& limits = {});
+
+    InputRows(InputRows&&) noexcept;
+    InputRows& operator=(InputRows&&) noexcept;
+    ~InputRows();
+
+    std::uint32_t width() const { return width_; }
+    std::uint32_t height() const { return height_; }
+    bool has_alpha() const { return has_alpha_; }
+    const cms::Profile& profile() const { return profile_; }
+
+    // The next `count` rows over white, 3 bytes per pixel, and their alpha
+    // when `alpha` is given and the image has one. Rows of a damaged file
+    // come back white; error() then says why. One caller at a time.
+    void read(std::uint32_t count, std::uint8_t* rgb, std::uint8_t* alpha);
+
+    // Decodes whatever has not been read, so that damage anywhere is known.
+    void drain();
+
+    // The first decoding failure, with its complete message.
+    const std::optional<InputError>& error() const { return error_; }
+
+private:
+    InputRows();
+
+    std::unique_ptr<std::vector<std::uint8_t>> file_;  // the decoder reads from it
+    std::unique_ptr<PngRowReader> png_;
+    std::optional<PreparedInput> whole_;
+    std::vector<std::uint8_t> rgba_;  // RGBA rows before compositing
+    std::uint32_t width_ = 0, height_ = 0, next_row_ = 0;
+    bool has_alpha_ = false;
+    cms::Profile profile_;
+    std::optional<InputError> error_;
+};
+
+}  // namespace codecs
