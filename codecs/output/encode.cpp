@@ -29,7 +29,7 @@ Result<EncodedFile> encode_image_file(const OutputImage& image, FileKind kind, c
     };
     try {
         switch (kind) {
-            case FileKind::Png: return whole(encode_rgba_png(image, options));
+            case FileKind::Png: return encode_rgba_png_file(image, options);
             case FileKind::Jpeg: return whole(encode_cmyk_jpeg(image, options));
             case FileKind::Tiff: return encode_cmyk_tiff_file(image, options);
         }

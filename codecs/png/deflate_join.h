@@ -5,12 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace codecs::png {
 
-// `bytes[start…]` holds one complete raw deflate stream. Makes it continuable
-// in place; false (and `bytes` unchanged) when the stream does not inflate.
-bool make_continuable(std::vector<std::uint8_t>& bytes, std::size_t start);
+// Extra bytes make_continuable may need after the stream.
+inline constexpr std::size_t kContinuationBytes = 5;
+
+// `stream` holds `size` bytes of one complete raw deflate stream, with room
+// for kContinuationBytes more. Makes it continuable in place and returns its
+// new size; 0 (and the stream unchanged) when it does not inflate.
+std::size_t make_continuable(std::uint8_t* stream, std::size_t size);
 
 }  // namespace codecs::png

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -105,17 +106,32 @@ struct Scratch {
     std::vector<std::uint8_t> filtered;
 };
 
+void put_u32(std::uint8_t* at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = std::uint8_t(v >> (24 - 8 * i));
+}
+
 }  // namespace
 
-std::vector<std::vector<std::uint8_t>> compress_rgba_rows(std::uint32_t width, std::uint32_t height,
-                                                          const RowSource& source, PngCompression compression) {
+IdatChunks idat_chunks(std::uint32_t width, std::uint32_t height, const RowSource& source, PngCompression compression) {
     const int level = deflate_level(compression);
     const std::size_t row_bytes = std::size_t(width) * kBpp;
     const std::size_t filtered_row = row_bytes + 1;
     const std::size_t rows_per_band = std::max<std::size_t>(1, kBandBytes / filtered_row);
     const std::size_t bands = (std::size_t(height) + rows_per_band - 1) / rows_per_band;
+    IdatChunks result;
+    if (bands == 0) return result;
 
-    std::vector<std::vector<std::uint8_t>> pieces(bands);
+    // Each band's chunk is made in its own place in one block: length and
+    // type, the zlib header (first band only), the deflate data with room for
+    // the joining stored block, the Adler-32 (last band only), the CRC. Pages
+    // beyond what is written are never touched.
+    std::size_t room;
+    {
+        Compressor probe(level);
+        room = 8 + 2 + libdeflate_deflate_compress_bound(probe.handle, rows_per_band * filtered_row) + 8 + 4 + 4;
+    }
+    result.block = std::make_unique_for_overwrite<std::uint8_t[]>(bands * room);
+    std::vector<std::size_t> data_sizes(bands);
     std::vector<std::uint32_t> adlers(bands);
     std::vector<std::size_t> lengths(bands);
     tbb::enumerable_thread_specific<Scratch> scratch([level] { return Scratch(level); });
@@ -132,28 +148,44 @@ std::vector<std::vector<std::uint8_t>> compress_rgba_rows(std::uint32_t width, s
         adlers[band] = libdeflate_adler32(1, s.filtered.data(), s.filtered.size());
         lengths[band] = s.filtered.size();
 
-        std::vector<std::uint8_t>& out = pieces[band];
-        const std::size_t head = band == 0 ? 2 : 0;
-        // Room for the empty stored block that joins it to the next band.
-        out.resize(head + libdeflate_deflate_compress_bound(s.compressor.handle, s.filtered.size()) + 8);
+        std::uint8_t* chunk = result.block.get() + band * room;
+        std::uint8_t* data = chunk + 8;
+        std::size_t head = 0;
         if (band == 0) {
-            out[0] = 0x78;
-            out[1] = level_flag(level);
+            data[0] = 0x78;
+            data[1] = level_flag(level);
+            head = 2;
         }
         const std::size_t size = libdeflate_deflate_compress(s.compressor.handle, s.filtered.data(),
-                                                             s.filtered.size(), out.data() + head, out.size() - head);
+                                                             s.filtered.size(), data + head, room - 8 - head - 16);
         if (size == 0) throw std::runtime_error("deflate output larger than its bound");
-        out.resize(head + size);
-        if (band + 1 < bands && !make_continuable(out, head))
-            throw std::runtime_error("deflate band cannot be joined");
+        std::size_t data_size = head + size;
+        if (band + 1 < bands) {
+            const std::size_t joined = make_continuable(data + head, size);
+            if (joined == 0) throw std::runtime_error("deflate band cannot be joined");
+            data_size = head + joined;
+            put_u32(chunk, std::uint32_t(data_size));
+            std::memcpy(chunk + 4, "IDAT", 4);
+            put_u32(data + data_size, libdeflate_crc32(0, chunk + 4, data_size + 4));
+        }
+        data_sizes[band] = data_size;
     });
 
-    if (bands == 0) return pieces;
+    // The last band carries the Adler-32 of the whole stream.
     std::uint32_t adler = adlers[0];
     for (std::size_t band = 1; band < bands; ++band)
         adler = std::uint32_t(adler32_combine(adler, adlers[band], z_off_t(lengths[band])));
-    for (int shift = 24; shift >= 0; shift -= 8) pieces.back().push_back(std::uint8_t(adler >> shift));
-    return pieces;
+    std::uint8_t* last = result.block.get() + (bands - 1) * room;
+    std::size_t& last_size = data_sizes[bands - 1];
+    put_u32(last + 8 + last_size, adler);
+    last_size += 4;
+    put_u32(last, std::uint32_t(last_size));
+    std::memcpy(last + 4, "IDAT", 4);
+    put_u32(last + 8 + last_size, libdeflate_crc32(0, last + 4, last_size + 4));
+
+    for (std::size_t band = 0; band < bands; ++band)
+        result.chunks.emplace_back(result.block.get() + band * room, data_sizes[band] + 12);
+    return result;
 }
 
 }  // namespace codecs::png

@@ -5,16 +5,24 @@
 // inflates the result as one stream.
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "codecs/output/output_image.h"
 
 namespace codecs::png {
 
-// Pieces of one zlib stream, in order: the first starts with the zlib header
-// and the last ends with the Adler-32 of the filtered rows. Throws
-// std::runtime_error when a band cannot be joined (a deflate fault).
-std::vector<std::vector<std::uint8_t>> compress_rgba_rows(std::uint32_t width, std::uint32_t height,
-                                                          const RowSource& rows, PngCompression level);
+// The image data as complete IDAT chunks (length, type, data, CRC), one per
+// band, in file order; together their data is one zlib stream whose last
+// four bytes are the Adler-32 of the filtered rows. The chunks live in
+// `block`. Throws std::runtime_error when a band cannot be joined (a
+// deflate fault).
+struct IdatChunks {
+    std::shared_ptr<std::uint8_t[]> block;
+    std::vector<std::span<const std::uint8_t>> chunks;
+};
+
+IdatChunks idat_chunks(std::uint32_t width, std::uint32_t height, const RowSource& rows, PngCompression level);
 
 }  // namespace codecs::png

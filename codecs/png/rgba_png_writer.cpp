@@ -31,8 +31,7 @@ void put_chunk(Bytes& out, const char (&type)[5], const std::uint8_t* data, std:
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> encode_rgba_png(const OutputImage& image,
-                                                  const EncodeOptions& options) {
+Result<EncodedFile> encode_rgba_png_file(const OutputImage& image, const EncodeOptions& options) {
     if (image.width == 0 || image.height == 0)
         return ImageError::invalid_image("cannot encode an empty image");
     if (image.layout != ChannelLayout::Rgba)
@@ -43,32 +42,37 @@ Result<std::vector<std::uint8_t>> encode_rgba_png(const OutputImage& image,
         return ImageError::invalid_image("pixel buffer smaller than " +
                                          std::to_string(image.width) + " x " +
                                          std::to_string(image.height) + " RGBA pixels");
-    std::vector<Bytes> idat;
+    png::IdatChunks idat;
     try {
-        idat = png::compress_rgba_rows(image.width, image.height, row_source_of(image, 4), options.png_compression);
+        idat = png::idat_chunks(image.width, image.height, row_source_of(image, 4), options.png_compression);
     } catch (const std::runtime_error& e) {
         return ImageError::encode_failed("PNG", e.what());
     }
 
-    std::size_t total = 8 + 25 + 12;
-    for (const Bytes& piece : idat) total += piece.size() + 12;
-    Bytes out;
-    out.reserve(total);
+    Bytes head;
     static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    out.insert(out.end(), kSignature, kSignature + 8);
+    head.insert(head.end(), kSignature, kSignature + 8);
     Bytes header;
     put_u32(header, image.width);
     put_u32(header, image.height);
     // 8-bit samples, colour type 6 (RGBA), deflate, adaptive filtering, no interlace.
     for (std::uint8_t b : {8, 6, 0, 0, 0}) header.push_back(b);
-    put_chunk(out, "IHDR", header.data(), header.size());
+    put_chunk(head, "IHDR", header.data(), header.size());
+    Bytes tail;
+    put_chunk(tail, "IEND", nullptr, 0);
+
+    EncodedFile file;
+    file.append(std::move(head));
     // One IDAT per band; readers join them into the one zlib stream.
-    for (Bytes& piece : idat) {
-        put_chunk(out, "IDAT", piece.data(), piece.size());
-        Bytes().swap(piece);
-    }
-    put_chunk(out, "IEND", nullptr, 0);
-    return out;
+    for (const auto& chunk : idat.chunks) file.append(chunk, idat.block);
+    file.append(std::move(tail));
+    return file;
+}
+
+Result<std::vector<std::uint8_t>> encode_rgba_png(const OutputImage& image, const EncodeOptions& options) {
+    auto file = encode_rgba_png_file(image, options);
+    if (!file) return file.error();
+    return file->joined();
 }
 
 }  // namespace codecs
