@@ -1,10 +1,17 @@
+#include <tbb/enumerable_thread_specific.h>
+
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "cms/gamut.h"
 #include "cms/transform.h"
+#include "codecs/image/input_rows.h"
+#include "codecs/output/write_file.h"
 #include "velink/src/Commands.h"
 #include "velink/src/Conversion.h"
 #include "velink/src/Failure.h"
@@ -18,50 +25,95 @@ namespace {
 // The writer options of the proof and mask PNGs: the defaults.
 const codecs::EncodeOptions kPngOptions{};
 
+// The input kept whole for the gamut check, filled as the proof's bands read
+// it: decoding overlaps the proof's conversion and compression.
+class SourcePixels {
+public:
+    explicit SourcePixels(codecs::InputRows& input)
+        : input_(input),
+          width_(input.width()),
+          rgb_(std::make_unique_for_overwrite<std::uint8_t[]>(pixel_bytes(input.width(), input.height(), 3))),
+          alpha_(input.has_alpha()
+                     ? std::make_unique_for_overwrite<std::uint8_t[]>(pixel_bytes(input.width(), input.height(), 1))
+                     : nullptr) {}
+
+    // Rows [first, first + count), read in turn: bands ask in row order from
+    // several threads, and decoding goes one row after the other.
+    void read(std::uint32_t first, std::uint32_t count) {
+        {
+            std::unique_lock lock(mutex_);
+            turn_.wait(lock, [&] { return next_row_ == first; });
+            const std::size_t at = std::size_t(first) * width_;
+            input_.read(count, rgb_.get() + 3 * at, alpha_ ? alpha_.get() + at : nullptr);
+            next_row_ = first + count;
+        }
+        turn_.notify_all();
+    }
+
+    std::span<const std::uint8_t> rgb(std::size_t first_pixel, std::size_t pixels) const {
+        return {rgb_.get() + 3 * first_pixel, 3 * pixels};
+    }
+    std::span<const std::uint8_t> alpha(std::size_t first_pixel, std::size_t pixels) const {
+        return alpha_ ? std::span<const std::uint8_t>(alpha_.get() + first_pixel, pixels)
+                      : std::span<const std::uint8_t>();
+    }
+
+private:
+    codecs::InputRows& input_;
+    std::size_t width_;
+    std::unique_ptr<std::uint8_t[]> rgb_;
+    std::unique_ptr<std::uint8_t[]> alpha_;
+    std::mutex mutex_;
+    std::condition_variable turn_;
+    std::uint32_t next_row_ = 0;
+};
+
 // An RGBA image whose rows are made as the PNG writer asks for them, so that
 // neither the proof nor the mask exists whole in memory.
-codecs::OutputImage rgba_rows(const codecs::PreparedInput& input, codecs::RowSource rows) {
+codecs::OutputImage rgba_rows(const codecs::InputRows& input, codecs::RowSource rows) {
     codecs::OutputImage image;
-    image.width = input.width;
-    image.height = input.height;
+    image.width = input.width();
+    image.height = input.height();
     image.layout = codecs::ChannelLayout::Rgba;
     image.rows = std::move(rows);
     return image;
 }
 
-std::span<const std::uint8_t> alpha_of(const codecs::PreparedInput& input) {
-    return input.alpha ? std::span<const std::uint8_t>(*input.alpha) : std::span<const std::uint8_t>();
+// Encodes, then writes unless the input turned out damaged on the way.
+void encode_and_write_checked(const std::string& path, const codecs::OutputImage& image,
+                              const codecs::InputRows& input) {
+    auto encoded = codecs::encode_image_file(image, codecs::FileKind::Png, kPngOptions);
+    if (input.error()) throw Failure(input.error()->message);
+    if (!encoded) throw Failure(encoded.error().text());
+    auto written = codecs::write_file(path, encoded->pieces());
+    if (!written) throw Failure(written.error().message);
 }
 
-}  // namespace
-
-std::string soft_proof(const Args& args) {
-    if (!args.output) throw Failure(std::string(texts::kNoOutput));
-    const codecs::PreparedInput input = read_input_image(args.input);
+std::string proof_and_check(const Args& args, codecs::InputRows& input) {
     const auto printer = load_printer_profile(args.profile);
-    const std::span<const std::uint8_t> alpha = alpha_of(input);
-    const std::size_t width = input.width;
+    const std::size_t width = input.width();
+    SourcePixels source(input);
 
     {
         const cms::Transform transform = compile_or_fail(
-            cms::soft_proof_pipeline(input.profile, *printer, args.intent), texts::kPreviewSetupFailed);
+            cms::soft_proof_pipeline(input.profile(), *printer, args.intent), texts::kPreviewSetupFailed);
         // Converted straight into the RGBA rows: the fourth byte of each
         // pixel is left alone by the transform and then takes the alpha.
         auto proof_rows = [&](std::uint32_t first, std::uint32_t count, std::uint8_t* out) {
+            source.read(first, count);
             const std::size_t begin = first * width, pixels = count * width;
-            cms::apply_rgb8(transform, std::span(input.rgb).subspan(3 * begin, 3 * pixels),
-                            std::span(out, 4 * pixels), 4);
-            for (std::size_t i = 0; i < pixels; ++i) out[4 * i + 3] = alpha.empty() ? 255 : alpha[begin + i];
+            cms::apply_rgb8(transform, source.rgb(begin, pixels), std::span(out, 4 * pixels), 4);
+            const auto alpha = source.alpha(begin, pixels);
+            for (std::size_t i = 0; i < pixels; ++i) out[4 * i + 3] = alpha.empty() ? 255 : alpha[i];
         };
-        encode_and_write(*args.output, rgba_rows(input, proof_rows), codecs::FileKind::Png, kPngOptions);
+        encode_and_write_checked(*args.output, rgba_rows(input, proof_rows), input);
     }
 
-    auto pipelines = cms::gamut_pipelines(input.profile, *printer);
+    auto pipelines = cms::gamut_pipelines(input.profile(), *printer);
     if (!pipelines) throw Failure(std::string(texts::kGamutSetupFailed) + pipelines.error().diagnostic());
     const auto grid = cms::delta_e_grid(pipelines.value());
     auto check = [&](std::size_t begin, std::size_t pixels, std::span<std::uint8_t> mask) {
-        return cms::gamut_check(std::span(input.rgb).subspan(3 * begin, 3 * pixels),
-                                alpha.empty() ? alpha : alpha.subspan(begin, pixels), pipelines.value(), grid,
+        return cms::gamut_check(source.rgb(begin, pixels), source.alpha(begin, pixels), pipelines.value(), grid,
                                 args.threshold, mask);
     };
 
@@ -76,12 +128,29 @@ std::string soft_proof(const Args& args) {
             out += part.out;
             considered += part.considered;
         };
-        encode_and_write(*args.mask, rgba_rows(input, mask_rows), codecs::FileKind::Png, kPngOptions);
+        encode_and_write_checked(*args.mask, rgba_rows(input, mask_rows), input);
         count = {out.load(), considered.load()};
     } else {
-        count = check(0, std::size_t(input.width) * input.height, {});
+        count = check(0, std::size_t(input.width()) * input.height(), {});
     }
     return "ok gamut_out_percent=" + format_percent(count.out, count.considered);
+}
+
+}  // namespace
+
+std::string soft_proof(const Args& args) {
+    if (!args.output) throw Failure(std::string(texts::kNoOutput));
+    auto opened = codecs::InputRows::open(args.input);
+    if (!opened) throw Failure(opened.error().message);
+    codecs::InputRows& input = opened.value();
+    try {
+        return proof_and_check(args, input);
+    } catch (const Failure&) {
+        // The input is read before anything else can fail: its faults come first.
+        input.drain();
+        if (input.error()) throw Failure(input.error()->message);
+        throw;
+    }
 }
 
 }  // namespace velink
