@@ -34,41 +34,64 @@ std::uint8_t level_flag(int level) { return level <= 1 ? 0x01 : level < 7 ? 0x9C
 inline std::uint32_t magnitude(std::uint8_t v) { return std::uint32_t(std::abs(int(std::int8_t(v)))); }
 
 inline std::uint8_t paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
-    const int pa = std::abs(int(b) - int(c)), pb = std::abs(int(a) - int(c)), pc = std::abs(int(a) + int(b) - 2 * int(c));
+    const std::int16_t pa = std::int16_t(std::abs(b - c)), pb = std::int16_t(std::abs(a - c)),
+                       pc = std::int16_t(std::abs(a + b - 2 * c));
     return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-// What each filter predicts for byte i from its left (a), upper (b) and
-// upper-left (c) neighbours; without a row above, those read as zero.
+// What each filter predicts for a byte from its left (a), upper (b) and
+// upper-left (c) neighbours. The first pixel has no left neighbours (they
+// read as zero), so it is done apart and the loop over the rest has no
+// branches and vectorises.
 template <int Type>
-inline std::uint8_t predict(const std::uint8_t* row, const std::uint8_t* prior, std::size_t i) {
-    const std::uint8_t a = i >= kBpp ? row[i - kBpp] : 0;
-    const std::uint8_t b = prior ? prior[i] : 0;
-    if constexpr (Type == 0) return 0;
+inline std::uint8_t predict(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
     if constexpr (Type == 1) return a;
     if constexpr (Type == 2) return b;
-    if constexpr (Type == 3) return std::uint8_t((a + b) / 2);
-    if constexpr (Type == 4) return paeth(a, b, i >= kBpp && prior ? prior[i - kBpp] : 0);
+    if constexpr (Type == 3) return std::uint8_t((a + b) >> 1);
+    if constexpr (Type == 4) return paeth(a, b, c);
     return 0;
+}
+
+// `prior` is the row above, or zeros for a row without one.
+template <int Type, class Each>
+inline void for_each_filtered(const std::uint8_t* row, const std::uint8_t* prior, std::size_t n, Each&& each) {
+    const std::size_t head = std::min(kBpp, n);
+    for (std::size_t i = 0; i < head; ++i) each(i, std::uint8_t(row[i] - predict<Type>(0, prior[i], 0)));
+    for (std::size_t i = head; i < n; ++i)
+        each(i, std::uint8_t(row[i] - predict<Type>(row[i - kBpp], prior[i], prior[i - kBpp])));
 }
 
 template <int Type>
 std::uint64_t filter_cost(const std::uint8_t* row, const std::uint8_t* prior, std::size_t n) {
     std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += magnitude(std::uint8_t(row[i] - predict<Type>(row, prior, i)));
+    // Chunks keep the vector sums in 32 bits.
+    for (std::size_t at = 0; at < n; at += 1 << 20) {
+        std::uint32_t part = 0;
+        const std::size_t end = std::min(n, at + (std::size_t(1) << 20));
+        if (at == 0) {
+            for_each_filtered<Type>(row, prior, end, [&](std::size_t, std::uint8_t v) { part += magnitude(v); });
+        } else {
+            for (std::size_t i = at; i < end; ++i)
+                part += magnitude(std::uint8_t(row[i] - predict<Type>(row[i - kBpp], prior[i], prior[i - kBpp])));
+        }
+        sum += part;
+    }
     return sum;
 }
 
 template <int Type>
 void apply_filter(const std::uint8_t* row, const std::uint8_t* prior, std::size_t n, std::uint8_t* out) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(row[i] - predict<Type>(row, prior, i));
+    for_each_filtered<Type>(row, prior, n, [&](std::size_t i, std::uint8_t v) { out[i] = v; });
 }
 
 // Keeps the filter whose bytes, read as signed, have the smallest sum of
 // magnitudes (the customary heuristic); a row that costs nothing unfiltered
 // (a blank mask row) stays as it is. The first row of a band has no row
 // above within the band and chooses among None, Sub and Average.
-void filter_row(const std::uint8_t* row, const std::uint8_t* prior, std::size_t n, std::uint8_t* out) {
+void filter_row(const std::uint8_t* row, const std::uint8_t* prior_or_null, const std::uint8_t* zeros, std::size_t n,
+                std::uint8_t* out) {
+    const bool has_prior = prior_or_null != nullptr;
+    const std::uint8_t* prior = has_prior ? prior_or_null : zeros;
     int best_type = 0;
     std::uint64_t best = filter_cost<0>(row, prior, n);
     auto consider = [&](int type, std::uint64_t cost) {
@@ -76,8 +99,8 @@ void filter_row(const std::uint8_t* row, const std::uint8_t* prior, std::size_t 
     };
     if (best > 0) consider(1, filter_cost<1>(row, prior, n));
     if (best > 0) consider(3, filter_cost<3>(row, prior, n));
-    if (prior && best > 0) consider(2, filter_cost<2>(row, prior, n));
-    if (prior && best > 0) consider(4, filter_cost<4>(row, prior, n));
+    if (has_prior && best > 0) consider(2, filter_cost<2>(row, prior, n));
+    if (has_prior && best > 0) consider(4, filter_cost<4>(row, prior, n));
     out[0] = std::uint8_t(best_type);
     switch (best_type) {
         case 0: apply_filter<0>(row, prior, n, out + 1); break;
@@ -104,6 +127,7 @@ struct Scratch {
     Compressor compressor;
     std::vector<std::uint8_t> rows;
     std::vector<std::uint8_t> filtered;
+    std::vector<std::uint8_t> zeros;  // the row above the first
 };
 
 void put_u32(std::uint8_t* at, std::uint32_t v) {
@@ -141,10 +165,11 @@ IdatChunks idat_chunks(std::uint32_t width, std::uint32_t height, const RowSourc
         const std::size_t count = std::min<std::size_t>(height - first, rows_per_band);
         s.rows.resize(count * row_bytes);
         s.filtered.resize(count * filtered_row);
+        s.zeros.resize(row_bytes);
         source(std::uint32_t(first), std::uint32_t(count), s.rows.data());
         for (std::size_t y = 0; y < count; ++y)
-            filter_row(s.rows.data() + y * row_bytes, y ? s.rows.data() + (y - 1) * row_bytes : nullptr, row_bytes,
-                       s.filtered.data() + y * filtered_row);
+            filter_row(s.rows.data() + y * row_bytes, y ? s.rows.data() + (y - 1) * row_bytes : nullptr,
+                       s.zeros.data(), row_bytes, s.filtered.data() + y * filtered_row);
         adlers[band] = libdeflate_adler32(1, s.filtered.data(), s.filtered.size());
         lengths[band] = s.filtered.size();
 
