@@ -1,12 +1,16 @@
 // The image input path on untrusted bytes: recognition, decoding under
-// limits, acceptance, profile choice and compositing.
+// limits, acceptance, profile choice and compositing, both whole and read
+// band by band; the two must agree.
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
 #include "codecs/format/format.h"
+#include "codecs/image/input_rows.h"
 #include "codecs/image/prepared_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -21,6 +25,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (input->alpha && input->alpha->size() != pixels) std::abort();
         if (!input->profile.raw_icc) std::abort();
     } else if (input.error().message.empty()) {
+        std::abort();
+    }
+
+    auto rows = codecs::InputRows::open(std::vector<std::uint8_t>(file.begin(), file.end()), limits);
+    if (!rows.ok()) {
+        // Refused at the header: the whole-file reader refuses it the same way.
+        if (input.ok() || rows.error().message != input.error().message) std::abort();
+        return 0;
+    }
+    codecs::InputRows& banded = rows.value();
+    const std::size_t width = banded.width();
+    std::vector<std::uint8_t> rgb, alpha;
+    for (std::uint32_t row = 0, step = 1; row < banded.height(); row += step, step = step % 5 + 1) {
+        const std::uint32_t n = std::min(step, banded.height() - row);
+        const std::size_t at = rgb.size();
+        rgb.resize(at + std::size_t(n) * width * 3);
+        alpha.resize(alpha.size() + std::size_t(n) * width);
+        banded.read(n, rgb.data() + at, alpha.data() + alpha.size() - std::size_t(n) * width);
+    }
+    if (input.ok() != !banded.error()) std::abort();
+    if (input.ok()) {
+        if (rgb != input->rgb) std::abort();
+        if (input->alpha && alpha != *input->alpha) std::abort();
+    } else if (banded.error()->message != input.error().message) {
         std::abort();
     }
     return 0;
