@@ -12,6 +12,7 @@
 
 #include "codecs/image/decode.h"
 #include "codecs/output/encode.h"
+#include "codecs/tiff/lzw_encoder.h"
 #include "tests/support/image_fixtures.h"
 
 namespace {
@@ -122,6 +123,31 @@ void BM_DecodeRgbPngA4(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DecodeRgbPngA4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The LZW coder alone over the A4 strips as the CMYK TIFF writer cuts them
+// (100 rows, horizontal differencing by pixel), on one thread. Its own copy
+// of the picture: libtiff differences the rows it is given in place, so the
+// shared one is not the same picture after the libtiff reference has run.
+void BM_LzwStripsA4OneThread(benchmark::State& state) {
+    static const auto pixels = photo_like(kA4W, kA4H, 4);
+    const std::size_t row_bytes = std::size_t(kA4W) * 4;
+    constexpr std::size_t kStripRows = 100;
+    std::vector<std::uint8_t> strip;
+    std::size_t compressed = 0;
+    for (auto _ : state) {
+        compressed = 0;
+        for (std::size_t row = 0; row < kA4H; row += kStripRows) {
+            const std::size_t rows = std::min(kStripRows, std::size_t(kA4H) - row);
+            strip.clear();
+            codecs::lzw_encode_rows(pixels.data() + row * row_bytes, row_bytes, rows, 4, strip);
+            compressed += strip.size();
+            benchmark::DoNotOptimize(strip.data());
+        }
+    }
+    state.counters["ratio"] = double(compressed) / double(pixels.size());
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(pixels.size()));
+}
+BENCHMARK(BM_LzwStripsA4OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 #include "codecs/tiff/lzw_encoder.h"
 
 #include <algorithm>
-#include <array>
+#include <cstring>
+#include <memory>
 
 namespace codecs {
 namespace {
@@ -10,122 +11,191 @@ constexpr unsigned kClear = 256;
 constexpr unsigned kEnd = 257;
 constexpr unsigned kFirstFree = 258;
 constexpr unsigned kTableFull = 4094;  // reset before a 13-bit code could be needed
-constexpr int kMinWidth = 9;
+constexpr unsigned kMinWidth = 9;
+constexpr unsigned kFirstWider = 512;  // first code that needs 10 bits
 
-// Open-addressing map from (prefix code, next byte) to code. Twice as many
-// slots as codes keeps probes short and the table in the first cache levels.
-class StringTable {
-public:
-    StringTable() { clear(); }
+// Open-addressing map from (prefix code, next byte) to code. Each slot is one
+// word, key above code, so a probe is one load; 0 marks an empty slot (no
+// entry is 0, since codes start at 258). Eight slots per code keep collisions
+// rare, which matters more than the table fitting the first cache level.
+constexpr int kSlotBits = 15;
+constexpr std::size_t kSlots = std::size_t(1) << kSlotBits;
+constexpr std::uint32_t kSlotMask = kSlots - 1;
 
-    void clear() { keys_.fill(0); }
+constexpr std::uint32_t entry_key(unsigned prefix, unsigned byte) { return ((prefix << 8) | byte) << 12; }
 
-    // Returns the slot for the key: either holding it or empty.
-    std::size_t find(std::uint32_t key) const {
-        std::size_t slot = (key * 2654435761u) >> (32 - kBits);
-        while (keys_[slot] != 0 && keys_[slot] != key) slot = (slot + 1) & (kSize - 1);
-        return slot;
-    }
-    bool occupied(std::size_t slot) const { return keys_[slot] != 0; }
-    std::uint16_t code(std::size_t slot) const { return codes_[slot]; }
-    void put(std::size_t slot, std::uint32_t key, std::uint16_t code) {
-        keys_[slot] = key;
-        codes_[slot] = code;
-    }
-
-    // Keys are stored plus one so that 0 marks an empty slot.
-    static std::uint32_t key(unsigned prefix, std::uint8_t byte) {
-        return ((std::uint32_t(prefix) << 8) | byte) + 1;
-    }
-
-private:
-    static constexpr int kBits = 13;
-    static constexpr std::size_t kSize = std::size_t(1) << kBits;
-    std::array<std::uint32_t, kSize> keys_;
-    std::array<std::uint16_t, kSize> codes_;
-};
-
-// Writes MSB-first codes into memory sized beforehand for the worst case,
-// so the inner loop has no capacity checks.
-class BitWriter {
-public:
-    explicit BitWriter(std::uint8_t* out) : out_(out) {}
-
-    void put(unsigned code, int width) {
-        bits_ = (bits_ << width) | code;
-        count_ += width;
-        while (count_ >= 8) {
-            count_ -= 8;
-            *out_++ = std::uint8_t(bits_ >> count_);
+// Random offsets per byte: the slot is the prefix shifted, xor the offset of
+// the byte. Cheaper than a multiplicative hash on the path from one lookup
+// to the next, and spreads the children of one prefix as well.
+struct ByteOffsets {
+    std::uint32_t of[256];
+    constexpr ByteOffsets() : of() {
+        std::uint32_t state = 0x2545F491u;
+        for (auto& offset : of) {
+            state = state * 1664525u + 1013904223u;
+            offset = (state >> 8) & kSlotMask;
         }
     }
-    std::uint8_t* flush() {
-        if (count_ > 0) *out_++ = std::uint8_t(bits_ << (8 - count_));
-        count_ = 0;
-        return out_;
-    }
-
-private:
-    std::uint8_t* out_;
-    std::uint64_t bits_ = 0;
-    int count_ = 0;
 };
+constexpr ByteOffsets kByteOffsets;
+
+constexpr std::uint32_t home_slot(unsigned prefix, unsigned byte) {
+    return (prefix << (kSlotBits - 12)) ^ kByteOffsets.of[byte];
+}
+
+// `if_empty` when the entry is 0, else `code`, as a conditional move: whether
+// a string is known is close to a coin toss on photographic data, and a
+// mispredicted branch costs more than the whole step.
+inline unsigned select_if_empty(std::uint32_t entry, unsigned if_empty, unsigned code) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm("test %1, %1\n\tcmovz %2, %0" : "+r"(code) : "r"(entry), "r"(if_empty) : "cc");
+    return code;
+#else
+    return entry == 0 ? if_empty : code;
+#endif
+}
+
+inline void store_be64(std::uint8_t* at, std::uint64_t bits) {
+    bits = __builtin_bswap64(bits);
+    std::memcpy(at, &bits, 8);
+}
+
+// Codes go MSB-first into a 64-bit accumulator; a flush stores the whole
+// word and advances by the complete bytes in it. The output is sized for
+// the worst case plus one word, so no store needs a capacity check.
+struct BitSink {
+    std::uint8_t* out;
+    std::uint64_t bits = 0;
+    unsigned pending = 0;  // bits not yet past `out`; at most 7 after a flush
+
+    void add(unsigned code, unsigned width) {
+        bits = (bits << width) | code;
+        pending += width;
+    }
+    void flush() {
+        store_be64(out, (bits << 1) << (63 - pending));  // pending may be 0
+        out += pending >> 3;
+        pending &= 7;
+    }
+    std::uint8_t* finish() {
+        if (pending > 0) store_be64(out++, bits << (64 - pending));
+        return out;
+    }
+};
+
+struct TableStorage {
+    std::unique_ptr<std::uint32_t[]> slots{new std::uint32_t[kSlots]};
+};
+
+// One table per thread, reused by every stream coded on it.
+std::uint32_t* thread_table() {
+    thread_local TableStorage storage;
+    return storage.slots.get();
+}
 
 class Encoder {
 public:
-    explicit Encoder(std::uint8_t* out) : bits_(out) { bits_.put(kClear, width_); }
+    Encoder(std::uint8_t* out, std::uint32_t* table) : sink_{out}, table_(table) {
+        clear_table();
+        sink_.add(kClear, width_);
+        sink_.flush();
+    }
 
-    void put(const std::uint8_t* bytes, std::size_t n) {
+    // The first byte of the stream only starts the first string.
+    void start(std::uint8_t byte) { prefix_ = byte; }
+
+    template <bool kDifferenced>
+    void put(const std::uint8_t* bytes, std::size_t n, std::size_t stride) {
+        // The state lives in locals: the table stores could otherwise alias
+        // it and keep it in memory.
+        BitSink sink = sink_;
+        std::uint32_t* const table = table_;
+        unsigned prefix = prefix_, next = next_, width = width_, limit = limit_;
+
+        // Four steps add at most 48 bits to the 7 pending, so one flush
+        // serves them.
+        constexpr std::size_t kGroup = 4;
+        auto step = [&](std::size_t i) __attribute__((always_inline)) {
+            const unsigned byte =
+                kDifferenced ? std::uint8_t(bytes[i] - bytes[i - stride]) : bytes[i];
+            const std::uint32_t key = entry_key(prefix, byte);
+            std::uint32_t slot = home_slot(prefix, byte);
+            std::uint32_t entry = table[slot];
+            // Zero when the slot is empty or holds this string; a product
+            // tests both without a second branch.
+            if (std::uint64_t((entry ^ key) >> 12) * entry != 0) [[unlikely]] {
+                do {
+                    slot = (slot + 1) & kSlotMask;
+                    entry = table[slot];
+                } while (entry != 0 && (entry & ~0xFFFu) != key);
+            }
+            // All ones for a new string: the current one is written out and
+            // the new one entered.
+            std::uint32_t is_new = 0u - std::uint32_t(entry == 0);
+            asm("" : "+r"(is_new));  // keep the selects below free of branches
+            table[slot] = entry | ((key | next) & is_new);
+            next -= is_new;
+            sink.add(prefix & is_new, width & is_new);
+            prefix = select_if_empty(entry, byte, entry & 0xFFF);
+            if (next == limit) [[unlikely]] {
+                if (limit == kTableFull) {
+                    sink.flush();
+                    sink.add(kClear, width);
+                    clear_table();
+                    next = kFirstFree;
+                    width = kMinWidth;
+                    limit = kFirstWider;
+                } else {
+                    ++width;
+                    limit = width == 12 ? kTableFull : 1u << width;
+                }
+            }
+        };
         std::size_t i = 0;
-        if (prefix_ < 0 && n > 0) prefix_ = bytes[i++];
-        unsigned prefix = unsigned(prefix_);
-        for (; i < n; ++i) {
-            const std::uint8_t byte = bytes[i];
-            const std::uint32_t key = StringTable::key(prefix, byte);
-            const std::size_t slot = table_.find(key);
-            if (table_.occupied(slot)) {
-                prefix = table_.code(slot);
-                continue;
-            }
-            bits_.put(prefix, width_);
-            table_.put(slot, key, std::uint16_t(next_code_++));
-            if (next_code_ == kTableFull) {
-                bits_.put(kClear, width_);
-                table_.clear();
-                next_code_ = kFirstFree;
-                width_ = kMinWidth;
-            } else if (next_code_ > max_code()) {
-                ++width_;
-            }
-            prefix = byte;
+        for (; i + kGroup <= n; i += kGroup) {
+            for (std::size_t k = 0; k < kGroup; ++k) step(i + k);
+            sink.flush();
         }
-        if (prefix_ >= 0) prefix_ = int(prefix);
+        for (; i < n; ++i) {
+            step(i);
+            sink.flush();
+        }
+
+        sink_ = sink;
+        prefix_ = prefix;
+        next_ = next;
+        width_ = width;
+        limit_ = limit;
     }
 
     // The reader adds one more entry after the last code, so the width of
     // the end code follows that entry.
-    std::uint8_t* finish() {
-        if (prefix_ >= 0) {
-            bits_.put(unsigned(prefix_), width_);
-            if (++next_code_ == kTableFull) {
-                bits_.put(kClear, width_);
+    std::uint8_t* finish(bool started) {
+        if (started) {
+            sink_.add(prefix_, width_);
+            sink_.flush();
+            if (++next_ == kTableFull) {
+                sink_.add(kClear, width_);
+                sink_.flush();
                 width_ = kMinWidth;
-            } else if (next_code_ > max_code()) {
+            } else if (next_ == limit_) {
                 ++width_;
             }
         }
-        bits_.put(kEnd, width_);
-        return bits_.flush();
+        sink_.add(kEnd, width_);
+        sink_.flush();
+        return sink_.finish();
     }
 
 private:
-    unsigned max_code() const { return (1u << width_) - 1; }
+    void clear_table() { std::memset(table_, 0, kSlots * sizeof(std::uint32_t)); }
 
-    BitWriter bits_;
-    StringTable table_;
-    unsigned next_code_ = kFirstFree;
-    int width_ = kMinWidth;
-    int prefix_ = -1;
+    BitSink sink_;
+    std::uint32_t* table_;
+    unsigned prefix_ = 0;
+    unsigned next_ = kFirstFree;
+    unsigned width_ = kMinWidth;
+    unsigned limit_ = kFirstWider;  // next code at which the width grows or the table resets
 };
 
 }  // namespace
@@ -133,24 +203,22 @@ private:
 void lzw_encode_rows(const std::uint8_t* rows, std::size_t row_bytes, std::size_t row_count,
                      std::size_t predictor_stride, std::vector<std::uint8_t>& out) {
     // At most one 12-bit code per input byte, a Clear per table fill and a
-    // few codes around them.
+    // few codes around them, plus one word for the whole-word stores.
     const std::size_t total = row_bytes * row_count;
     const std::size_t start = out.size();
-    out.resize(start + total + total / 2 + total / 1024 + 16);
-    Encoder encoder(out.data() + start);
-    std::vector<std::uint8_t> differenced(predictor_stride > 0 ? row_bytes : 0);
-    for (std::size_t r = 0; r < row_count; ++r) {
+    out.resize(start + total + total / 2 + total / 1024 + 16 + 8);
+    Encoder encoder(out.data() + start, thread_table());
+    const bool started = total > 0;
+    if (started) encoder.start(rows[0]);
+    // Bytes before `stride` in a row have nothing to be differenced against.
+    const std::size_t head = predictor_stride > 0 ? std::min(predictor_stride, row_bytes) : row_bytes;
+    for (std::size_t r = 0; r < row_count && started; ++r) {
         const std::uint8_t* row = rows + r * row_bytes;
-        if (predictor_stride > 0) {
-            const std::size_t head = std::min(predictor_stride, row_bytes);
-            std::copy(row, row + head, differenced.begin());
-            for (std::size_t i = head; i < row_bytes; ++i)
-                differenced[i] = std::uint8_t(row[i] - row[i - predictor_stride]);
-            row = differenced.data();
-        }
-        encoder.put(row, row_bytes);
+        const std::size_t skip = r == 0 ? 1 : 0;
+        encoder.put<false>(row + skip, head - skip, 0);
+        if (head < row_bytes) encoder.put<true>(row + head, row_bytes - head, predictor_stride);
     }
-    const std::uint8_t* end = encoder.finish();
+    const std::uint8_t* end = encoder.finish(started);
     out.resize(std::size_t(end - out.data()));
 }
 
