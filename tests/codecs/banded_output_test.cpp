@@ -6,11 +6,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "codecs/output/encode.h"
+#include "codecs/output/row_turns.h"
 #include "codecs/output/write_file.h"
 #include "codecs/png/deflate_join.h"
 #include "tests/support/image_fixtures.h"
@@ -165,6 +167,27 @@ TEST(BandedOutput, RowsFromASourceGiveTheSameFileAsABufferEachRowMadeOnce) {
             next = first + count;
         }
         EXPECT_EQ(next, c.height);
+    }
+}
+
+TEST(BandedOutput, ABandThatFailsBeforeItsTurnDoesNotLeaveTheNextWaiting) {
+    for (const auto kind : {codecs::FileKind::Tiff, codecs::FileKind::Png}) {
+        SCOPED_TRACE(kind == codecs::FileKind::Tiff ? "tiff" : "png");
+        const std::uint32_t width = 700, height = 2000;
+        codecs::OutputImage image;
+        image.width = width;
+        image.height = height;
+        image.layout = kind == codecs::FileKind::Tiff ? codecs::ChannelLayout::Cmyk : codecs::ChannelLayout::Rgba;
+        codecs::RowTurns turns;
+        std::atomic<int> bands{0};
+        image.rows = [&](std::uint32_t first, std::uint32_t count, std::uint8_t* out) {
+            // The second band fails before reading; the third waits for it.
+            if (bands++ == 1) throw std::bad_alloc();
+            turns.take(first, count, [&] { std::fill_n(out, std::size_t(count) * width * 4, 7); });
+        };
+        auto encoded = codecs::encode_image(image, kind, codecs::cmyk_encode_options(90));
+        ASSERT_FALSE(encoded.ok());
+        EXPECT_EQ(encoded.error().detail, "not enough memory");
     }
 }
 

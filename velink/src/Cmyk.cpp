@@ -1,13 +1,12 @@
 #include <tbb/enumerable_thread_specific.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "cms/transform.h"
 #include "cms/write.h"
 #include "codecs/image/input_rows.h"
+#include "codecs/output/row_turns.h"
 #include "codecs/output/write_file.h"
 #include "velink/src/Commands.h"
 #include "velink/src/Conversion.h"
@@ -19,10 +18,9 @@
 namespace velink {
 namespace {
 
-// Ink rows made from the input as the writer asks for them. The writer
-// starts bands in row order on several threads; each band waits its turn to
-// read its rows (decoding is sequential), then converts them while the next
-// band reads.
+// Ink rows made from the input as the writer asks for them: each band reads
+// its rows in turn (decoding goes forward only), then converts them while
+// the next band reads.
 class InkRows {
 public:
     InkRows(codecs::InputRows& input, const cms::Transform& transform) : input_(input), transform_(transform) {}
@@ -30,13 +28,7 @@ public:
     void operator()(std::uint32_t first, std::uint32_t count, std::uint8_t* ink) {
         std::vector<std::uint8_t>& rgb = rgb_.local();
         rgb.resize(std::size_t(count) * input_.width() * 3);
-        {
-            std::unique_lock lock(mutex_);
-            turn_.wait(lock, [&] { return next_row_ == first; });
-            input_.read(count, rgb.data(), nullptr);
-            next_row_ = first + count;
-        }
-        turn_.notify_all();
+        turns_.take(first, count, [&] { input_.read(count, rgb.data(), nullptr); });
         cms::apply_rgb8(transform_, rgb, std::span(ink, std::size_t(count) * input_.width() * 4), 4);
     }
 
@@ -44,9 +36,7 @@ private:
     codecs::InputRows& input_;
     const cms::Transform& transform_;
     tbb::enumerable_thread_specific<std::vector<std::uint8_t>> rgb_;
-    std::mutex mutex_;
-    std::condition_variable turn_;
-    std::uint32_t next_row_ = 0;
+    codecs::RowTurns turns_;
 };
 
 std::string convert(const Args& args, codecs::InputRows& input) {

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "cms/gamut.h"
 #include "cms/transform.h"
 #include "codecs/image/input_rows.h"
+#include "codecs/output/row_turns.h"
 #include "codecs/output/write_file.h"
 #include "velink/src/Commands.h"
 #include "velink/src/Conversion.h"
@@ -37,17 +36,12 @@ public:
                      ? std::make_unique_for_overwrite<std::uint8_t[]>(pixel_bytes(input.width(), input.height(), 1))
                      : nullptr) {}
 
-    // Rows [first, first + count), read in turn: bands ask in row order from
-    // several threads, and decoding goes one row after the other.
+    // Rows [first, first + count), read in turn: decoding goes forward only.
     void read(std::uint32_t first, std::uint32_t count) {
-        {
-            std::unique_lock lock(mutex_);
-            turn_.wait(lock, [&] { return next_row_ == first; });
+        turns_.take(first, count, [&] {
             const std::size_t at = std::size_t(first) * width_;
             input_.read(count, rgb_.get() + 3 * at, alpha_ ? alpha_.get() + at : nullptr);
-            next_row_ = first + count;
-        }
-        turn_.notify_all();
+        });
     }
 
     std::span<const std::uint8_t> rgb(std::size_t first_pixel, std::size_t pixels) const {
@@ -63,9 +57,7 @@ private:
     std::size_t width_;
     std::unique_ptr<std::uint8_t[]> rgb_;
     std::unique_ptr<std::uint8_t[]> alpha_;
-    std::mutex mutex_;
-    std::condition_variable turn_;
-    std::uint32_t next_row_ = 0;
+    codecs::RowTurns turns_;
 };
 
 // An RGBA image whose rows are made as the PNG writer asks for them, so that
