@@ -3,6 +3,7 @@
 #include <tbb/enumerable_thread_specific.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -95,11 +96,12 @@ void put_header(std::vector<std::uint8_t>& out, bool big, std::uint64_t director
     }
 }
 
-// The strips as compressed: each at its own place in one block sized for
-// the worst case, of which only the pages written are ever touched.
+// The strips as compressed, packed one after the other in the order they
+// were finished into one block sized for the worst case, of which only the
+// pages written are ever touched.
 struct StagedStrips {
     std::shared_ptr<std::uint8_t[]> block;
-    std::size_t room = 0;  // bytes between the starts of two strips
+    std::vector<std::size_t> starts;
     std::vector<std::size_t> sizes;
 };
 
@@ -107,12 +109,19 @@ struct StagedStrips {
 StagedStrips compress_strips(const OutputImage& image, std::uint32_t rows_per_strip, bool lzw) {
     const std::size_t row_bytes = std::size_t(image.width) * 4;
     const std::size_t strip_count = (std::size_t(image.height) + rows_per_strip - 1) / rows_per_strip;
-    const std::size_t strip_room = lzw_worst_case(row_bytes * rows_per_strip);
+    const std::size_t strip_room = lzw ? lzw_worst_case(row_bytes * rows_per_strip) : row_bytes * rows_per_strip;
     const RowSource source = image.rows;
 
-    StagedStrips staged{std::make_unique_for_overwrite<std::uint8_t[]>(strip_count * strip_room), strip_room,
-                        std::vector<std::size_t>(strip_count)};
-    std::vector<std::size_t>& sizes = staged.sizes;
+    StagedStrips staged{std::make_unique_for_overwrite<std::uint8_t[]>(strip_count * strip_room),
+                        std::vector<std::size_t>(strip_count), std::vector<std::size_t>(strip_count)};
+    std::atomic<std::size_t> top{0};
+    auto stage = [&](std::size_t s, const std::uint8_t* bytes, std::size_t size) {
+        if (size > strip_room) throw std::runtime_error("LZW output beyond its bound");
+        const std::size_t at = top.fetch_add(size);
+        std::memcpy(staged.block.get() + at, bytes, size);
+        staged.starts[s] = at;
+        staged.sizes[s] = size;
+    };
     // Per thread: the strip's rows when they come from a source, and the
     // coder's output; both reused from strip to strip.
     struct Scratch {
@@ -129,19 +138,11 @@ StagedStrips compress_strips(const OutputImage& image, std::uint32_t rows_per_st
             source(std::uint32_t(row), std::uint32_t(rows), local.rows.data());
             pixels = local.rows.data();
         }
-        std::uint8_t* place = staged.block.get() + s * strip_room;
-        if (!lzw) {
-            std::memcpy(place, pixels, rows * row_bytes);
-            sizes[s] = rows * row_bytes;
-            return;
-        }
+        if (!lzw) return stage(s, pixels, rows * row_bytes);
         local.coded.clear();
         lzw_encode_rows(pixels, row_bytes, rows, 4, local.coded);
-        if (local.coded.size() > strip_room) throw std::runtime_error("LZW output beyond its bound");
-        std::memcpy(place, local.coded.data(), local.coded.size());
-        sizes[s] = local.coded.size();
+        stage(s, local.coded.data(), local.coded.size());
     });
-
     return staged;
 }
 
@@ -212,7 +213,7 @@ Result<EncodedFile> encode_cmyk_tiff_file(const OutputImage& image, const Encode
     EncodedFile file;
     file.append(std::move(head));
     for (std::size_t s = 0; s < staged.sizes.size(); ++s)
-        file.append(std::span<const std::uint8_t>(staged.block.get() + s * staged.room, staged.sizes[s]),
+        file.append(std::span<const std::uint8_t>(staged.block.get() + staged.starts[s], staged.sizes[s]),
                     staged.block);
     file.append(std::move(tail));
     return file;
