@@ -16,31 +16,38 @@ constexpr unsigned kFirstWider = 512;  // first code that needs 10 bits
 
 // Open-addressing map from (prefix code, next byte) to code. Each slot is one
 // word, key above code, so a probe is one load; 0 marks an empty slot (no
-// entry is 0, since codes start at 258). Eight slots per code keep collisions
-// rare, which matters more than the table fitting the first cache level.
-constexpr int kSlotBits = 15;
+// entry is 0, since codes start at 258).
+//
+// Each prefix owns a line of 16 slots (one cache line), and a byte close to
+// 0 in two's complement (what horizontal differencing leaves) lands in the
+// prefix's own line. A string is looked up right after its prefix, so that
+// line is usually still in the first cache level, whereas a scattering hash
+// sends nearly every step to the second. Bytes further from 0 choose one of
+// 16 lines spread over the table, so that noise-like data, where a single
+// byte has hundreds of followers, still finds free slots at home.
+constexpr int kSlotBits = 16;
 constexpr std::size_t kSlots = std::size_t(1) << kSlotBits;
 constexpr std::uint32_t kSlotMask = kSlots - 1;
 
 constexpr std::uint32_t entry_key(unsigned prefix, unsigned byte) { return ((prefix << 8) | byte) << 12; }
 
-// Random offsets per byte: the slot is the prefix shifted, xor the offset of
-// the byte. Cheaper than a multiplicative hash on the path from one lookup
-// to the next, and spreads the children of one prefix as well.
-struct ByteOffsets {
-    std::uint32_t of[256];
-    constexpr ByteOffsets() : of() {
+struct ByteTables {
+    std::uint32_t line_offset[256];
+    std::uint32_t probe_step[256];  // odd, so a probe sequence visits every slot
+    constexpr ByteTables() : line_offset(), probe_step() {
         std::uint32_t state = 0x2545F491u;
-        for (auto& offset : of) {
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            const unsigned centred = (byte + 8) & 0xFF;
+            line_offset[byte] = ((centred >> 4) << 12) | (centred & 15);
             state = state * 1664525u + 1013904223u;
-            offset = (state >> 8) & kSlotMask;
+            probe_step[byte] = ((state >> 8) & kSlotMask) | 1;
         }
     }
 };
-constexpr ByteOffsets kByteOffsets;
+constexpr ByteTables kByteTables;
 
 constexpr std::uint32_t home_slot(unsigned prefix, unsigned byte) {
-    return (prefix << (kSlotBits - 12)) ^ kByteOffsets.of[byte];
+    return (prefix << 4) ^ kByteTables.line_offset[byte];
 }
 
 // `if_empty` when the entry is 0, else `code`, as a conditional move: whether
@@ -83,20 +90,27 @@ struct BitSink {
     }
 };
 
+// One table per thread, reused by every stream coded on it and left empty by
+// each: clearing only the slots a stream used is cheaper than clearing them
+// all, and keeps the rest of the table out of the caches.
 struct TableStorage {
-    std::unique_ptr<std::uint32_t[]> slots{new std::uint32_t[kSlots]};
+    // Aligned so that each line of 16 slots is one cache line.
+    struct alignas(64) Slots {
+        std::uint32_t at[kSlots];
+    };
+    std::unique_ptr<Slots> slots = std::make_unique<Slots>();  // zeroed
+    std::uint16_t slot_of_code[4096];
 };
 
-// One table per thread, reused by every stream coded on it.
-std::uint32_t* thread_table() {
+TableStorage& thread_table() {
     thread_local TableStorage storage;
-    return storage.slots.get();
+    return storage;
 }
 
 class Encoder {
 public:
-    Encoder(std::uint8_t* out, std::uint32_t* table) : sink_{out}, table_(table) {
-        clear_table();
+    Encoder(std::uint8_t* out, TableStorage& storage)
+        : sink_{out}, table_(storage.slots->at), slot_of_code_(storage.slot_of_code) {
         sink_.add(kClear, width_);
         sink_.flush();
     }
@@ -110,6 +124,7 @@ public:
         // it and keep it in memory.
         BitSink sink = sink_;
         std::uint32_t* const table = table_;
+        std::uint16_t* const slot_of_code = slot_of_code_;
         unsigned prefix = prefix_, next = next_, width = width_, limit = limit_;
 
         // Four steps add at most 48 bits to the 7 pending, so one flush
@@ -125,7 +140,7 @@ public:
             // tests both without a second branch.
             if (std::uint64_t((entry ^ key) >> 12) * entry != 0) [[unlikely]] {
                 do {
-                    slot = (slot + 1) & kSlotMask;
+                    slot = (slot + kByteTables.probe_step[byte]) & kSlotMask;
                     entry = table[slot];
                 } while (entry != 0 && (entry & ~0xFFFu) != key);
             }
@@ -134,6 +149,7 @@ public:
             std::uint32_t is_new = 0u - std::uint32_t(entry == 0);
             asm("" : "+r"(is_new));  // keep the selects below free of branches
             table[slot] = entry | ((key | next) & is_new);
+            slot_of_code[next] = std::uint16_t(slot);  // kept only if the code is given out
             next -= is_new;
             sink.add(prefix & is_new, width & is_new);
             prefix = select_if_empty(entry, byte, entry & 0xFFF);
@@ -141,7 +157,7 @@ public:
                 if (limit == kTableFull) {
                     sink.flush();
                     sink.add(kClear, width);
-                    clear_table();
+                    clear_table(kTableFull);
                     next = kFirstFree;
                     width = kMinWidth;
                     limit = kFirstWider;
@@ -171,6 +187,7 @@ public:
     // The reader adds one more entry after the last code, so the width of
     // the end code follows that entry.
     std::uint8_t* finish(bool started) {
+        clear_table(next_);
         if (started) {
             sink_.add(prefix_, width_);
             sink_.flush();
@@ -188,10 +205,14 @@ public:
     }
 
 private:
-    void clear_table() { std::memset(table_, 0, kSlots * sizeof(std::uint32_t)); }
+    // Empties the slots of the codes given out before `end`.
+    void clear_table(unsigned end) {
+        for (unsigned code = kFirstFree; code < end; ++code) table_[slot_of_code_[code]] = 0;
+    }
 
     BitSink sink_;
     std::uint32_t* table_;
+    std::uint16_t* slot_of_code_;
     unsigned prefix_ = 0;
     unsigned next_ = kFirstFree;
     unsigned width_ = kMinWidth;
