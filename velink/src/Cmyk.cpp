@@ -7,7 +7,6 @@
 #include "cms/write.h"
 #include "codecs/image/input_rows.h"
 #include "codecs/output/row_turns.h"
-#include "codecs/output/write_file.h"
 #include "velink/src/Commands.h"
 #include "velink/src/Conversion.h"
 #include "velink/src/Failure.h"
@@ -66,12 +65,8 @@ std::string convert(const Args& args, codecs::InputRows& input) {
     image.icc = icc;
     if (args.dpi) image.resolution = codecs::Resolution{*args.dpi, *args.dpi};
 
-    auto encoded = codecs::encode_image_file(image, cmyk_file_kind(*args.output), codecs::cmyk_encode_options(args.quality));
-    // A damaged picture is the input's fault, whatever the encoder made of it.
-    if (input.error()) throw Failure(input.error()->message);
-    if (!encoded) throw Failure(encoded.error().text());
-    auto written = codecs::write_file(*args.output, encoded->pieces());
-    if (!written) throw Failure(written.error().message);
+    encode_and_write(*args.output, image, cmyk_file_kind(*args.output), codecs::cmyk_encode_options(args.quality),
+                     input);
     return "ok " + std::to_string(input.width()) + "x" + std::to_string(input.height()) + " cmyk";
 }
 
@@ -79,17 +74,7 @@ std::string convert(const Args& args, codecs::InputRows& input) {
 
 std::string convert_to_cmyk(const Args& args) {
     if (!args.output) throw Failure(std::string(texts::kNoOutput));
-    auto opened = codecs::InputRows::open(args.input);
-    if (!opened) throw Failure(opened.error().message);
-    codecs::InputRows& input = opened.value();
-    try {
-        return convert(args, input);
-    } catch (const Failure&) {
-        // The input is read before anything else can fail: its faults come first.
-        input.drain();
-        if (input.error()) throw Failure(input.error()->message);
-        throw;
-    }
+    return with_input(args.input, [&](codecs::InputRows& input) { return convert(args, input); });
 }
 
 }  // namespace velink

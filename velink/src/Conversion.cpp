@@ -7,10 +7,17 @@
 
 namespace velink {
 
-codecs::PreparedInput read_input_image(const std::string& path) {
-    auto input = codecs::read_input(path);
-    if (!input) throw Failure(input.error().message);
-    return std::move(input).value();
+std::string with_input(const std::string& path, const std::function<std::string(codecs::InputRows&)>& convert) {
+    auto opened = codecs::InputRows::open(path);
+    if (!opened) throw Failure(opened.error().message);
+    codecs::InputRows& input = opened.value();
+    try {
+        return convert(input);
+    } catch (const Failure&) {
+        input.drain();
+        if (input.error()) throw Failure(input.error()->message);
+        throw;
+    }
 }
 
 cms::Transform compile_or_fail(cms::Result<cms::Pipeline> pipeline, std::string_view prefix) {
@@ -19,8 +26,9 @@ cms::Transform compile_or_fail(cms::Result<cms::Pipeline> pipeline, std::string_
 }
 
 void encode_and_write(const std::string& path, const codecs::OutputImage& image, codecs::FileKind kind,
-                      const codecs::EncodeOptions& options) {
+                      const codecs::EncodeOptions& options, const codecs::InputRows& input) {
     auto encoded = codecs::encode_image_file(image, kind, options);
+    if (input.error()) throw Failure(input.error()->message);
     if (!encoded) throw Failure(encoded.error().text());
     auto written = codecs::write_file(path, encoded->pieces());
     if (!written) throw Failure(written.error().message);

@@ -4,6 +4,7 @@
 // the message of the layer that failed.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -13,19 +14,24 @@
 #include "cms/error.h"
 #include "cms/pipeline.h"
 #include "cms/transform.h"
-#include "codecs/image/prepared_input.h"
+#include "codecs/image/input_rows.h"
 #include "codecs/output/encode.h"
 
 namespace velink {
 
-codecs::PreparedInput read_input_image(const std::string& path);
+// Opens the input for reading in bands and runs `convert` on it. The input
+// counts as read before anything else can fail, so its faults come first:
+// when `convert` fails, the rest of the input is decoded and a damaged
+// picture is reported instead.
+std::string with_input(const std::string& path, const std::function<std::string(codecs::InputRows&)>& convert);
 
 // The pipeline compiled, or Failure with `prefix` and the engine's error.
 cms::Transform compile_or_fail(cms::Result<cms::Pipeline> pipeline, std::string_view prefix);
 
-// Encodes the whole file in memory, then writes it in one go.
+// Encodes the whole file in memory, then writes it in one go, unless the
+// input turned out damaged while its rows were read.
 void encode_and_write(const std::string& path, const codecs::OutputImage& image, codecs::FileKind kind,
-                      const codecs::EncodeOptions& options);
+                      const codecs::EncodeOptions& options, const codecs::InputRows& input);
 
 // width × height × channels bytes, without overflow.
 std::size_t pixel_bytes(std::uint32_t width, std::uint32_t height, std::size_t channels);

@@ -10,7 +10,6 @@
 #include "cms/transform.h"
 #include "codecs/image/input_rows.h"
 #include "codecs/output/row_turns.h"
-#include "codecs/output/write_file.h"
 #include "velink/src/Commands.h"
 #include "velink/src/Conversion.h"
 #include "velink/src/Failure.h"
@@ -71,16 +70,6 @@ codecs::OutputImage rgba_rows(const codecs::InputRows& input, codecs::RowSource 
     return image;
 }
 
-// Encodes, then writes unless the input turned out damaged on the way.
-void encode_and_write_checked(const std::string& path, const codecs::OutputImage& image,
-                              const codecs::InputRows& input) {
-    auto encoded = codecs::encode_image_file(image, codecs::FileKind::Png, kPngOptions);
-    if (input.error()) throw Failure(input.error()->message);
-    if (!encoded) throw Failure(encoded.error().text());
-    auto written = codecs::write_file(path, encoded->pieces());
-    if (!written) throw Failure(written.error().message);
-}
-
 std::string proof_and_check(const Args& args, codecs::InputRows& input) {
     const auto printer = load_printer_profile(args.profile);
     const std::size_t width = input.width();
@@ -98,7 +87,7 @@ std::string proof_and_check(const Args& args, codecs::InputRows& input) {
             const auto alpha = source.alpha(begin, pixels);
             for (std::size_t i = 0; i < pixels; ++i) out[4 * i + 3] = alpha.empty() ? 255 : alpha[i];
         };
-        encode_and_write_checked(*args.output, rgba_rows(input, proof_rows), input);
+        encode_and_write(*args.output, rgba_rows(input, proof_rows), codecs::FileKind::Png, kPngOptions, input);
     }
 
     auto pipelines = cms::gamut_pipelines(input.profile(), *printer);
@@ -120,7 +109,7 @@ std::string proof_and_check(const Args& args, codecs::InputRows& input) {
             out += part.out;
             considered += part.considered;
         };
-        encode_and_write_checked(*args.mask, rgba_rows(input, mask_rows), input);
+        encode_and_write(*args.mask, rgba_rows(input, mask_rows), codecs::FileKind::Png, kPngOptions, input);
         count = {out.load(), considered.load()};
     } else {
         count = check(0, std::size_t(input.width()) * input.height(), {});
@@ -132,17 +121,7 @@ std::string proof_and_check(const Args& args, codecs::InputRows& input) {
 
 std::string soft_proof(const Args& args) {
     if (!args.output) throw Failure(std::string(texts::kNoOutput));
-    auto opened = codecs::InputRows::open(args.input);
-    if (!opened) throw Failure(opened.error().message);
-    codecs::InputRows& input = opened.value();
-    try {
-        return proof_and_check(args, input);
-    } catch (const Failure&) {
-        // The input is read before anything else can fail: its faults come first.
-        input.drain();
-        if (input.error()) throw Failure(input.error()->message);
-        throw;
-    }
+    return with_input(args.input, [&](codecs::InputRows& input) { return proof_and_check(args, input); });
 }
 
 }  // namespace velink
