@@ -20,11 +20,12 @@ constexpr unsigned kFirstWider = 512;  // first code that needs 10 bits
 //
 // Each prefix owns a line of 16 slots (one cache line), and a byte close to
 // 0 in two's complement (what horizontal differencing leaves) lands in the
-// prefix's own line. A string is looked up right after its prefix, so that
-// line is usually still in the first cache level, whereas a scattering hash
-// sends nearly every step to the second. Bytes further from 0 choose one of
-// 16 lines spread over the table, so that noise-like data, where a single
-// byte has hundreds of followers, still finds free slots at home.
+// prefix's own line. Lines of recent and frequent prefixes stay in the first
+// cache level, and every lookup waits on the one before it; a hash that
+// scatters the children of a prefix over the table misses that level far
+// more often. Bytes further from 0 choose one of 16 lines spread over the
+// table, so that noise-like data, where a single byte has hundreds of
+// followers, still finds free slots at home.
 constexpr int kSlotBits = 16;
 constexpr std::size_t kSlots = std::size_t(1) << kSlotBits;
 constexpr std::uint32_t kSlotMask = kSlots - 1;
