@@ -77,6 +77,7 @@ BENCHMARK(BM_CmykTiffA4OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_LibtiffLzwA4Reference(benchmark::State& state) {
     const auto& pixels = a4_cmyk();
     const auto path = std::filesystem::temp_directory_path() / "velmora-bench-libtiff.tif";
+    std::vector<std::uint8_t> row(std::size_t(kA4W) * 4);
     for (auto _ : state) {
         TIFF* tif = TIFFOpen(path.c_str(), "w");
         TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kA4W);
@@ -88,7 +89,11 @@ void BM_LibtiffLzwA4Reference(benchmark::State& state) {
         TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 100);
         for (std::uint32_t y = 0; y < kA4H; ++y)
-            TIFFWriteScanline(tif, const_cast<std::uint8_t*>(pixels.data()) + std::size_t(y) * kA4W * 4, y, 0);
+        {
+            // libtiff applies the predictor in place: give it a copy of each row.
+            std::copy_n(pixels.data() + std::size_t(y) * kA4W * 4, row.size(), row.begin());
+            TIFFWriteScanline(tif, row.data(), y, 0);
+        }
         TIFFClose(tif);
     }
     std::filesystem::remove(path);

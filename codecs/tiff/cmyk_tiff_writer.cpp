@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <array>
 #include <limits>
 #include <string>
@@ -25,10 +24,6 @@ constexpr std::uint16_t kImageWidth = 256, kImageLength = 257, kBitsPerSample = 
                         kSamplesPerPixel = 277, kRowsPerStrip = 278, kStripByteCounts = 279,
                         kXResolution = 282, kYResolution = 283, kResolutionUnit = 296,
                         kPredictor = 317, kSampleFormat = 339, kIccProfile = 34675;
-
-// At most one 12-bit code per input byte, a Clear per table fill and a few
-// codes around them.
-constexpr std::size_t lzw_worst_case(std::size_t bytes) { return bytes + bytes / 2 + bytes / 1024 + 64; }
 
 constexpr std::uint64_t kClassicLimit = std::numeric_limits<std::uint32_t>::max();
 
@@ -109,14 +104,13 @@ struct StagedStrips {
 StagedStrips compress_strips(const OutputImage& image, std::uint32_t rows_per_strip, bool lzw) {
     const std::size_t row_bytes = std::size_t(image.width) * 4;
     const std::size_t strip_count = (std::size_t(image.height) + rows_per_strip - 1) / rows_per_strip;
-    const std::size_t strip_room = lzw ? lzw_worst_case(row_bytes * rows_per_strip) : row_bytes * rows_per_strip;
+    const std::size_t strip_room = lzw ? lzw_bound(row_bytes * rows_per_strip) : row_bytes * rows_per_strip;
     const RowSource source = image.rows;
 
     StagedStrips staged{std::make_unique_for_overwrite<std::uint8_t[]>(strip_count * strip_room),
                         std::vector<std::size_t>(strip_count), std::vector<std::size_t>(strip_count)};
     std::atomic<std::size_t> top{0};
     auto stage = [&](std::size_t s, const std::uint8_t* bytes, std::size_t size) {
-        if (size > strip_room) throw std::runtime_error("LZW output beyond its bound");
         const std::size_t at = top.fetch_add(size);
         std::memcpy(staged.block.get() + at, bytes, size);
         staged.starts[s] = at;
@@ -139,9 +133,9 @@ StagedStrips compress_strips(const OutputImage& image, std::uint32_t rows_per_st
             pixels = local.rows.data();
         }
         if (!lzw) return stage(s, pixels, rows * row_bytes);
-        local.coded.clear();
-        lzw_encode_rows(pixels, row_bytes, rows, 4, local.coded);
-        stage(s, local.coded.data(), local.coded.size());
+        // Resized only when the strip grows, so the room is not cleared each time.
+        if (local.coded.size() < strip_room) local.coded.resize(strip_room);
+        stage(s, local.coded.data(), lzw_encode_rows(pixels, row_bytes, rows, 4, local.coded.data()));
     });
     return staged;
 }

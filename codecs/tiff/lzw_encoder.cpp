@@ -222,14 +222,10 @@ private:
 
 }  // namespace
 
-void lzw_encode_rows(const std::uint8_t* rows, std::size_t row_bytes, std::size_t row_count,
-                     std::size_t predictor_stride, std::vector<std::uint8_t>& out) {
-    // At most one 12-bit code per input byte, a Clear per table fill and a
-    // few codes around them, plus one word for the whole-word stores.
+std::size_t lzw_encode_rows(const std::uint8_t* rows, std::size_t row_bytes, std::size_t row_count,
+                            std::size_t predictor_stride, std::uint8_t* out) {
     const std::size_t total = row_bytes * row_count;
-    const std::size_t start = out.size();
-    out.resize(start + total + total / 2 + total / 1024 + 16 + 8);
-    Encoder encoder(out.data() + start, thread_table());
+    Encoder encoder(out, thread_table());
     const bool started = total > 0;
     if (started) encoder.start(rows[0]);
     // Bytes before `stride` in a row have nothing to be differenced against.
@@ -240,8 +236,14 @@ void lzw_encode_rows(const std::uint8_t* rows, std::size_t row_bytes, std::size_
         encoder.put<false>(row + skip, head - skip, 0);
         if (head < row_bytes) encoder.put<true>(row + head, row_bytes - head, predictor_stride);
     }
-    const std::uint8_t* end = encoder.finish(started);
-    out.resize(std::size_t(end - out.data()));
+    return std::size_t(encoder.finish(started) - out);
+}
+
+void lzw_encode_rows(const std::uint8_t* rows, std::size_t row_bytes, std::size_t row_count,
+                     std::size_t predictor_stride, std::vector<std::uint8_t>& out) {
+    const std::size_t start = out.size();
+    out.resize(start + lzw_bound(row_bytes * row_count));
+    out.resize(start + lzw_encode_rows(rows, row_bytes, row_count, predictor_stride, out.data() + start));
 }
 
 }  // namespace codecs

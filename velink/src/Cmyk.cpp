@@ -28,7 +28,12 @@ public:
         std::vector<std::uint8_t>& rgb = rgb_.local();
         rgb.resize(std::size_t(count) * input_.width() * 3);
         turns_.take(first, count, [&] { input_.read(count, rgb.data(), nullptr); });
-        cms::apply_rgb8(transform_, rgb, std::span(ink, std::size_t(count) * input_.width() * 4), 4);
+        // Row by row: each band is one thread's work, the bands themselves
+        // run in parallel.
+        const std::size_t width = input_.width();
+        for (std::uint32_t row = 0; row < count; ++row)
+            cms::apply_rgb8(transform_, std::span(rgb).subspan(row * width * 3, width * 3),
+                            std::span(ink + row * width * 4, width * 4), 4);
     }
 
 private:
