@@ -88,8 +88,7 @@ void BM_LibtiffLzwA4Reference(benchmark::State& state) {
         TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
         TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 100);
-        for (std::uint32_t y = 0; y < kA4H; ++y)
-        {
+        for (std::uint32_t y = 0; y < kA4H; ++y) {
             // libtiff applies the predictor in place: give it a copy of each row.
             std::copy_n(pixels.data() + std::size_t(y) * kA4W * 4, row.size(), row.begin());
             TIFFWriteScanline(tif, row.data(), y, 0);
