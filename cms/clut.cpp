@@ -5,6 +5,7 @@
 
 #include "cms/fatal.h"
 #include "cms/float_index.h"
+#include "cms/tetrahedron.h"
 
 namespace cms {
 
@@ -30,25 +31,12 @@ inline Axis locate(float x, uint32_t n, uint32_t stride) {
 // the axes in order of decreasing fraction.
 inline void tetrahedral(const float* s, std::size_t base, float rx, float ry, float rz, std::size_t sx,
                         std::size_t sy, std::size_t sz, uint32_t outputs, float* out) {
-    std::size_t v1, v2;
-    float w1, w2, w3;
-    if (rx >= ry) {
-        if (ry >= rz) {
-            v1 = sx, v2 = sx + sy, w1 = rx, w2 = ry, w3 = rz;
-        } else if (rx >= rz) {
-            v1 = sx, v2 = sx + sz, w1 = rx, w2 = rz, w3 = ry;
-        } else {
-            v1 = sz, v2 = sx + sz, w1 = rz, w2 = rx, w3 = ry;
-        }
-    } else {
-        if (rx >= rz) {
-            v1 = sy, v2 = sx + sy, w1 = ry, w2 = rx, w3 = rz;
-        } else if (ry >= rz) {
-            v1 = sy, v2 = sy + sz, w1 = ry, w2 = rz, w3 = rx;
-        } else {
-            v1 = sz, v2 = sy + sz, w1 = rz, w2 = ry, w3 = rx;
-        }
-    }
+    const TetrahedronPaths paths(sx, sy, sz);
+    const float r[3] = {rx, ry, rz};
+    const unsigned k = tetrahedron(rx, ry, rz);
+    const std::size_t v1 = paths.first_step[k], v2 = paths.second_step[k];
+    const auto& order = TetrahedronPaths::kWeightOrder[k];
+    const float w1 = r[order[0]], w2 = r[order[1]], w3 = r[order[2]];
     const float* p0 = s + base;
     const float* p1 = p0 + v1;
     const float* p2 = p0 + v2;

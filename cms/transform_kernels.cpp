@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cms/tetrahedron.h"
+
 namespace cms::detail {
 
 #if defined(__SSE2__)
@@ -88,20 +90,14 @@ void lattice3(const Transform& t, const Clut& clut, const uint8_t* src, uint8_t*
     const LatticeIndex* iy = t.index_tables[1].data();
     const LatticeIndex* iz = t.index_tables[2].data();
     const std::size_t sx = clut.strides()[0], sy = clut.strides()[1], sz = clut.strides()[2];
+    const TetrahedronPaths paths(sx, sy, sz);
     for (std::size_t n = 0; n < pixels; ++n, src += 3, dst += stride) {
         const LatticeIndex a = ix[src[0]], b = iy[src[1]], c = iz[src[2]];
-        const float rx = a.fraction, ry = b.fraction, rz = c.fraction;
-        std::size_t v1, v2;
-        float w1, w2, w3;
-        if (rx >= ry) {
-            if (ry >= rz) v1 = sx, v2 = sx + sy, w1 = rx, w2 = ry, w3 = rz;
-            else if (rx >= rz) v1 = sx, v2 = sx + sz, w1 = rx, w2 = rz, w3 = ry;
-            else v1 = sz, v2 = sx + sz, w1 = rz, w2 = rx, w3 = ry;
-        } else {
-            if (rx >= rz) v1 = sy, v2 = sx + sy, w1 = ry, w2 = rx, w3 = rz;
-            else if (ry >= rz) v1 = sy, v2 = sy + sz, w1 = ry, w2 = rz, w3 = rx;
-            else v1 = sz, v2 = sy + sz, w1 = rz, w2 = ry, w3 = rx;
-        }
+        const float r[3] = {a.fraction, b.fraction, c.fraction};
+        const unsigned k = tetrahedron(r[0], r[1], r[2]);
+        const std::size_t v1 = paths.first_step[k], v2 = paths.second_step[k];
+        const auto& order = TetrahedronPaths::kWeightOrder[k];
+        const float w1 = r[order[0]], w2 = r[order[1]], w3 = r[order[2]];
         const float* p0 = s + (std::size_t(a.offset) + b.offset + c.offset);
         const __m128 q0 = load<OUT>(p0), q1 = load<OUT>(p0 + v1), q2 = load<OUT>(p0 + v2),
                      q3 = load<OUT>(p0 + sx + sy + sz);
