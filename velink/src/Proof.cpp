@@ -1,9 +1,11 @@
-#include <tbb/enumerable_thread_specific.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cms/gamut.h"
@@ -75,6 +77,26 @@ std::string proof_and_check(const Args& args, codecs::InputRows& input) {
     const std::size_t width = input.width();
     SourcePixels source(input);
 
+    // The gamut check's setup does not need the proof: it is made on the
+    // side while the proof is converted and compressed, and its failure is
+    // reported after the proof is written, as if made then.
+    std::optional<cms::Result<cms::GamutPipelines>> pipelines;
+    std::optional<cms::Clut> grid;
+    std::exception_ptr setup_failure;
+    tbb::task_group gamut_setup;
+    gamut_setup.run([&] {
+        try {
+            pipelines.emplace(cms::gamut_pipelines(input.profile(), *printer));
+            if (pipelines->ok()) grid = cms::delta_e_grid(pipelines->value());
+        } catch (...) {
+            setup_failure = std::current_exception();
+        }
+    });
+    struct Join {
+        tbb::task_group& group;
+        ~Join() { group.wait(); }
+    } join{gamut_setup};
+
     {
         const cms::Transform transform = compile_or_fail(
             cms::soft_proof_pipeline(input.profile(), *printer, args.intent), texts::kPreviewSetupFailed);
@@ -90,11 +112,11 @@ std::string proof_and_check(const Args& args, codecs::InputRows& input) {
         encode_and_write(*args.output, rgba_rows(input, proof_rows), codecs::FileKind::Png, kPngOptions, input);
     }
 
-    auto pipelines = cms::gamut_pipelines(input.profile(), *printer);
-    if (!pipelines) throw Failure(std::string(texts::kGamutSetupFailed) + pipelines.error().diagnostic());
-    const auto grid = cms::delta_e_grid(pipelines.value());
+    gamut_setup.wait();
+    if (setup_failure) std::rethrow_exception(setup_failure);
+    if (!pipelines->ok()) throw Failure(std::string(texts::kGamutSetupFailed) + pipelines->error().diagnostic());
     auto check = [&](std::size_t begin, std::size_t pixels, std::span<std::uint8_t> mask) {
-        return cms::gamut_check(source.rgb(begin, pixels), source.alpha(begin, pixels), pipelines.value(), grid,
+        return cms::gamut_check(source.rgb(begin, pixels), source.alpha(begin, pixels), pipelines->value(), grid,
                                 args.threshold, mask);
     };
 
