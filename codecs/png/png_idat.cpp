@@ -184,6 +184,9 @@ IdatChunks idat_chunks(std::uint32_t width, std::uint32_t height, const RowSourc
         const std::size_t size = libdeflate_deflate_compress(s.compressor.handle, s.filtered.data(),
                                                              s.filtered.size(), data + head, room - 8 - head - 16);
         if (size == 0) throw std::runtime_error("deflate output larger than its bound");
+        // A chunk holds at most 2^31 − 1 bytes; only a single row of about
+        // half a billion pixels could need more.
+        if (size > 0x7FFF'FF00) throw std::runtime_error("image data of one row too large for a PNG chunk");
         std::size_t data_size = head + size;
         if (band + 1 < bands) {
             const std::size_t joined = make_continuable(data + head, size);
