@@ -32,9 +32,6 @@ public:
     template <class F, class ForNodes>
     static Clut sample(std::vector<uint32_t> grid, uint32_t output_channels, F&& f, ForNodes&& for_nodes);
 
-    // The coordinates of node `node`, as sample passes them.
-    static void node_coordinates(std::span<const uint32_t> grid, std::size_t node, float* coords);
-
     std::size_t input_channels() const { return grid_.size(); }
     uint32_t output_channels() const { return output_channels_; }
     const std::vector<uint32_t>& grid() const { return grid_; }
@@ -60,6 +57,8 @@ public:
 
 private:
     static void check_dimensions(std::size_t inputs, uint32_t outputs);
+    // The coordinates of node `node`, as sample passes them.
+    static void node_coordinates(std::span<const uint32_t> grid, std::size_t node, float* coords);
 
     std::vector<uint32_t> grid_;
     uint32_t output_channels_ = 0;

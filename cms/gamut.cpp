@@ -6,11 +6,11 @@
 #include <vector>
 
 #include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
 #include <tbb/parallel_reduce.h>
 
 #include "cms/builtin.h"
 #include "cms/pixel_chunks.h"
+#include "cms/pool_sample.h"
 
 namespace cms {
 namespace {
@@ -76,15 +76,9 @@ std::optional<Clut> delta_e_grid(const GamutPipelines& pipelines) {
         case 4: grid = {17, 17, 17, 17}; break;
         default: return std::nullopt;
     }
-    return Clut::sample(
-        std::move(grid), 1,
-        [&](std::span<const float> x, std::span<float> out) {
-            out[0] = delta_e(pipelines.reference, pipelines.round_trip, x);
-        },
-        [](std::size_t nodes, auto&& fill) {
-            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, nodes, 512),
-                              [&](const tbb::blocked_range<std::size_t>& r) { fill(r.begin(), r.end()); });
-        });
+    return sample_on_pool(std::move(grid), 1, [&](std::span<const float> x, std::span<float> out) {
+        out[0] = delta_e(pipelines.reference, pipelines.round_trip, x);
+    });
 }
 
 double GamutCount::percent() const {

@@ -1,11 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
 
 #include "cms/fatal.h"
 #include "cms/float_index.h"
+#include "cms/pool_sample.h"
 #include "cms/transform.h"
 
 namespace cms {
@@ -129,27 +128,16 @@ std::vector<uint32_t> lattice_grid(uint32_t inputs) {
     }
 }
 
-// Resamples the stages on the grid, nodes in lattice order; the coordinate
-// of node i on an axis of n points is i / (n - 1), as Clut::sample has it.
+// Resamples the stages on the grid, nodes in lattice order.
 Clut resample(const std::vector<Stage>& stages, std::vector<uint32_t> grid, uint32_t outputs) {
     const uint32_t inputs = uint32_t(grid.size());
-    std::size_t nodes = 1;
-    for (uint32_t g : grid) nodes *= g;
-    std::vector<float> samples(nodes * outputs);
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, nodes, 512), [&](const tbb::blocked_range<std::size_t>& r) {
-        for (std::size_t node = r.begin(); node != r.end(); ++node) {
-            float work[kMaxPipelineChannels] = {};
-            std::size_t rest = node;
-            for (std::size_t k = inputs; k-- > 0;) {
-                work[k] = float(rest % grid[k]) / float(grid[k] - 1);
-                rest /= grid[k];
-            }
-            uint32_t channels = inputs;
-            for (const Stage& s : stages) channels = eval_stage(s, work, channels);
-            std::copy(work, work + outputs, samples.begin() + std::ptrdiff_t(node * outputs));
-        }
+    return sample_on_pool(std::move(grid), outputs, [&](std::span<const float> x, std::span<float> out) {
+        float work[kMaxPipelineChannels] = {};
+        std::copy(x.begin(), x.end(), work);
+        uint32_t channels = inputs;
+        for (const Stage& s : stages) channels = eval_stage(s, work, channels);
+        std::copy(work, work + outputs, out.begin());
     });
-    return Clut(std::move(grid), outputs, std::move(samples));
 }
 
 std::vector<std::array<LatticeIndex, 256>> index_tables(const Clut& clut) {
