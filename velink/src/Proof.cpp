@@ -79,7 +79,8 @@ std::string proof_and_check(const Args& args, codecs::InputRows& input) {
 
     // The gamut check's setup does not need the proof: it is made on the
     // side while the proof is converted and compressed, and its failure is
-    // reported after the proof is written, as if made then.
+    // reported after the proof is written, as if made then. Should the proof
+    // fail first, the group cancels and waits for it as the stack unwinds.
     std::optional<cms::Result<cms::GamutPipelines>> pipelines;
     std::optional<cms::Clut> grid;
     std::exception_ptr setup_failure;
@@ -92,10 +93,6 @@ std::string proof_and_check(const Args& args, codecs::InputRows& input) {
             setup_failure = std::current_exception();
         }
     });
-    struct Join {
-        tbb::task_group& group;
-        ~Join() { group.wait(); }
-    } join{gamut_setup};
 
     {
         const cms::Transform transform = compile_or_fail(
