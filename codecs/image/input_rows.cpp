@@ -82,15 +82,9 @@ void InputRows::read(std::uint32_t count, std::uint8_t* rgb, std::uint8_t* alpha
     } else {
         rgba_.resize(4 * pixels);
         rows = png_->read_rows(count, rgba_.data());
-        if (rows) {
-            for (std::size_t i = 0; i < pixels; ++i) {
-                const std::uint8_t* p = rgba_.data() + 4 * i;
-                rgb[3 * i + 0] = over_white(p[0], p[3]);
-                rgb[3 * i + 1] = over_white(p[1], p[3]);
-                rgb[3 * i + 2] = over_white(p[2], p[3]);
-                if (alpha) alpha[i] = p[3];
-            }
-        }
+        if (rows)
+            composite_over_white(rgba_, std::span(rgb, 3 * pixels),
+                                 alpha ? std::span(alpha, pixels) : std::span<std::uint8_t>());
     }
     if (!rows) {
         error_ = InputError{std::string(texts::kCannotOpenImage) + rows.error().text()};

@@ -36,13 +36,14 @@ cms::Profile choose_source_profile(const std::optional<std::vector<std::uint8_t>
 
 void composite_over_white(std::span<const std::uint8_t> rgba, std::span<std::uint8_t> rgb,
                           std::span<std::uint8_t> alpha) {
-    const std::size_t pixels = std::min({rgba.size() / 4, rgb.size() / 3, alpha.size()});
+    std::size_t pixels = std::min(rgba.size() / 4, rgb.size() / 3);
+    if (!alpha.empty()) pixels = std::min(pixels, alpha.size());
     for (std::size_t i = 0; i < pixels; ++i) {
         const std::uint8_t a = rgba[4 * i + 3];
         rgb[3 * i + 0] = over_white(rgba[4 * i + 0], a);
         rgb[3 * i + 1] = over_white(rgba[4 * i + 1], a);
         rgb[3 * i + 2] = over_white(rgba[4 * i + 2], a);
-        alpha[i] = a;
+        if (!alpha.empty()) alpha[i] = a;
     }
 }
 
@@ -84,16 +85,15 @@ Result<PreparedInput, InputError> prepare_input(std::span<const std::uint8_t> fi
 Result<std::vector<std::uint8_t>, InputError> read_input_file(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return message(texts::kCannotReadInput, std::strerror(errno));
-    std::vector<std::uint8_t> bytes;
     struct stat info {};
     int err = 0;
+    std::size_t expected = 0;
     if (::fstat(fd, &info) != 0) err = errno;
     else if (S_ISDIR(info.st_mode)) err = EISDIR;
-    else if (info.st_size > 0) bytes.reserve(std::size_t(info.st_size));
+    else if (info.st_size > 0) expected = std::size_t(info.st_size);
     // Straight into place up to the size the file had when opened, then in
     // blocks for anything it has grown by since.
-    const std::size_t expected = bytes.capacity();
-    bytes.resize(expected);
+    std::vector<std::uint8_t> bytes(expected);
     std::size_t have = 0;
     while (err == 0 && have < expected) {
         const ssize_t n = ::read(fd, bytes.data() + have, expected - have);

@@ -51,7 +51,8 @@ constexpr std::uint8_t over_white(std::uint8_t c, std::uint8_t a) {
     return std::uint8_t((unsigned(c) * a + (255u - a) * 255u + 127u) / 255u);
 }
 
-// Splits straight RGBA into RGB over white and the alpha plane.
+// Splits straight RGBA into RGB over white and the alpha plane; an empty
+// `alpha` means the alpha is not wanted.
 void composite_over_white(std::span<const std::uint8_t> rgba, std::span<std::uint8_t> rgb,
                           std::span<std::uint8_t> alpha);
 

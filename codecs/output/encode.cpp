@@ -29,9 +29,9 @@ Result<EncodedFile> encode_image_file(const OutputImage& image, FileKind kind, c
     };
     try {
         switch (kind) {
-            case FileKind::Png: return encode_rgba_png_file(image, options);
+            case FileKind::Png: return encode_rgba_png(image, options);
             case FileKind::Jpeg: return whole(encode_cmyk_jpeg(image, options));
-            case FileKind::Tiff: return encode_cmyk_tiff_file(image, options);
+            case FileKind::Tiff: return encode_cmyk_tiff(image, options);
         }
     } catch (const std::bad_alloc&) {
         return ImageError::encode_failed(name_of(kind), "not enough memory");

@@ -4,6 +4,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -54,16 +55,15 @@ Result<Done, WriteError> write_file(const std::filesystem::path& path,
             err = errno;
             break;
         }
-        for (std::size_t left = std::size_t(n); left > 0 || (piece < pieces.size() && pieces[piece].size() == done);) {
+        for (std::size_t left = std::size_t(n); left > 0;) {
             const std::size_t rest = pieces[piece].size() - done;
-            if (left < rest) {
-                done += left;
-                break;
-            }
-            left -= rest;
-            ++piece;
-            done = 0;
+            const std::size_t step = std::min(left, rest);
+            done += step;
+            left -= step;
+            if (done == pieces[piece].size()) ++piece, done = 0;
         }
+        // Empty ranges take no bytes; step over them.
+        while (piece < pieces.size() && pieces[piece].size() == done) ++piece, done = 0;
     }
     if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
     if (err != 0) {

@@ -31,7 +31,7 @@ void put_chunk(Bytes& out, const char (&type)[5], const std::uint8_t* data, std:
 
 }  // namespace
 
-Result<EncodedFile> encode_rgba_png_file(const OutputImage& image, const EncodeOptions& options) {
+Result<EncodedFile> encode_rgba_png(const OutputImage& image, const EncodeOptions& options) {
     if (image.width == 0 || image.height == 0)
         return ImageError::invalid_image("cannot encode an empty image");
     if (image.layout != ChannelLayout::Rgba)
@@ -67,12 +67,6 @@ Result<EncodedFile> encode_rgba_png_file(const OutputImage& image, const EncodeO
     for (const auto& chunk : idat.chunks) file.append(chunk, idat.block);
     file.append(std::move(tail));
     return file;
-}
-
-Result<std::vector<std::uint8_t>> encode_rgba_png(const OutputImage& image, const EncodeOptions& options) {
-    auto file = encode_rgba_png_file(image, options);
-    if (!file) return file.error();
-    return file->joined();
 }
 
 }  // namespace codecs

@@ -10,10 +10,7 @@
 
 namespace codecs {
 
-Result<std::vector<std::uint8_t>> encode_rgba_png(const OutputImage& image,
-                                                  const EncodeOptions& options);
-
-// The same file, its image data left where it was compressed.
-Result<EncodedFile> encode_rgba_png_file(const OutputImage& image, const EncodeOptions& options);
+// The file as ranges: its image data stays where it was compressed.
+Result<EncodedFile> encode_rgba_png(const OutputImage& image, const EncodeOptions& options);
 
 }  // namespace codecs

@@ -3,11 +3,11 @@
 #include <tbb/enumerable_thread_specific.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
-#include <memory>
-#include <array>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "codecs/output/bands.h"
@@ -148,7 +148,7 @@ std::uint32_t cmyk_rows_per_strip(std::uint32_t width) {
     return std::uint32_t(std::max<std::uint64_t>(1, (1'000'000 + row_bytes - 1) / row_bytes));
 }
 
-Result<EncodedFile> encode_cmyk_tiff_file(const OutputImage& image, const EncodeOptions& options) {
+Result<EncodedFile> encode_cmyk_tiff(const OutputImage& image, const EncodeOptions& options) {
     if (image.width == 0 || image.height == 0)
         return ImageError::invalid_image("cannot encode an empty image");
     if (image.layout != ChannelLayout::Cmyk)
@@ -211,12 +211,6 @@ Result<EncodedFile> encode_cmyk_tiff_file(const OutputImage& image, const Encode
                     staged.block);
     file.append(std::move(tail));
     return file;
-}
-
-Result<std::vector<std::uint8_t>> encode_cmyk_tiff(const OutputImage& image, const EncodeOptions& options) {
-    auto file = encode_cmyk_tiff_file(image, options);
-    if (!file) return file.error();
-    return file->joined();
 }
 
 }  // namespace codecs

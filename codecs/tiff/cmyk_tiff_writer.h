@@ -11,11 +11,8 @@
 
 namespace codecs {
 
-Result<std::vector<std::uint8_t>> encode_cmyk_tiff(const OutputImage& image,
-                                                   const EncodeOptions& options);
-
-// The same file, its strips left where they were compressed.
-Result<EncodedFile> encode_cmyk_tiff_file(const OutputImage& image, const EncodeOptions& options);
+// The file as ranges: its strips stay where they were compressed.
+Result<EncodedFile> encode_cmyk_tiff(const OutputImage& image, const EncodeOptions& options);
 
 // ceil(1,000,000 ÷ (width × 4)); at least 1.
 std::uint32_t cmyk_rows_per_strip(std::uint32_t width);

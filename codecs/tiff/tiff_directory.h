@@ -29,11 +29,7 @@ Field undefined(std::uint16_t tag, std::span<const std::uint8_t> bytes);
 std::uint64_t directory_size(std::span<const Field> fields, bool big);
 
 // Appends the directory, followed by its out-of-line values; the directory
-// starts at file offset `at` (even), by default out.size(). Fields must be
-// sorted by tag.
+// starts at file offset `at` (even). Fields must be sorted by tag.
 void append_directory(std::vector<std::uint8_t>& out, std::span<const Field> fields, bool big, std::uint64_t at);
-inline void append_directory(std::vector<std::uint8_t>& out, std::span<const Field> fields, bool big) {
-    append_directory(out, fields, big, out.size());
-}
 
 }  // namespace codecs::tiff
