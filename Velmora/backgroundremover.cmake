@@ -11,6 +11,5 @@ add_library(velmora_cutout STATIC
   ${CMAKE_CURRENT_LIST_DIR}/BackgroundRemover/SubjectMask.h)
 target_include_directories(velmora_cutout PUBLIC ${CMAKE_SOURCE_DIR})
 target_include_directories(velmora_cutout SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
-target_link_libraries(velmora_cutout PUBLIC velmora_appmodel velmora_platform Qt6::Core Qt6::Gui
+target_link_libraries(velmora_cutout PUBLIC velmora_basics velmora_platform Qt6::Core Qt6::Gui
   PRIVATE opencv_core opencv_imgproc)
-target_link_libraries(velmora_core INTERFACE velmora_cutout)

@@ -1,10 +1,8 @@
 # Tool bridge: runs the executables of the bundle's bin folder (velink, the
 # AI upscaler, the SVG tracer) and interprets what they print.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui)
 set(dir ${CMAKE_CURRENT_LIST_DIR}/BundledTools)
 add_library(velmora_tools STATIC
   ${dir}/BundledTool.cpp ${dir}/BundledTool.h
-  ${dir}/ChildProcess.cpp ${dir}/ChildProcess.h
   ${dir}/ColorTool.cpp ${dir}/ColorTool.h
   ${dir}/DecimalText.cpp ${dir}/DecimalText.h
   ${dir}/LineSplitter.cpp ${dir}/LineSplitter.h
@@ -13,8 +11,7 @@ add_library(velmora_tools STATIC
   ${dir}/Vectorizer.cpp ${dir}/Vectorizer.h)
 unset(dir)
 target_include_directories(velmora_tools PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(velmora_tools PUBLIC velmora_appmodel velmora_platform Qt6::Core Qt6::Gui)
-target_link_libraries(velmora_core INTERFACE velmora_tools)
+target_link_libraries(velmora_tools PUBLIC velmora_basics velmora_platform Qt6::Core Qt6::Gui)
 
 # The AI upscaler fetched by scripts/fetch-upscaler goes into the bundle as
 # bin/realesrgan-ncnn-vulkan with its model in bin/models.

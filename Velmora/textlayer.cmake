@@ -1,11 +1,5 @@
-# Text layer: the text model, its layout and drawing, alignment and snapping
-# (velmora_text), the PDF document it is drawn into (velmora_pdf), and the six
-# bundled fonts with their licence.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui)
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(QPDF REQUIRED IMPORTED_TARGET libqpdf)
-find_package(TIFF REQUIRED)
-
+# Text layer: the text model, its layout and drawing, alignment and snapping,
+# and the six bundled fonts with their licence.
 set(_text ${CMAKE_CURRENT_LIST_DIR}/TextLayer)
 add_library(velmora_text STATIC
   ${_text}/AppFont.cpp ${_text}/AppFont.h
@@ -25,20 +19,6 @@ add_library(velmora_text STATIC
   ${_text}/Texts.h)
 target_include_directories(velmora_text PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(velmora_text PUBLIC velmora_platform Qt6::Core Qt6::Gui)
-
-set(_pdf ${CMAKE_CURRENT_LIST_DIR}/platform/pdf)
-add_library(velmora_pdf STATIC
-  ${_pdf}/CmykPicture.cpp ${_pdf}/CmykPicture.h
-  ${_pdf}/CmykTiff.cpp ${_pdf}/CmykTiff.h
-  ${_pdf}/PdfDocument.cpp ${_pdf}/PdfDocument.h
-  ${_pdf}/PdfImages.cpp ${_pdf}/PdfImages.h)
-target_include_directories(velmora_pdf PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(velmora_pdf PUBLIC velmora_platform velmora_appmodel Qt6::Core Qt6::Gui
-  PRIVATE PkgConfig::QPDF TIFF::TIFF)
-# We use qpdf's std::shared_ptr interfaces only.
-target_compile_definitions(velmora_pdf PRIVATE POINTERHOLDER_TRANSITION=4)
-
-target_link_libraries(velmora_core INTERFACE velmora_text velmora_pdf)
 
 # The fonts, fetched by scripts/fetch-fonts, go into the bundle under the file
 # names the application asks for; their licences into one text.

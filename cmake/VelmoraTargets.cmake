@@ -19,8 +19,7 @@ function(velmora_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
     VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    VELMORA_BUNDLE_DIR="${VELMORA_BUNDLE_DIR}"
-    VELMORA_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+    VELMORA_BUNDLE_DIR="${VELMORA_BUNDLE_DIR}")
   # An empty LABELS value would swallow the next property name.
   set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(T_LABELS)

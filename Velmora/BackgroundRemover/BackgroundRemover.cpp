@@ -4,8 +4,10 @@
 
 #include <opencv2/core.hpp>
 
-#include "Velmora/AppModel/AppError.h"
+#include "Velmora/Basics/AppError.h"
 #include "Velmora/BackgroundRemover/SubjectMask.h"
+
+namespace velmora {
 
 namespace BackgroundRemover {
 
@@ -39,3 +41,5 @@ QImage removeBackground(const QImage& image) {
 }
 
 } // namespace BackgroundRemover
+
+} // namespace velmora

@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+namespace velmora {
+
 // Lifts every subject of a picture onto a transparent background.
 namespace BackgroundRemover {
 
@@ -13,3 +15,5 @@ namespace BackgroundRemover {
 QImage removeBackground(const QImage& image);
 
 } // namespace BackgroundRemover
+
+} // namespace velmora

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+namespace velmora {
+
 namespace {
 
 constexpr int kTerms = 6;  // 1, x, y, x², xy, y²
@@ -89,3 +91,5 @@ BorderBackgroundModel BorderBackgroundModel::fit(const cv::Mat& lab, const cv::M
     }
     return model;
 }
+
+} // namespace velmora

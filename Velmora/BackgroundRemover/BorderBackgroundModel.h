@@ -2,6 +2,8 @@
 
 #include <opencv2/core.hpp>
 
+namespace velmora {
+
 // The background as a smooth colour surface: a quadratic in x and y per Lab
 // channel, fitted to the picture's border band. It covers plain backgrounds,
 // gradients and vignettes; light texture shows up as the noise level.
@@ -14,3 +16,5 @@ struct BorderBackgroundModel {
     // excludes transparent pixels from the fit.
     static BorderBackgroundModel fit(const cv::Mat& lab, const cv::Mat& opaque);
 };
+
+} // namespace velmora

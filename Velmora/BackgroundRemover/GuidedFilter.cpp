@@ -2,6 +2,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+namespace velmora {
+
 cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& input, int radius, double epsilon) {
     const cv::Size window(2 * radius + 1, 2 * radius + 1);
     auto mean = [&](const cv::Mat& m) {
@@ -16,3 +18,5 @@ cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& input, int radius, dou
     const cv::Mat b = meanP - a.mul(meanI);
     return mean(a).mul(guide) + mean(b);
 }
+
+} // namespace velmora

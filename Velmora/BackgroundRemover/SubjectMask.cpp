@@ -8,6 +8,8 @@
 #include "Velmora/BackgroundRemover/BorderBackgroundModel.h"
 #include "Velmora/BackgroundRemover/GuidedFilter.h"
 
+namespace velmora {
+
 namespace {
 
 // The analysis runs on a copy no larger than this on its longer side; only
@@ -103,3 +105,5 @@ std::optional<cv::Mat> findSubjectMask(const cv::Mat& rgba) {
     cv::min(alpha, sourceAlpha, alpha);
     return alpha;
 }
+
+} // namespace velmora

@@ -1,7 +1,7 @@
 #include "Velmora/BundledTools/BundledTool.h"
 
-#include "Velmora/AppModel/AppError.h"
-#include "Velmora/BundledTools/ChildProcess.h"
+#include "Velmora/Basics/AppError.h"
+#include "Velmora/platform/ChildProcess.h"
 #include "Velmora/BundledTools/LineSplitter.h"
 #include "Velmora/platform/Bundle.h"
 #include "Velmora/platform/Cancellation.h"
@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace velmora {
 
 std::optional<QString> BundledTool::executablePath(const QString& name)
 {
@@ -58,3 +60,5 @@ void BundledTool::run(const QString& name, const QStringList& args, const LineHa
         throw AppError::toolFailed(name);
     throwIfCancelled(stop);
 }
+
+} // namespace velmora

@@ -7,6 +7,8 @@
 #include <optional>
 #include <stop_token>
 
+namespace velmora {
+
 // Runs one of the executables in the bundle's bin folder as a child process
 // and streams what it prints back line by line.
 //
@@ -35,3 +37,5 @@ public:
     // Path of the executable `name` in the bundle, if it is an executable file.
     static std::optional<QString> executablePath(const QString& name);
 };
+
+} // namespace velmora

@@ -1,7 +1,7 @@
 #include "Velmora/BundledTools/ColorTool.h"
 
-#include "Velmora/AppModel/AppError.h"
-#include "Velmora/AppModel/ImageFile.h"
+#include "Velmora/Basics/AppError.h"
+#include "Velmora/Basics/ImageFile.h"
 #include "Velmora/BundledTools/BundledTool.h"
 #include "Velmora/BundledTools/DecimalText.h"
 #include "Velmora/BundledTools/Texts.h"
@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <mutex>
+
+namespace velmora {
 
 namespace {
 
@@ -142,3 +144,5 @@ void ColorTool::checkProfile(const QString& file, std::stop_token stop)
 {
     run(checkProfileArguments(file), stop);
 }
+
+} // namespace velmora

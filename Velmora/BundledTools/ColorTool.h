@@ -7,6 +7,8 @@
 #include <optional>
 #include <stop_token>
 
+namespace velmora {
+
 // The application's side of velink's command line: builds its argument
 // lists, runs it through BundledTool and turns its error line into the
 // message the user sees.
@@ -50,3 +52,5 @@ public:
 private:
     static QStringList run(const QStringList& args, std::stop_token stop);
 };
+
+} // namespace velmora

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+namespace velmora {
+
 std::optional<double> parseDecimal(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -21,3 +23,5 @@ std::optional<double> parseDecimal(const QString& text)
         return std::nullopt;
     return value;
 }
+
+} // namespace velmora

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace velmora {
+
 namespace {
 
 // Length of the sequence a lead byte announces; 0 for a byte that cannot
@@ -45,7 +47,7 @@ bool isSeparator(char32_t c)
 } // namespace
 
 LineSplitter::LineSplitter(Handler handler)
-    : handler_(std::move(handler))
+    : m_handler(std::move(handler))
 {
 }
 
@@ -55,8 +57,8 @@ void LineSplitter::feed(const char* data, std::size_t size)
     while (i < size) {
         // Complete a sequence carried over from the previous read first.
         std::string bytes;
-        if (!pending_.empty()) {
-            bytes = std::exchange(pending_, {});
+        if (!m_pending.empty()) {
+            bytes = std::exchange(m_pending, {});
         } else {
             bytes.push_back(data[i++]);
         }
@@ -76,7 +78,7 @@ void LineSplitter::feed(const char* data, std::size_t size)
         if (broken)
             continue;
         if (bytes.size() < length) {
-            pending_ = std::move(bytes); // the read ended inside a character
+            m_pending = std::move(bytes); // the read ended inside a character
             return;
         }
         char32_t c = length == 1 ? lead : (lead & (0x7F >> length));
@@ -88,7 +90,7 @@ void LineSplitter::feed(const char* data, std::size_t size)
 
 void LineSplitter::finish()
 {
-    pending_.clear();
+    m_pending.clear();
     endLine();
 }
 
@@ -97,15 +99,17 @@ void LineSplitter::appendCodePoint(char32_t c, const char* bytes, std::size_t le
     if (isSeparator(c))
         endLine();
     else
-        line_.append(bytes, length);
+        m_line.append(bytes, length);
 }
 
 void LineSplitter::endLine()
 {
-    if (line_.empty())
+    if (m_line.empty())
         return;
-    const QString line = QString::fromUtf8(line_.data(), static_cast<qsizetype>(line_.size()));
-    line_.clear();
-    if (handler_)
-        handler_(line);
+    const QString line = QString::fromUtf8(m_line.data(), static_cast<qsizetype>(m_line.size()));
+    m_line.clear();
+    if (m_handler)
+        m_handler(line);
 }
+
+} // namespace velmora

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+namespace velmora {
+
 // Turns the bytes a child process writes to one pipe into text lines.
 //
 // Lines end at LF, VT, FF, CR (CR LF counts once), NEL, U+2028 and U+2029;
@@ -28,7 +30,9 @@ private:
     void appendCodePoint(char32_t c, const char* bytes, std::size_t length);
     void endLine();
 
-    Handler handler_;
-    std::string line_;    // valid UTF-8 of the current line
-    std::string pending_; // start of a UTF-8 sequence that the last read cut off
+    Handler m_handler;
+    std::string m_line;    // valid UTF-8 of the current line
+    std::string m_pending; // start of a UTF-8 sequence that the last read cut off
 };
+
+} // namespace velmora

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace velmora {
+
 // The texts of the tool bridge that reach the user or that it matches in a
 // tool's output, in one place.
 namespace BridgeTexts {
@@ -17,3 +19,5 @@ inline QString errorLinePrefix() { return QStringLiteral("오류:"); }
 inline QString errorMessagePrefix() { return QStringLiteral("오류: "); }
 
 } // namespace BridgeTexts
+
+} // namespace velmora

@@ -1,6 +1,6 @@
 #include "Velmora/BundledTools/Upscaler.h"
 
-#include "Velmora/AppModel/AppError.h"
+#include "Velmora/Basics/AppError.h"
 #include "Velmora/BundledTools/BundledTool.h"
 #include "Velmora/BundledTools/DecimalText.h"
 #include "Velmora/BundledTools/Texts.h"
@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+namespace velmora {
 
 namespace {
 
@@ -68,3 +70,5 @@ void Upscaler::upscale(const QString& input, const QString& output, const Progre
     if (!QFileInfo::exists(output))
         throw AppError::toolFailed(BridgeTexts::upscalerDisplayName());
 }
+
+} // namespace velmora

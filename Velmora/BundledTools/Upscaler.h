@@ -7,6 +7,8 @@
 #include <optional>
 #include <stop_token>
 
+namespace velmora {
+
 // Client of the AI upscaler realesrgan-ncnn-vulkan in the bundle's bin folder,
 // which enlarges a PNG four times with the model realesrgan-x4plus from
 // bin/models.
@@ -27,3 +29,5 @@ public:
     // once spaces and tabs around it are trimmed.
     static std::optional<double> progressFraction(const QString& line);
 };
+
+} // namespace velmora

@@ -1,12 +1,14 @@
 #include "Velmora/BundledTools/Vectorizer.h"
 
-#include "Velmora/AppModel/AppError.h"
+#include "Velmora/Basics/AppError.h"
 #include "Velmora/BundledTools/BundledTool.h"
 #include "Velmora/BundledTools/Texts.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+
+namespace velmora {
 
 namespace {
 
@@ -66,3 +68,5 @@ int Vectorizer::pathCount(const QString& svgFile)
         return 0;
     return static_cast<int>(text.count(QStringLiteral("<path")));
 }
+
+} // namespace velmora

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "Velmora/AppModel/Options.h"
+#include "Velmora/Basics/Options.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <stop_token>
+
+namespace velmora {
 
 // Client of the SVG tracer vtracer in the bundle's bin folder.
 class Vectorizer {
@@ -22,3 +24,5 @@ public:
     // or is not UTF-8.
     static int pathCount(const QString& svgFile);
 };
+
+} // namespace velmora

@@ -5,6 +5,8 @@
 #include "Velmora/TextLayer/Texts.h"
 #include "Velmora/platform/Bundle.h"
 
+namespace velmora {
+
 QString AppFont::rawValue() const
 {
     switch (m_value) {
@@ -22,7 +24,7 @@ std::optional<AppFont> AppFont::fromRawValue(const QString& raw) { return caseWi
 
 QString AppFont::displayTitle() const
 {
-    using namespace TextTexts;
+    using namespace TextLayerTexts;
     switch (m_value) {
     case blackHan: return QString::fromUtf8(fontBlackHan);
     case doHyeon: return QString::fromUtf8(fontDoHyeon);
@@ -89,3 +91,5 @@ QFont AppFont::qFont(int pixelSize) const
     font.setPixelSize(pixelSize);
     return font;
 }
+
+} // namespace velmora

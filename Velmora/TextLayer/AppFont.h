@@ -7,6 +7,8 @@
 #include <array>
 #include <optional>
 
+namespace velmora {
+
 // The six fonts of the application. Lines ask for a font by its PostScript
 // name; the files live in the bundle's Fonts folder under their file names.
 // For three fonts the two names differ, and both are used exactly as listed.
@@ -41,4 +43,6 @@ private:
     Value m_value;
 };
 
-inline size_t qHash(AppFont v, size_t seed = 0) noexcept { return qHash(int(AppFont::Value(v)), seed); }
+inline size_t qHash(AppFont v, size_t seed = 0) noexcept { return ::qHash(int(AppFont::Value(v)), seed); }
+
+} // namespace velmora

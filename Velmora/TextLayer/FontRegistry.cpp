@@ -5,6 +5,8 @@
 #include <QFontDatabase>
 #include <QRawFont>
 
+namespace velmora {
+
 namespace {
 
 quint16 be16(const QByteArray& bytes, qsizetype at)
@@ -96,3 +98,5 @@ std::optional<QString> FontRegistry::postScriptName(const QByteArray& table)
     }
     return macName;
 }
+
+} // namespace velmora

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <optional>
 
+namespace velmora {
+
 // Hands font files to Qt's font database once and remembers which family and
 // style each PostScript name became, so that fonts can be asked for by their
 // PostScript name as the text model names them.
@@ -37,3 +39,5 @@ private:
     mutable std::mutex m_mutex;
     QHash<QString, Face> m_faces;
 };
+
+} // namespace velmora

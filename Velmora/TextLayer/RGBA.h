@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <functional>
 
+namespace velmora {
+
 // A colour of the text model: sRGB components and opacity, each 0…1.
 struct RGBA {
     double r = 1;
@@ -24,7 +26,9 @@ inline size_t qHash(const RGBA& c, size_t seed = 0) noexcept
     return qHashMulti(seed, c.r, c.g, c.b, c.a);
 }
 
+} // namespace velmora
+
 template <>
-struct std::hash<RGBA> {
-    size_t operator()(const RGBA& c) const noexcept { return qHash(c); }
+struct std::hash<velmora::RGBA> {
+    size_t operator()(const velmora::RGBA& c) const noexcept { return qHash(c); }
 };

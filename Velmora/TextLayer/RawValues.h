@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+namespace velmora {
+
 // Finds the case of an enumeration wrapper whose raw value is `raw`.
 template <typename Enum>
 std::optional<Enum> caseWithRawValue(const QString& raw)
@@ -13,3 +15,5 @@ std::optional<Enum> caseWithRawValue(const QString& raw)
     }
     return std::nullopt;
 }
+
+} // namespace velmora

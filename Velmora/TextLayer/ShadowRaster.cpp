@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+namespace velmora {
+
 namespace {
 
 // Vector devices get the shadow at this many pixels per unit-of-device
@@ -138,3 +140,5 @@ void cast(QPainter& painter, const QPainterPath& shape, const QPointF& offset, d
 }
 
 } // namespace ShadowRaster
+
+} // namespace velmora

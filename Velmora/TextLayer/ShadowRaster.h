@@ -7,6 +7,8 @@
 
 class QPainter;
 
+namespace velmora {
+
 // A soft drop shadow as a blurred raster, the way a drawing context casts it:
 // the shape's coverage, blurred with a Gaussian, in one colour.
 namespace ShadowRaster {
@@ -24,3 +26,5 @@ void cast(QPainter& painter, const QPainterPath& shape, const QPointF& offset, d
           const QColor& color, const QRectF& clip);
 
 } // namespace ShadowRaster
+
+} // namespace velmora

@@ -6,6 +6,8 @@
 #include <QTextOption>
 #include <algorithm>
 
+namespace velmora {
+
 namespace {
 
 struct VerticalMetrics {
@@ -35,7 +37,10 @@ ShapedLine::ShapedLine(const QString& text, const TextItem& item, double size)
 {
     QFont font = item.font.qFont(int(referencePixelSize));
     font.setHintingPreference(QFont::PreferNoHinting);
+    // The spacing replaces the font's pair kerning rather than adding to it,
+    // as the print's typesetting has always done.
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.01 * referencePixelSize);
+    font.setKerning(false);
 
     QTextLayout layout(text, font);
     QTextOption option;
@@ -43,18 +48,27 @@ ShapedLine::ShapedLine(const QString& text, const TextItem& item, double size)
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(Qt::LeftToRight);
     layout.setTextOption(option);
+
+    // A segment is one line whatever it holds: Qt breaks at line and
+    // paragraph separators even without wrapping, so the pieces it makes are
+    // set one after the other on the same baseline.
+    QList<QTextLine> lines;
     layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid())
+    double x = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(1e9);
+        line.setPosition(QPointF(x, 0));
+        x += line.horizontalAdvance();
+        lines.append(line);
+    }
     layout.endLayout();
 
     VerticalMetrics metrics{0, 0};
     bool anyRun = false;
-    if (line.isValid()) {
-        m_width = line.horizontalAdvance() * m_scale;
-        const QPointF toBaseline(line.x(), line.y() + line.ascent());
-        for (QGlyphRun run : layout.glyphRuns()) {
+    m_width = x * m_scale;
+    for (const QTextLine& line : lines) {
+        const QPointF toBaseline(0, line.y() + line.ascent());
+        for (QGlyphRun run : line.glyphRuns()) {
             QList<QPointF> positions = run.positions();
             for (QPointF& p : positions)
                 p -= toBaseline;
@@ -99,3 +113,5 @@ QPainterPath ShapedLine::outline(const QPointF& origin) const
     transform.scale(m_scale, m_scale);
     return transform.map(path);
 }
+
+} // namespace velmora

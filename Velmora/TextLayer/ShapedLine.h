@@ -10,6 +10,8 @@
 
 class QPainter;
 
+namespace velmora {
+
 // One line of text shaped in an item's font at a given size, with 1 % of the
 // size added to every advance. Qt's font engines round pixel sizes to whole
 // pixels, so the text is shaped at a fixed reference size and scaled, which
@@ -39,3 +41,5 @@ private:
     double m_ascent = 0;
     double m_descent = 0;
 };
+
+} // namespace velmora

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace velmora {
+
 namespace TextAligner {
 
 void apply(AlignAction action, QList<TextBlock>& blocks, const QSet<QUuid>& ids,
@@ -85,3 +87,5 @@ void apply(AlignAction action, QList<TextBlock>& blocks, const QSet<QUuid>& ids,
 }
 
 } // namespace TextAligner
+
+} // namespace velmora

@@ -8,6 +8,8 @@
 #include <QSizeF>
 #include <QUuid>
 
+namespace velmora {
+
 // The align bar's operations on the selected blocks, judged by the boxes of
 // their laid-out text so that what lines up is the visible text.
 namespace TextAligner {
@@ -19,3 +21,5 @@ void apply(AlignAction action, QList<TextBlock>& blocks, const QSet<QUuid>& ids,
            const QSizeF& canvas, double trimHeightUnits);
 
 } // namespace TextAligner
+
+} // namespace velmora

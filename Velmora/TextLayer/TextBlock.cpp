@@ -2,6 +2,8 @@
 
 #include "Velmora/TextLayer/Texts.h"
 
+namespace velmora {
+
 bool isBlankText(const QString& text)
 {
     return text.trimmed().isEmpty();
@@ -18,15 +20,15 @@ QString TextBlock::summary() const
         parts.append(part);
     }
     if (parts.isEmpty())
-        return QString::fromUtf8(TextTexts::emptySummary);
-    return parts.join(QString::fromUtf8(TextTexts::summarySeparator));
+        return QString::fromUtf8(TextLayerTexts::emptySummary);
+    return parts.join(QString::fromUtf8(TextLayerTexts::summarySeparator));
 }
 
 TextItem TextBlock::newItem(TextRole role) const
 {
     TextItem item;
     item.id = QUuid::createUuid();
-    item.text = QString::fromUtf8(role == TextRole::price ? TextTexts::newPriceText : TextTexts::newLineText);
+    item.text = QString::fromUtf8(role == TextRole::price ? TextLayerTexts::newPriceText : TextLayerTexts::newLineText);
     item.setRole(role);
     if (!items.isEmpty()) {
         item.color = items.first().color;
@@ -37,3 +39,5 @@ TextItem TextBlock::newItem(TextRole role) const
     }
     return item;
 }
+
+} // namespace velmora

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUuid>
 
+namespace velmora {
+
 // A group of lines moved, scaled and aligned as one. Positions are fractions
 // of the whole sheet (bleed included) from its top-left corner; sizes are
 // fractions of the trim height.
@@ -42,3 +44,5 @@ struct TextBlock {
 
 // True when `text` holds nothing but white space and line breaks.
 bool isBlankText(const QString& text);
+
+} // namespace velmora

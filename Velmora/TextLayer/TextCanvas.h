@@ -2,6 +2,8 @@
 
 #include <QSizeF>
 
+namespace velmora {
+
 // The canvas and trim height each consumer lays text out with. The sheet is
 // the paper with bleed, in millimetres; `bleedMM` is the bleed of both sides
 // together (3 or 0).
@@ -33,3 +35,5 @@ inline double pdfTrimHeight(double sheetHeightMM, double bleedMM)
 }
 
 } // namespace TextCanvas
+
+} // namespace velmora

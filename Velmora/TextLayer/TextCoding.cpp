@@ -5,6 +5,8 @@
 #include <QJsonParseError>
 #include <QRegularExpression>
 
+namespace velmora {
+
 namespace {
 
 [[noreturn]] void fail(const QString& path, const QString& problem)
@@ -158,8 +160,6 @@ QJsonObject encode(const TextBlock& block)
                        {QStringLiteral("gap"), block.gap}};
 }
 
-RGBA decodeColor(const QJsonValue& value) { return colorAt(value, QString()); }
-TextItem decodeItem(const QJsonValue& value) { return itemAt(value, QString()); }
 TextBlock decodeBlock(const QJsonValue& value) { return blockAt(value, QString()); }
 
 QByteArray encodeBlocks(const QList<TextBlock>& blocks)
@@ -186,3 +186,5 @@ QList<TextBlock> decodeBlocks(const QByteArray& json)
 }
 
 } // namespace TextCoding
+
+} // namespace velmora

@@ -10,6 +10,8 @@
 #include <QList>
 #include <stdexcept>
 
+namespace velmora {
+
 // The keyed form of the text model as JSON: keys are the field names,
 // enumerations their raw values, ids the textual UUID, the position [x, y].
 // Reading needs every key with the right type and a known raw value, or it
@@ -26,9 +28,7 @@ QJsonObject encode(const RGBA& color);
 QJsonObject encode(const TextItem& item);
 QJsonObject encode(const TextBlock& block);
 
-// Each throws TextDecodingError naming the offending key.
-RGBA decodeColor(const QJsonValue& value);
-TextItem decodeItem(const QJsonValue& value);
+// Throws TextDecodingError naming the offending key.
 TextBlock decodeBlock(const QJsonValue& value);
 
 // A JSON document holding an array of blocks.
@@ -36,3 +36,5 @@ QByteArray encodeBlocks(const QList<TextBlock>& blocks);
 QList<TextBlock> decodeBlocks(const QByteArray& json);
 
 } // namespace TextCoding
+
+} // namespace velmora

@@ -3,7 +3,9 @@
 #include "Velmora/TextLayer/RawValues.h"
 #include "Velmora/TextLayer/Texts.h"
 
-using namespace TextTexts;
+namespace velmora {
+
+using namespace TextLayerTexts;
 
 QString TextAlign::rawValue() const
 {
@@ -140,3 +142,5 @@ QString AlignAction::symbol() const
     }
     return {};
 }
+
+} // namespace velmora

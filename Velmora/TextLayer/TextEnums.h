@@ -7,6 +7,8 @@
 #include <array>
 #include <optional>
 
+namespace velmora {
+
 // The enumerations of the text model. Each wraps a plain enum so that its
 // cases read as TextRole::price and it carries its own titles and data; the
 // raw value of a case is its name, and allCases keeps the order of every menu.
@@ -81,7 +83,9 @@ private:
 };
 
 // Hashable like their plain cases, for QSet/QHash keys.
-inline size_t qHash(TextAlign v, size_t seed = 0) noexcept { return qHash(int(TextAlign::Value(v)), seed); }
-inline size_t qHash(TextRole v, size_t seed = 0) noexcept { return qHash(int(TextRole::Value(v)), seed); }
-inline size_t qHash(TextEffect v, size_t seed = 0) noexcept { return qHash(int(TextEffect::Value(v)), seed); }
-inline size_t qHash(AlignAction v, size_t seed = 0) noexcept { return qHash(int(AlignAction::Value(v)), seed); }
+inline size_t qHash(TextAlign v, size_t seed = 0) noexcept { return ::qHash(int(TextAlign::Value(v)), seed); }
+inline size_t qHash(TextRole v, size_t seed = 0) noexcept { return ::qHash(int(TextRole::Value(v)), seed); }
+inline size_t qHash(TextEffect v, size_t seed = 0) noexcept { return ::qHash(int(TextEffect::Value(v)), seed); }
+inline size_t qHash(AlignAction v, size_t seed = 0) noexcept { return ::qHash(int(AlignAction::Value(v)), seed); }
+
+} // namespace velmora

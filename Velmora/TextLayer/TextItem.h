@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUuid>
 
+namespace velmora {
+
 // One line of a text block (a "\n" in `text` starts a further printed line
 // of the same item).
 struct TextItem {
@@ -29,3 +31,5 @@ struct TextItem {
             && x.relSize == y.relSize && x.color == y.color && x.effect == y.effect;
     }
 };
+
+} // namespace velmora

@@ -8,6 +8,8 @@
 #include <QPen>
 #include <algorithm>
 
+namespace velmora {
+
 namespace {
 
 struct Row {
@@ -133,3 +135,5 @@ void draw(const PlacedLine& line, QPainter& painter, const QSizeF& canvas)
 }
 
 } // namespace TextRenderer
+
+} // namespace velmora

@@ -12,6 +12,8 @@
 
 class QPainter;
 
+namespace velmora {
+
 // Lays a text block out on a canvas and draws its lines. The canvas is the
 // whole sheet with bleed in the consumer's unit (view points, print pixels,
 // PDF points); sizes follow the trim height, so every medium shows the same
@@ -56,3 +58,5 @@ double baseline(const PlacedLine& line);
 QColor contrastColor(const RGBA& color);
 
 } // namespace TextRenderer
+
+} // namespace velmora

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace velmora {
+
 namespace TextSnapper {
 
 std::optional<Snap> nearest(const QList<double>& coordinates, const QList<double>& guides, double distance)
@@ -74,3 +76,5 @@ DragResult drag(const QList<TextBlock>& blocks, const QHash<QUuid, QPointF>& sta
 }
 
 } // namespace TextSnapper
+
+} // namespace velmora

@@ -10,6 +10,8 @@
 #include <QUuid>
 #include <optional>
 
+namespace velmora {
+
 // Snapping of a dragged block onto the paper's centre lines, its safe
 // margins and the edges and middles of the other blocks.
 namespace TextSnapper {
@@ -48,3 +50,5 @@ DragResult drag(const QList<TextBlock>& blocks, const QHash<QUuid, QPointF>& sta
                 const QUuid& pointerBlock, const QPointF& translation, const Sheet& sheet);
 
 } // namespace TextSnapper
+
+} // namespace velmora

@@ -1,7 +1,9 @@
 #pragma once
 
+namespace velmora {
+
 // Every text of the text layer that the user sees, in one place.
-namespace TextTexts {
+namespace TextLayerTexts {
 
 inline constexpr const char* alignLeading = "왼쪽";
 inline constexpr const char* alignCenter = "가운데";
@@ -39,4 +41,6 @@ inline constexpr const char* newLineText = "새 문구";
 inline constexpr const char* emptySummary = "(빈 문구)";
 inline constexpr const char* summarySeparator = " · ";
 
-} // namespace TextTexts
+} // namespace TextLayerTexts
+
+} // namespace velmora

@@ -3,6 +3,8 @@
 #include <QColorSpace>
 #include <QPainter>
 
+namespace velmora {
+
 namespace {
 
 bool isSrgbOrUnknown(const QColorSpace& space)
@@ -57,3 +59,5 @@ void Bitmap::draw(QPainter& painter, const QRectF& target, const QImage& image)
         return;
     painter.drawImage(target, toSrgb(image));
 }
+
+} // namespace velmora

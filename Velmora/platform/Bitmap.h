@@ -5,6 +5,8 @@
 
 class QPainter;
 
+namespace velmora {
+
 // The application's pictures: 8-bit RGBA, premultiplied alpha last, sRGB.
 class Bitmap {
 public:
@@ -21,3 +23,5 @@ public:
     // Draws a picture into target, converting its colours to sRGB first.
     static void draw(QPainter& painter, const QRectF& target, const QImage& image);
 };
+
+} // namespace velmora

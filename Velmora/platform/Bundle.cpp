@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <mutex>
 
+namespace velmora {
+
 namespace {
 
 std::mutex overrideMutex;
@@ -60,3 +62,5 @@ void Bundle::setRootOverride(const std::optional<QString>& root)
     std::lock_guard lock(overrideMutex);
     rootOverride = root;
 }
+
+} // namespace velmora

@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+namespace velmora {
+
 // The application's resources sit in a folder laid out like a bundle next to
 // the running executable: bin/ (tools and bin/models), Fonts/, Licenses/.
 class Bundle {
@@ -16,3 +18,5 @@ public:
     // Tests point the bundle at another folder; nullopt restores the default.
     static void setRootOverride(const std::optional<QString>& root);
 };
+
+} // namespace velmora

@@ -1,13 +1,15 @@
 // Costs of the image-file steps every job takes: opening a photo, the photo
 // test, writing a print canvas as PNG.
-#include "Velmora/AppModel/ImageAnalysis.h"
-#include "Velmora/AppModel/ImageFile.h"
+#include "Velmora/Basics/ImageAnalysis.h"
+#include "Velmora/Basics/ImageFile.h"
 #include "Velmora/platform/Bitmap.h"
 
 #include <QDir>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+using namespace velmora;
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+using namespace velmora;
+
 namespace {
 
 TextBlock menuBlock(TextEffect effect, QPointF position)

@@ -4,6 +4,8 @@
 #include "GeneratedScenes.h"
 #include "Velmora/BackgroundRemover/BackgroundRemover.h"
 
+using namespace velmora;
+
 static void BM_RemoveBackground(benchmark::State& state) {
     const int side = int(state.range(0));
     const QImage picture = scenes::twoObjects(side, side, scenes::Background::gradient).picture;

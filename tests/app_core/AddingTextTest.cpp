@@ -1,6 +1,6 @@
 // Text blocks drawn into a finished picture.
-#include "Velmora/AppModel/AppError.h"
-#include "Velmora/AppModel/ImageFile.h"
+#include "Velmora/Basics/AppError.h"
+#include "Velmora/Basics/ImageFile.h"
 #include "Velmora/TextLayer/AppFont.h"
 #include "Velmora/TextLayer/TextBlock.h"
 #include "Velmora/TextLayer/TextRenderer.h"
@@ -9,6 +9,8 @@
 
 #include <QColorSpace>
 #include <gtest/gtest.h>
+
+using namespace velmora;
 
 namespace {
 

@@ -1,7 +1,9 @@
-#include "Velmora/AppModel/AppError.h"
+#include "Velmora/Basics/AppError.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
+
+using namespace velmora;
 
 namespace {
 

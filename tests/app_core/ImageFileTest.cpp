@@ -1,8 +1,8 @@
 // Loading pictures and writing PNG.
 #include "TestSupport.h"
 
-#include "Velmora/AppModel/AppError.h"
-#include "Velmora/AppModel/ImageFile.h"
+#include "Velmora/Basics/AppError.h"
+#include "Velmora/Basics/ImageFile.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -11,6 +11,9 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
+#include <zlib.h>
+
+using namespace velmora;
 
 namespace {
 
@@ -23,16 +26,9 @@ QImage markedLandscape()
     return image;
 }
 
-// A JPEG of the picture carrying an EXIF orientation (APP1 right after SOI).
-QByteArray jpegWithOrientation(const QImage& image, quint16 orientation)
+// A big-endian TIFF-structured EXIF block with one Orientation entry.
+QByteArray exifBlock(quint16 orientation)
 {
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(95);
-    EXPECT_TRUE(writer.write(image));
-
     QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);   // big-endian, first IFD at 8
     tiff += QByteArray("\0\x01", 2);              // one entry
     tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // Orientation, SHORT, 1
@@ -40,11 +36,63 @@ QByteArray jpegWithOrientation(const QImage& image, quint16 orientation)
     qToBigEndian<quint16>(orientation, value);
     tiff += QByteArray(value, 4);
     tiff += QByteArray(4, '\0');                  // no next IFD
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    return tiff;
+}
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(format == QByteArray("webp") ? 100 : 95);
+    EXPECT_TRUE(writer.write(image));
+    return bytes;
+}
+
+// A JPEG of the picture carrying an EXIF orientation (APP1 right after SOI).
+QByteArray jpegWithOrientation(const QImage& image, quint16 orientation)
+{
+    const QByteArray jpeg = encoded(image, "jpeg");
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + exifBlock(orientation);
     char length[2];
     qToBigEndian<quint16>(quint16(payload.size() + 2), length);
     const QByteArray app1 = QByteArray("\xff\xe1", 2) + QByteArray(length, 2) + payload;
     return jpeg.left(2) + app1 + jpeg.mid(2);
+}
+
+// A PNG of the picture with an eXIf chunk after its header.
+QByteArray pngWithOrientation(const QImage& image, quint16 orientation)
+{
+    const QByteArray png = encoded(image, "png");
+    const QByteArray data = exifBlock(orientation);
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    const QByteArray typed = QByteArray("eXIf") + data;
+    chunk += typed;
+    char crc[4];
+    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))), crc);
+    chunk += QByteArray(crc, 4);
+    const qsizetype afterHeader = 8 + 25;  // signature, IHDR
+    return png.left(afterHeader) + chunk + png.mid(afterHeader);
+}
+
+// An extended WebP of the picture with an EXIF chunk after its image.
+QByteArray webpWithOrientation(const QImage& image, quint16 orientation)
+{
+    const QByteArray simple = encoded(image, "webp");
+    const auto le32 = [](quint32 v) {
+        char b[4];
+        qToLittleEndian<quint32>(v, b);
+        return QByteArray(b, 4);
+    };
+    const auto le24 = [](quint32 v) { return QByteArray(1, char(v & 0xff)) + char((v >> 8) & 0xff) + char(v >> 16); };
+    QByteArray vp8x = QByteArray("VP8X") + le32(10) + char(0x08) + QByteArray(3, '\0')
+        + le24(quint32(image.width() - 1)) + le24(quint32(image.height() - 1));
+    QByteArray exif = exifBlock(orientation);
+    exif = QByteArray("EXIF") + le32(quint32(exif.size())) + exif + QByteArray(exif.size() & 1, '\0');
+    const QByteArray body = QByteArray("WEBP") + vp8x + simple.mid(12) + exif;
+    return QByteArray("RIFF") + le32(quint32(body.size())) + body;
 }
 
 // A 24-bit BMP header claiming 100000 × 100000 pixels, without the pixels:
@@ -87,6 +135,36 @@ TEST(ImageFileLoadTest, OrientationIsApplied)
     EXPECT_TRUE(isRed(turned.pixelColor(15, 5)));
     EXPECT_TRUE(isBlue(turned.pixelColor(5, 5)));
     EXPECT_TRUE(isBlue(turned.pixelColor(15, 35)));
+}
+
+// Qt applies a JPEG's orientation itself; PNG (eXIf) and WebP (EXIF) must
+// come out the same way for every orientation.
+TEST(ImageFileLoadTest, OrientationOfPngAndWebpMatchesJpeg)
+{
+    QTemporaryDir dir = scratchDir();
+    const QImage stored = markedLandscape();
+    for (quint16 orientation = 1; orientation <= 8; ++orientation) {
+        const QString jpeg = dir.filePath(QStringLiteral("o%1.jpg").arg(orientation));
+        ASSERT_TRUE(writeBytes(jpeg, jpegWithOrientation(stored, orientation)));
+        const QImage expected = ImageFile::load(jpeg);
+        const struct {
+            const char* name;
+            QByteArray bytes;
+        } carriers[] = {{"png", pngWithOrientation(stored, orientation)},
+                        {"webp", webpWithOrientation(stored, orientation)}};
+        for (const auto& carrier : carriers) {
+            SCOPED_TRACE(::testing::Message() << carrier.name << " orientation " << orientation);
+            const QString path = dir.filePath(QStringLiteral("o%1.%2").arg(orientation).arg(carrier.name));
+            ASSERT_TRUE(writeBytes(path, carrier.bytes));
+            const QImage loaded = ImageFile::load(path);
+            ASSERT_EQ(loaded.size(), expected.size());
+            // The centre of each quarter tells where the red corner went.
+            for (const QPoint at : {QPoint(1, 1), QPoint(3, 1), QPoint(1, 3), QPoint(3, 3)}) {
+                const QPoint p(at.x() * loaded.width() / 4, at.y() * loaded.height() / 4);
+                EXPECT_EQ(isRed(loaded.pixelColor(p)), isRed(expected.pixelColor(p))) << p.x() << "," << p.y();
+            }
+        }
+    }
 }
 
 TEST(ImageFileLoadTest, ReadsTheCommonFormatsByContent)

@@ -1,14 +1,16 @@
 // Result names, result folders, temporary folders.
 #include "TestSupport.h"
 
-#include "Velmora/AppModel/AppError.h"
-#include "Velmora/AppModel/ImageFile.h"
-#include "Velmora/AppModel/WorkFolder.h"
+#include "Velmora/Basics/AppError.h"
+#include "Velmora/Basics/ImageFile.h"
+#include "Velmora/Basics/WorkFolder.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+using namespace velmora;
 
 namespace {
 
@@ -58,6 +60,9 @@ TEST_F(OutputNamingTest, OnlyTheLastExtensionIsRemoved)
         {"archive.tar.gz", "archive.tar_A4.png"},
         {"no-extension", "no-extension_A4.png"},
         {"사진 1.HEIC", "사진 1_A4.png"},
+        // A leading dot is part of the name, as file managers show it.
+        {".png", ".png_A4.png"},
+        {".hidden.jpg", ".hidden_A4.png"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.source);

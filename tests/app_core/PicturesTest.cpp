@@ -1,10 +1,12 @@
 // Bitmaps in the application's form and the photo-or-logo test.
-#include "Velmora/AppModel/ImageAnalysis.h"
+#include "Velmora/Basics/ImageAnalysis.h"
 #include "Velmora/platform/Bitmap.h"
 
 #include <QColorSpace>
 #include <QPainter>
 #include <gtest/gtest.h>
+
+using namespace velmora;
 
 namespace {
 

@@ -1,11 +1,13 @@
-#include "Velmora/AppModel/Limits.h"
-#include "Velmora/AppModel/Options.h"
-#include "Velmora/AppModel/PrintPlan.h"
-#include "Velmora/AppModel/Purpose.h"
-#include "Velmora/AppModel/UpscalePlan.h"
+#include "Velmora/Basics/Limits.h"
+#include "Velmora/Basics/Options.h"
+#include "Velmora/Basics/PrintPlan.h"
+#include "Velmora/Basics/Purpose.h"
+#include "Velmora/Basics/UpscalePlan.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
+
+using namespace velmora;
 
 namespace {
 

@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <optional>
 
-#include "Velmora/AppModel/ImageFile.h"
+#include "Velmora/Basics/ImageFile.h"
+
+using namespace velmora;
 
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv {

@@ -1,4 +1,4 @@
-#include "Velmora/AppModel/AppError.h"
+#include "Velmora/platform/PlatformError.h"
 #include "Velmora/platform/pdf/CmykTiff.h"
 
 #include <QFile>
@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 #include <vector>
+
+using namespace velmora;
 
 namespace {
 
@@ -86,10 +88,10 @@ TEST(CmykTiff, AnythingElseCannotBeOpened)
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::fromUtf8(c.name) + ".tif");
         ASSERT_TRUE(writeTiff(path, 8, 8, c.layout, profile));
-        EXPECT_THROW(CmykTiff::read(path), AppError);
+        EXPECT_THROW(CmykTiff::read(path), PlatformError);
     }
 
-    EXPECT_THROW(CmykTiff::read(dir.filePath("missing.tif")), AppError);
+    EXPECT_THROW(CmykTiff::read(dir.filePath("missing.tif")), PlatformError);
 
     // A good file cut short, and a file that is not a TIFF at all.
     const QString good = dir.filePath("good.tif");
@@ -106,8 +108,8 @@ TEST(CmykTiff, AnythingElseCannotBeOpened)
         try {
             CmykTiff::read(path);
             ADD_FAILURE() << "read a broken file";
-        } catch (const AppError& error) {
-            EXPECT_EQ(error.kind(), AppError::Kind::cannotOpen);
+        } catch (const PlatformError& error) {
+            EXPECT_TRUE(error.description().startsWith(path)) << error.description().toStdString();
         }
     }
 }

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+using namespace velmora;
+
 namespace {
 
 QString bundledFont(AppFont font)

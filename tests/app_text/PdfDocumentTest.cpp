@@ -1,4 +1,4 @@
-#include "Velmora/AppModel/AppError.h"
+#include "Velmora/platform/PlatformError.h"
 #include "Velmora/TextLayer/TextRenderer.h"
 #include "Velmora/platform/pdf/PdfDocument.h"
 
@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <thread>
+
+using namespace velmora;
 
 namespace {
 
@@ -217,18 +219,18 @@ TEST_F(PdfDocumentTest, BadInputFailsWithoutAFile)
         const QString file = path("bad.pdf");
         PdfDocument pdf(file);
         pdf.beginPage(QSizeF(100, 100));
-        EXPECT_THROW(pdf.setBackground(c.picture), AppError);
+        EXPECT_THROW(pdf.setBackground(c.picture), PlatformError);
         EXPECT_FALSE(QFile::exists(file));
     }
 
     for (const QSizeF size : {QSizeF(0, 100), QSizeF(100, -5), QSizeF(20000, 100), QSizeF(qQNaN(), 100)}) {
         PdfDocument pdf(path("size.pdf"));
-        EXPECT_THROW(pdf.beginPage(size), AppError);
+        EXPECT_THROW(pdf.beginPage(size), PlatformError);
     }
 
     {
         PdfDocument empty(path("empty.pdf"));
-        EXPECT_THROW(empty.finish(), AppError);
+        EXPECT_THROW(empty.finish(), PlatformError);
         EXPECT_FALSE(QFile::exists(path("empty.pdf")));
     }
 
@@ -238,8 +240,8 @@ TEST_F(PdfDocumentTest, BadInputFailsWithoutAFile)
     try {
         pdf.finish();
         FAIL() << "wrote into a missing folder";
-    } catch (const AppError& error) {
-        EXPECT_EQ(error.kind(), AppError::Kind::cannotSave);
+    } catch (const PlatformError& error) {
+        EXPECT_TRUE(error.description().contains(unwritable)) << error.description().toStdString();
     }
     EXPECT_FALSE(QFile::exists(unwritable));
 }

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+using namespace velmora;
+
 // Fonts and painting need a GUI application; it runs without a display. The
 // bundle is the build's, where the fonts were copied.
 int main(int argc, char** argv)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace velmora;
+
 namespace {
 
 // A blank block lays out as a box 2 × unit wide and unit high centred on its

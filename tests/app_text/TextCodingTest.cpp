@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
+using namespace velmora;
+
 namespace {
 
 TextBlock sampleBlock()

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+using namespace velmora;
+
 using TextRenderer::Layout;
 using TextRenderer::PlacedLine;
 

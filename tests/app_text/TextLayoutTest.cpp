@@ -1,10 +1,13 @@
 #include "FontFile.h"
 
+#include "Velmora/TextLayer/ShapedLine.h"
 #include "Velmora/TextLayer/TextCanvas.h"
 #include "Velmora/TextLayer/TextRenderer.h"
 
 #include <QRawFont>
 #include <gtest/gtest.h>
+
+using namespace velmora;
 
 using TextRenderer::Layout;
 using TextRenderer::PlacedLine;
@@ -143,6 +146,8 @@ TEST(TextLayout, MetricsComeFromTheFont)
         {AppFont::blackHan, "4,500원", 37.3},
         {AppFont::nanumPen, "손글씨 Pen", 12.5},
         {AppFont::jua, "  주아  ", 64},
+        // Pair kerning would pull these together; the letter spacing replaces it.
+        {AppFont::jua, "AVAWAY To Ty Yo", 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -169,6 +174,35 @@ TEST(TextLayout, MetricsComeFromTheFont)
         ASSERT_TRUE(header);
         EXPECT_NEAR(l.ascent, header->ascender / header->unitsPerEm * c.size, 1e-6 * c.size);
         EXPECT_NEAR(l.descent, header->descender / header->unitsPerEm * c.size, 1e-6 * c.size);
+    }
+}
+
+// Qt breaks a layout at line and paragraph separators even without wrapping;
+// a segment must still be one line, with every glyph on the baseline.
+TEST(TextLayout, SeparatorsInsideASegmentStayOnTheLine)
+{
+    const auto widthOf = [](const QString& text) {
+        TextItem item = line(text);
+        item.relSize = 1;
+        const Layout layout = TextRenderer::layout(block({item}, TextAlign::leading, {0, 0.5}, 0.1),
+                                                   QSizeF(1000, 1000), 1000);
+        EXPECT_EQ(layout.lines.size(), 1);
+        return layout.lines.isEmpty() ? 0.0 : layout.lines[0].width;
+    };
+    const double joined = widthOf(QStringLiteral("메뉴가격"));
+    for (const QChar separator : {QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)}) {
+        SCOPED_TRACE(separator.unicode());
+        const QString text = QStringLiteral("메뉴") + separator + QStringLiteral("가격");
+        const double width = widthOf(text);
+        // The separator itself adds at most its letter spacing and a space.
+        EXPECT_GT(width, joined - 1e-6);
+        EXPECT_LT(width, joined + 0.5 * 100);
+
+        TextItem item = line(text);
+        const ShapedLine shaped(text, item, 100);
+        const QRectF ink = shaped.outline(QPointF(0, 0)).boundingRect();
+        EXPECT_GT(ink.width(), 0.8 * joined);
+        EXPECT_LT(ink.bottom(), 0.5 * 100);  // nothing set on a second line below
     }
 }
 

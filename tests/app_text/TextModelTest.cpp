@@ -4,6 +4,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+using namespace velmora;
+
 namespace {
 
 TextItem item(const QString& text, TextRole role = TextRole::title)

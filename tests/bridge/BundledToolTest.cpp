@@ -1,7 +1,7 @@
 #include "FakeBundle.h"
 #include "ThrownAppError.h"
 
-#include "Velmora/AppModel/AppError.h"
+#include "Velmora/Basics/AppError.h"
 #include "Velmora/BundledTools/BundledTool.h"
 #include "Velmora/platform/Cancellation.h"
 
@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+using namespace velmora;
 
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+using namespace velmora;
+
 // A throw-away application bundle whose bin folder holds small shell scripts
 // standing in for the real tools. The bundle is active while the object lives.
 class FakeBundle {

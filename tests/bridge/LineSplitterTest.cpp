@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+using namespace velmora;
+
 namespace {
 
 std::vector<QString> split(const std::vector<std::string>& reads)

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <vector>
 
+using namespace velmora;
+
 TEST(RealUpscaler, EnlargesATinyPictureFourTimesAndReportsProgress)
 {
     const QString bundle = QStringLiteral(VELMORA_BUNDLE_DIR);

@@ -1,5 +1,5 @@
 // The colour tool client against the velink the build puts into the bundle.
-#include "Velmora/AppModel/AppError.h"
+#include "Velmora/Basics/AppError.h"
 #include "Velmora/BundledTools/ColorTool.h"
 #include "Velmora/platform/Bundle.h"
 
@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+using namespace velmora;
 
 namespace {
 

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "Velmora/AppModel/AppError.h"
+#include "Velmora/Basics/AppError.h"
 
 #include <gtest/gtest.h>
+
+using namespace velmora;
 
 // The AppError that `f` throws; a test failure when it throws none.
 template <typename F>

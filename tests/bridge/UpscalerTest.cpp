@@ -1,7 +1,7 @@
 #include "FakeBundle.h"
 #include "ThrownAppError.h"
 
-#include "Velmora/AppModel/AppError.h"
+#include "Velmora/Basics/AppError.h"
 #include "Velmora/BundledTools/Upscaler.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 
 #include <mutex>
 #include <vector>
+
+using namespace velmora;
 
 namespace {
 

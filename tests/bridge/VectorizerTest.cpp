@@ -1,12 +1,14 @@
 #include "FakeBundle.h"
 #include "ThrownAppError.h"
 
-#include "Velmora/AppModel/AppError.h"
+#include "Velmora/Basics/AppError.h"
 #include "Velmora/BundledTools/Vectorizer.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+
+using namespace velmora;
 
 namespace {
 

@@ -3,8 +3,10 @@
 #include <QImage>
 
 #include "GeneratedScenes.h"
-#include "Velmora/AppModel/AppError.h"
+#include "Velmora/Basics/AppError.h"
 #include "Velmora/BackgroundRemover/BackgroundRemover.h"
+
+using namespace velmora;
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "Velmora/platform/pdf/CmykPicture.h"
 
+namespace velmora {
+
 bool CmykPicture::isValid() const
 {
     if (width <= 0 || height <= 0)
@@ -9,3 +11,5 @@ bool CmykPicture::isValid() const
     // An ICC header is 128 bytes; the data colour space signature sits at 16.
     return iccProfile.size() >= 128 && iccProfile.mid(16, 4) == "CMYK";
 }
+
+} // namespace velmora

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+namespace velmora {
+
 // A picture of 8-bit CMYK samples (0 = no ink), four per pixel, rows from the
 // top, in the colour space of its ICC profile.
 struct CmykPicture {
@@ -13,3 +15,5 @@ struct CmykPicture {
     // True when the sizes agree and the profile is a CMYK one.
     bool isValid() const;
 };
+
+} // namespace velmora

@@ -1,11 +1,13 @@
 #include "Velmora/platform/pdf/CmykTiff.h"
 
-#include "Velmora/AppModel/AppError.h"
+#include "Velmora/platform/PlatformError.h"
 
 #include <QFile>
 #include <cstdarg>
 #include <memory>
 #include <tiffio.h>
+
+namespace velmora {
 
 namespace {
 
@@ -16,6 +18,11 @@ constexpr qint64 maxSampleBytes = qint64(1) << 30;
 int quiet(TIFF*, void*, const char*, const char*, va_list)
 {
     return 1;  // handled: libtiff prints nothing
+}
+
+[[noreturn]] void unreadable(const QString& path, const char* reason)
+{
+    throw PlatformError(path + QStringLiteral(": ") + QString::fromLatin1(reason));
 }
 
 struct TiffCloser {
@@ -35,14 +42,14 @@ CmykPicture read(const QString& path)
     const std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpenExt(QFile::encodeName(path).constData(), "r", options));
     TIFFOpenOptionsFree(options);
     if (!tiff)
-        throw AppError::cannotOpen();
+        unreadable(path, "not a readable TIFF file");
     TIFF* t = tiff.get();
 
     uint32_t width = 0, height = 0;
     uint16_t photometric = 0, samplesPerPixel = 0, bitsPerSample = 0, planar = 0, inkSet = 0;
     if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height)
         || !TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric))
-        throw AppError::cannotOpen();
+        unreadable(path, "TIFF without size or photometric interpretation");
     TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
     TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
     TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
@@ -51,7 +58,7 @@ CmykPicture read(const QString& path)
         || planar != PLANARCONFIG_CONTIG || inkSet != INKSET_CMYK || TIFFIsTiled(t) || width == 0 || height == 0
         || qint64(width) * qint64(height) * 4 > maxSampleBytes || width > uint32_t(INT32_MAX / 4)
         || height > uint32_t(INT32_MAX))
-        throw AppError::cannotOpen();
+        unreadable(path, "not an 8-bit contiguous CMYK TIFF of a usable size");
 
     uint32_t profileSize = 0;
     void* profileData = nullptr;
@@ -61,17 +68,19 @@ CmykPicture read(const QString& path)
 
     const qsizetype rowBytes = qsizetype(width) * 4;
     if (TIFFScanlineSize64(t) != uint64_t(rowBytes))
-        throw AppError::cannotOpen();
+        unreadable(path, "unexpected TIFF row size");
     picture.width = int(width);
     picture.height = int(height);
     picture.samples.resize(rowBytes * qsizetype(height));
     for (uint32_t row = 0; row < height; ++row) {
         if (TIFFReadScanline(t, picture.samples.data() + rowBytes * qsizetype(row), row, 0) < 0)
-            throw AppError::cannotOpen();
+            unreadable(path, "damaged TIFF pixel data");
     }
     if (!picture.isValid())
-        throw AppError::cannotOpen();
+        unreadable(path, "inconsistent CMYK picture");
     return picture;
 }
 
 } // namespace CmykTiff
+
+} // namespace velmora

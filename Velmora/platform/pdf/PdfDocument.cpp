@@ -1,6 +1,6 @@
 #include "Velmora/platform/pdf/PdfDocument.h"
 
-#include "Velmora/AppModel/AppError.h"
+#include "Velmora/platform/PlatformError.h"
 #include "Velmora/platform/pdf/PdfImages.h"
 
 #include <QBuffer>
@@ -17,6 +17,8 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <string>
+
+namespace velmora {
 
 namespace {
 
@@ -59,7 +61,7 @@ void PdfDocument::beginPage(const QSizeF& size, const QRectF& bleedBox, const QR
 {
     if (m_finished || !(size.width() >= 1 && size.height() >= 1)
         || !(size.width() <= maxPageSize && size.height() <= maxPageSize))
-        throw AppError::cannotSave();
+        throw PlatformError(QStringLiteral("PDF: ") + m_path);
     if (m_pageOpen)
         endPage();
 
@@ -68,9 +70,9 @@ void PdfDocument::beginPage(const QSizeF& size, const QRectF& bleedBox, const QR
     if (!m_painter) {
         m_painter = std::make_unique<QPainter>();
         if (!m_painter->begin(m_writer.get()))
-            throw AppError::cannotSave();
+            throw PlatformError(QStringLiteral("PDF: ") + m_path);
     } else if (!m_writer->newPage()) {
-        throw AppError::cannotSave();
+        throw PlatformError(QStringLiteral("PDF: ") + m_path);
     }
     m_pages.append(Page{size, bleedBox.isEmpty() ? page : bleedBox, trimBox.isEmpty() ? page : trimBox, {}});
     m_pageOpen = true;
@@ -86,14 +88,14 @@ void PdfDocument::beginPage(const QSizeF& size, const QRectF& bleedBox, const QR
 void PdfDocument::setBackground(const QImage& picture)
 {
     if (!m_pageOpen || picture.isNull())
-        throw AppError::cannotSave();
+        throw PlatformError(QStringLiteral("PDF: ") + m_path);
     m_pages.last().background = picture;
 }
 
 void PdfDocument::setBackground(const CmykPicture& picture)
 {
     if (!m_pageOpen || !picture.isValid())
-        throw AppError::cannotSave();
+        throw PlatformError(QStringLiteral("PDF: ") + m_path);
     m_pages.last().background = picture;
 }
 
@@ -114,11 +116,11 @@ void PdfDocument::endPage()
 void PdfDocument::finish()
 {
     if (m_finished || m_pages.isEmpty())
-        throw AppError::cannotSave();
+        throw PlatformError(QStringLiteral("PDF: ") + m_path);
     endPage();
     m_finished = true;
     if (!m_painter->end())
-        throw AppError::cannotSave();
+        throw PlatformError(QStringLiteral("PDF: ") + m_path);
     m_writer.reset();
     m_buffer->close();
 
@@ -127,7 +129,7 @@ void PdfDocument::finish()
 
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw AppError::cannotSave();
+        throw PlatformError(QStringLiteral("PDF: ") + m_path);
 }
 
 QByteArray PdfDocument::finishedBytes(const QByteArray& drawn) const
@@ -138,7 +140,7 @@ QByteArray PdfDocument::finishedBytes(const QByteArray& drawn) const
         pdf.processMemoryFile("drawn.pdf", drawn.constData(), size_t(drawn.size()));
         std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
         if (pages.size() != size_t(m_pages.size()))
-            throw AppError::cannotSave();
+            throw PlatformError(QStringLiteral("PDF: ") + m_path);
 
         for (size_t i = 0; i < pages.size(); ++i) {
             const Page& record = m_pages[qsizetype(i)];
@@ -182,9 +184,11 @@ QByteArray PdfDocument::finishedBytes(const QByteArray& drawn) const
         writer.write();
         const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
         return QByteArray(reinterpret_cast<const char*>(out->getBuffer()), qsizetype(out->getSize()));
-    } catch (const AppError&) {
+    } catch (const PlatformError&) {
         throw;
-    } catch (const std::exception&) {
-        throw AppError::cannotSave();
+    } catch (const std::exception& error) {
+        throw PlatformError(QStringLiteral("PDF: ") + QString::fromLocal8Bit(error.what()));
     }
 }
+
+} // namespace velmora

@@ -14,6 +14,8 @@ class QBuffer;
 class QPainter;
 class QPdfWriter;
 
+namespace velmora {
+
 // A PDF file drawn with QPainter, page by page, with exact media, bleed and
 // trim boxes and a page-filling background picture that may be CMYK. Text
 // drawn through the painter stays text (fonts embedded).
@@ -31,12 +33,12 @@ public:
 
     // Starts a page of `size` points. Boxes are in points with the painter's
     // top-left origin; an empty box stands for the whole page.
-    // Throws AppError::cannotSave for a size no PDF page can have.
+    // Throws PlatformError for a size no PDF page can have.
     void beginPage(const QSizeF& size, const QRectF& bleedBox = {}, const QRectF& trimBox = {});
 
     // The page's background, stretched over the whole page under all that is
     // drawn on it: an RGB picture (transparency kept) or CMYK samples with
-    // their profile. Throws AppError::cannotSave for an unusable picture.
+    // their profile. Throws PlatformError for an unusable picture.
     void setBackground(const QImage& picture);
     void setBackground(const CmykPicture& picture);
 
@@ -46,7 +48,7 @@ public:
     void endPage();
 
     // Writes the file whole (nothing is left on failure). Throws
-    // AppError::cannotSave.
+    // PlatformError.
     void finish();
 
 private:
@@ -68,3 +70,5 @@ private:
     bool m_pageOpen = false;
     bool m_finished = false;
 };
+
+} // namespace velmora

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace velmora {
+
 namespace {
 
 QPDFObjectHandle imageStream(QPDF& pdf, std::string samples, int width, int height, QPDFObjectHandle colorSpace)
@@ -67,3 +69,5 @@ QPDFObjectHandle cmyk(QPDF& pdf, const CmykPicture& picture)
 }
 
 } // namespace PdfImages
+
+} // namespace velmora

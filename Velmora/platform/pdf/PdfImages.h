@@ -6,6 +6,8 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+namespace velmora {
+
 // Image XObjects for a page background. Samples go in uncompressed; the
 // writer compresses them losslessly.
 namespace PdfImages {
@@ -17,3 +19,5 @@ QPDFObjectHandle rgb(QPDF& pdf, const QImage& picture);
 QPDFObjectHandle cmyk(QPDF& pdf, const CmykPicture& picture);
 
 } // namespace PdfImages
+
+} // namespace velmora

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+#include <functional>
+
+namespace velmora {
+
+// One child process started without a shell, with its standard error (and
+// optionally its standard output) on pipes and standard input inherited.
+// The object owns the process: destroying it before the process was waited
+// for kills and reaps it, so no zombie outlives a failed or abandoned run.
+class ChildProcess {
+public:
+    struct Launch {
+        QString program;      // absolute path, run as is
+        QStringList arguments; // argv[1..], passed unchanged
+        QString workingDirectory;
+        bool captureOutput = false; // standard output on a pipe, else the null device
+    };
+    using Chunk = std::function<void(const char* data, std::size_t size)>;
+
+    // Starts the process. Throws PlatformError with the system's reason when
+    // it cannot be started.
+    explicit ChildProcess(const Launch& launch);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Asks the process to end (SIGTERM). Safe from any thread, also after the
+    // process has ended, when it does nothing.
+    void terminate() const;
+
+    // Feeds everything the process writes to the handlers, in order per
+    // stream, until it has ended and its pipes are drained; then reaps it and
+    // returns the wait status. An exception from a handler leaves the process
+    // to the destructor.
+    int pumpUntilExit(const Chunk& onOutput, const Chunk& onError);
+
+    pid_t pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    int m_pidFd = -1;
+    int m_outputFd = -1;
+    int m_errorFd = -1;
+    bool m_reaped = false;
+};
+
+} // namespace velmora
