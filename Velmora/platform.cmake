@@ -12,6 +12,8 @@ add_library(velmora_platform STATIC
   ${_platform}/Cancellation.h
   ${_platform}/ChildProcess.cpp ${_platform}/ChildProcess.h
   ${_platform}/PlatformError.h
+  ${_platform}/ResultFile.cpp ${_platform}/ResultFile.h
+  ${_platform}/WorkerThreads.cpp ${_platform}/WorkerThreads.h
   ${_platform}/pdf/CmykPicture.cpp ${_platform}/pdf/CmykPicture.h
   ${_platform}/pdf/CmykTiff.cpp ${_platform}/pdf/CmykTiff.h
   ${_platform}/pdf/PdfDocument.cpp ${_platform}/pdf/PdfDocument.h

@@ -1,0 +1,232 @@
+#include "Velmora/AppModel/PrintJob.h"
+
+#include "Velmora/AppModel/JobSteps.h"
+#include "Velmora/AppModel/Texts.h"
+#include "Velmora/Basics/AppError.h"
+#include "Velmora/Basics/ImageFile.h"
+#include "Velmora/Basics/WorkFolder.h"
+#include "Velmora/BundledTools/ColorTool.h"
+#include "Velmora/BundledTools/Texts.h"
+#include "Velmora/TextLayer/TextRenderer.h"
+#include "Velmora/platform/Bitmap.h"
+#include "Velmora/platform/PlatformError.h"
+#include "Velmora/platform/ResultFile.h"
+#include "Velmora/platform/pdf/CmykTiff.h"
+#include "Velmora/platform/pdf/PdfDocument.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+namespace velmora::PrintJob {
+
+namespace {
+
+constexpr double pointsPerMM = 72.0 / 25.4;
+
+QString extension(PrintFormat format)
+{
+    switch (format) {
+    case PrintFormat::png: return QStringLiteral("png");
+    case PrintFormat::cmykTiff: return QStringLiteral("tif");
+    case PrintFormat::cmykJpeg: return QStringLiteral("jpg");
+    }
+    return QStringLiteral("png");
+}
+
+// Removes a staging file on every way out unless it was moved into place.
+class StagedFile {
+public:
+    explicit StagedFile(const QString& result) : m_path(ResultFile::stagingPath(result)) {}
+    ~StagedFile() { QFile::remove(m_path); }
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// velink writes its CMYK file under a staging name beside the result, which
+// is renamed to the result only when the conversion finished and the job was
+// not cancelled: a killed conversion never leaves a file under the result's
+// name.
+void convertToCmyk(const JobContext& context, const QString& png, const QString& result, double dpi)
+{
+    const StagedFile staged(result);
+    ColorTool::cmyk(png, staged.path(), dpi, context.job().printerProfile, context.stop());
+    if (!QFileInfo::exists(staged.path()))
+        throw AppError::toolFailed(BridgeTexts::colourConversion());
+    context.check();
+    ResultFile::moveIntoPlace(staged.path(), result);
+    context.placed(result);
+}
+
+using Background = std::variant<QImage, CmykPicture>;
+
+// The picture of the PDF page: for CMYK output the same conversion as the
+// print, without the raster text, so the page stays CMYK.
+Background pdfBackground(const JobContext& context, const QImage& rendered, const WorkFolder* folder, double dpi)
+{
+    const Job& job = context.job();
+    if (job.printFormat == PrintFormat::png)
+        return rendered;
+    const QString png = folder->filePath(QStringLiteral("photo.png"));
+    const QString tif = folder->filePath(QStringLiteral("photo.tif"));
+    ImageFile::writePNG(rendered, png, dpi);
+    ColorTool::cmyk(png, tif, dpi, job.printerProfile, context.stop());
+    if (!QFileInfo::exists(tif))
+        throw AppError::toolFailed(BridgeTexts::colourConversion());
+    try {
+        return CmykTiff::read(tif);
+    } catch (const PlatformError&) {
+        throw AppError::cannotOpen();
+    }
+}
+
+void writePdf(const QString& path, const PrintPlan& plan, const Background& background,
+              const QList<TextBlock>& blocks)
+{
+    const double bleed = plan.bleed ? 2 * PrintPlan::bleedPerSideMM : 0;
+    const QSizeF page(plan.paperWidthMM * pointsPerMM, plan.paperHeightMM * pointsPerMM);
+    const double inset = bleed * 0.5 * pointsPerMM;
+    const QRectF whole(QPointF(0, 0), page);
+    try {
+        PdfDocument pdf(path);
+        pdf.beginPage(page, whole, whole.adjusted(inset, inset, -inset, -inset));
+        std::visit([&](const auto& picture) { pdf.setBackground(picture); }, background);
+        QPainter& painter = pdf.painter();
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
+                               | QPainter::SmoothPixmapTransform);
+        const double trimHeight = (plan.paperHeightMM - bleed) * pointsPerMM;
+        for (const TextBlock& block : blocks)
+            for (const TextRenderer::PlacedLine& line : TextRenderer::layout(block, page, trimHeight).lines)
+                TextRenderer::draw(line, painter, page);
+        pdf.endPage();
+        pdf.finish();
+    } catch (const PlatformError&) {
+        throw AppError::cannotSave();
+    }
+}
+
+QStringList facts(const PrintPlan& plan, const QImage& final, const QString& file, PrintFormat format,
+                  bool withPdf)
+{
+    const double bleed = plan.bleed ? 2 * PrintPlan::bleedPerSideMM : 0;
+    QStringList facts{QStringLiteral("%1×%2px").arg(final.width()).arg(final.height()),
+                      QString::number(int(plan.preset.dpi)) + QStringLiteral("dpi")};
+    if (plan.bleed)
+        facts.append(ModelTexts::withBleedPrefix + centimetres(plan.paperWidthMM) + QStringLiteral("×")
+                     + centimetres(plan.paperHeightMM) + ModelTexts::centimetres);
+    facts.append(ModelTexts::afterTrimPrefix + centimetres(plan.paperWidthMM - bleed) + QStringLiteral("×")
+                 + centimetres(plan.paperHeightMM - bleed) + ModelTexts::centimetres);
+    facts.append(JobSteps::fileSize(file));
+    if (format != PrintFormat::png)
+        facts.append(shortLabel(format));
+    if (withPdf)
+        facts.append(ModelTexts::plusPdf);
+    return facts;
+}
+
+} // namespace
+
+QString centimetres(double mm)
+{
+    const double cm = mm / 10;
+    if (cm == std::floor(cm))
+        return QString::number(qint64(cm));
+    return QString::asprintf("%.1f", cm);
+}
+
+QImage rendered(const QImage& image, QSize canvas, bool fill, QPointF focus, bool transparent)
+{
+    QImage bitmap = Bitmap::create(canvas.width(), canvas.height());
+    if (bitmap.isNull() || image.isNull())
+        throw AppError::cannotSave();
+    if (!transparent)
+        bitmap.fill(Qt::white);
+    const double rx = double(canvas.width()) / image.width();
+    const double ry = double(canvas.height()) / image.height();
+    const double scale = fill ? std::max(rx, ry) : std::min(rx, ry);
+    const QSizeF drawn(scale * image.width(), scale * image.height());
+    const QPointF at = fill ? focus : QPointF(0.5, 0.5);
+    const QPointF origin(at.x() * (canvas.width() - drawn.width()), at.y() * (canvas.height() - drawn.height()));
+    QPainter painter;
+    if (!painter.begin(&bitmap))
+        throw AppError::cannotSave();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    Bitmap::draw(painter, QRectF(origin, drawn), image);
+    if (!painter.end())
+        throw AppError::cannotSave();
+    return bitmap;
+}
+
+Output makePrint(const JobContext& context, const PrintPreset& preset)
+{
+    const Job& job = context.job();
+    if (!job.plan)
+        throw AppError::cannotOpen();
+    const PrintPlan& plan = *job.plan;
+    const double bleed = plan.bleed ? 2 * PrintPlan::bleedPerSideMM : 0;
+
+    QImage image = *job.image;
+    if (plan.needsUpscale) {
+        const double rx = double(plan.targetWidth) / image.width();
+        const double ry = double(plan.targetHeight) / image.height();
+        image = JobSteps::upscaled(context, image, job.fill ? std::max(rx, ry) : std::min(rx, ry));
+    }
+
+    context.update(preset.id + ModelTexts::fittingSuffix);
+    const QImage canvas = rendered(image, QSize(plan.targetWidth, plan.targetHeight), job.fill, job.focus,
+                                   job.usesCutout);
+    image = QImage();
+
+    QImage final = canvas;
+    if (!job.blocks.isEmpty()) {
+        context.update(ModelTexts::addingText);
+        const double unitsPerMM = canvas.height() / plan.paperHeightMM;
+        final = ImageFile::addingText(canvas, job.blocks, (plan.paperHeightMM - bleed) * unitsPerMM);
+    }
+    context.check();
+
+    const bool withPdf = !job.blocks.isEmpty();
+    const QStringList companions = withPdf ? QStringList{QStringLiteral("pdf")} : QStringList{};
+    const QString file = ImageFile::outputURL(job.source.url, job.prefix + QStringLiteral("_") + preset.id,
+                                              extension(job.printFormat), companions);
+
+    std::optional<WorkFolder> folder;
+    if (job.printFormat == PrintFormat::png) {
+        ImageFile::writePNG(final, file, preset.dpi);
+        context.placed(file);
+    } else {
+        context.update(ModelTexts::convertingToCmyk);
+        folder.emplace();
+        const QString png = folder->filePath(QStringLiteral("rgb.png"));
+        ImageFile::writePNG(final, png, preset.dpi);
+        convertToCmyk(context, png, file, int(preset.dpi));
+    }
+
+    if (withPdf) {
+        const QString pdf = QFileInfo(file).dir().filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
+        const Background background = pdfBackground(context, canvas, folder ? &*folder : nullptr, int(preset.dpi));
+        context.check();
+        writePdf(pdf, plan, background, job.blocks);
+        context.placed(pdf);
+    }
+    folder.reset();
+
+    Output output;
+    output.url = file;
+    output.kind = Output::Kind::paper;
+    output.image = final;
+    output.summary = preset.id + QStringLiteral(" · %1 × %2px · %3dpi").arg(final.width()).arg(final.height()).arg(int(preset.dpi));
+    if (plan.isShort())
+        output.warning = plan.shortWarning();
+    output.facts = facts(plan, final, file, job.printFormat, withPdf);
+    return output;
+}
+
+} // namespace velmora::PrintJob
