@@ -65,7 +65,6 @@ private:
     enum class Running { none, undo, redo };
 
     void replay(std::vector<Group>& from, std::vector<Group>& to, Running running);
-    void notify();
 
     std::vector<Group> m_undoStack; // top at the back
     std::vector<Group> m_redoStack;
