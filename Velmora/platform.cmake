@@ -1,18 +1,29 @@
 # Platform layer: Qt and the operating system only. Bitmaps, the bundle of
 # resources next to the executable, cancellation, child processes and PDF
-# writing. Its failures are PlatformError.
+# writing; the desktop services the model uses (notifications, revealing a
+# file, the bell, preferences, undo, the delete-key monitor). Its failures are
+# PlatformError.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(QPDF REQUIRED IMPORTED_TARGET libqpdf)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+find_package(Qt6 REQUIRED COMPONENTS DBus)
 find_package(TIFF REQUIRED)
 
 set(_platform ${CMAKE_CURRENT_LIST_DIR}/platform)
 add_library(velmora_platform STATIC
+  ${_platform}/ApplicationKeyMonitor.cpp ${_platform}/KeyMonitor.h
+  ${_platform}/Bell.h ${_platform}/SystemBell.cpp
   ${_platform}/Bitmap.cpp ${_platform}/Bitmap.h
   ${_platform}/Bundle.cpp ${_platform}/Bundle.h
   ${_platform}/Cancellation.h
   ${_platform}/ChildProcess.cpp ${_platform}/ChildProcess.h
+  ${_platform}/DesktopBus.cpp ${_platform}/DesktopBus.h
+  ${_platform}/DesktopFileRevealer.cpp ${_platform}/FileRevealer.h
+  ${_platform}/DesktopNotifier.cpp ${_platform}/Notifier.h
   ${_platform}/PlatformError.h
+  ${_platform}/Preferences.h ${_platform}/SettingsPreferences.cpp
   ${_platform}/ResultFile.cpp ${_platform}/ResultFile.h
+  ${_platform}/UndoManager.cpp ${_platform}/UndoManager.h
   ${_platform}/WorkerThreads.cpp ${_platform}/WorkerThreads.h
   ${_platform}/pdf/CmykPicture.cpp ${_platform}/pdf/CmykPicture.h
   ${_platform}/pdf/CmykTiff.cpp ${_platform}/pdf/CmykTiff.h
@@ -20,7 +31,9 @@ add_library(velmora_platform STATIC
   ${_platform}/pdf/PdfImages.cpp ${_platform}/pdf/PdfImages.h)
 unset(_platform)
 target_include_directories(velmora_platform PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(velmora_platform PUBLIC Qt6::Core Qt6::Gui PRIVATE PkgConfig::QPDF TIFF::TIFF)
+set_target_properties(velmora_platform PROPERTIES AUTOMOC ON)
+target_link_libraries(velmora_platform PUBLIC Qt6::Core Qt6::Gui
+  PRIVATE Qt6::DBus PkgConfig::QPDF PkgConfig::XCB TIFF::TIFF)
 # We use qpdf's std::shared_ptr interfaces only.
 target_compile_definitions(velmora_platform PRIVATE POINTERHOLDER_TRANSITION=4)
 

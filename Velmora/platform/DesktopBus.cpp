@@ -1,0 +1,10 @@
+#include "Velmora/platform/DesktopBus.h"
+
+namespace velmora {
+
+QDBusConnection desktopBus(const QString& connectionName)
+{
+    return connectionName.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(connectionName);
+}
+
+} // namespace velmora
