@@ -40,16 +40,6 @@ void AppModel::loadPreferences()
         m_printerProfile = *path;
 }
 
-template <class T>
-void AppModel::assign(T& field, const T& value, void (AppModel::*changed)())
-{
-    if (field == value)
-        return;
-    field = value;
-    emit(this->*changed)();
-    emit stateChanged();
-}
-
 // Setters: the effects run on every assignment, changed or not.
 
 void AppModel::setPurpose(const Purpose& purpose)

@@ -207,8 +207,16 @@ signals:
     void stateChanged();
 
 private:
+    // Stores the value; announces it only when it differs.
     template <class T>
-    void assign(T& field, const T& value, void (AppModel::*changed)());
+    void assign(T& field, const T& value, void (AppModel::*changed)())
+    {
+        if (field == value)
+            return;
+        field = value;
+        emit(this->*changed)();
+        emit stateChanged();
+    }
 
     void resetResult();
     void setPhase(const Phase& phase);

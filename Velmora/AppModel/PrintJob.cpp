@@ -15,6 +15,7 @@
 #include "Velmora/platform/pdf/PdfDocument.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <algorithm>

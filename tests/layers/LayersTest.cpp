@@ -82,7 +82,7 @@ struct Include {
 
 std::vector<Include> quotedIncludes(const fs::path& file)
 {
-    static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)")");
+    static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
     std::vector<Include> found;
     std::ifstream in(file);
     std::string text;

@@ -1,0 +1,247 @@
+// Jobs end to end through the model: results, names, facts, failures,
+// notifications and cancellation.
+#include "ModelFixture.h"
+
+#include "Velmora/AppModel/JobSteps.h"
+#include "Velmora/AppModel/PrintJob.h"
+#include "Velmora/Basics/PrintPreset.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+Purpose a4()
+{
+    return Purpose::print(PrintPreset::all().first());
+}
+
+// Runs the model's job and waits for its end.
+void runToEnd(AppModel& model)
+{
+    model.run();
+    ASSERT_TRUE(model.phase().is(Phase::Kind::running));
+    ASSERT_TRUE(waitFor([&] { return !model.phase().is(Phase::Kind::running); }, 120));
+}
+
+// A fake upscaler that reports progress and copies a prepared picture to
+// its output (the argument after -o).
+void fakeUpscaler(const ModelFixture& fixture, const QString& result, const QByteArray& extra = {})
+{
+    const QByteArray body = "out=''\nwhile [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=\"$2\"; shift; done\n"
+                            "echo '25.00%' >&2\n" + extra + "\ncp '" + result.toUtf8() + "' \"$out\"\necho '100.00%' >&2\n";
+    fixture.addScript("realesrgan-ncnn-vulkan", body);
+    fixture.addScript("velmora-upscale", body);
+}
+
+} // namespace
+
+TEST(Job, A4PngWithoutUpscale)
+{
+    ModelFixture fixture;
+    RecordingServices services;
+    AppModel model(services.services());
+    const QString source = fixture.writePicture("photo.png", ModelFixture::gradient(2480, 3508));
+    model.open(source);
+    runToEnd(model);
+    ASSERT_TRUE(model.phase().is(Phase::Kind::done)) << model.phase().text().toStdString();
+    const Output& output = *model.phase().output();
+    EXPECT_EQ(QFileInfo(output.url).fileName(), QStringLiteral("photo_A4.png"));
+    EXPECT_EQ(output.kind, Output::Kind::paper);
+    EXPECT_EQ(output.summary, QStringLiteral("A4 · 2516 × 3543px · 300dpi"));
+    EXPECT_FALSE(output.warning);
+    ASSERT_EQ(output.facts.size(), 5);
+    EXPECT_EQ(output.facts.mid(0, 4), (QStringList{"2516×3543px", "300dpi", "여백 포함 21.3×30cm", "인쇄 후 21×29.7cm"}));
+    QImageReader reader(output.url);
+    EXPECT_EQ(reader.size(), QSize(2516, 3543));
+    const QImage written = reader.read();
+    EXPECT_NEAR(written.dotsPerMeterX() * 0.0254, 300, 0.1);
+    ASSERT_EQ(services.notifications.size(), 1);
+    EXPECT_EQ(services.notifications[0].title, QStringLiteral("저장 완료"));
+    EXPECT_EQ(services.notifications[0].body, QStringLiteral("photo_A4.png · A4 · 2516 × 3543px · 300dpi"));
+    EXPECT_EQ(fixture.temporaryFolders(), 0);
+
+    // Without bleed, and a second run beside the first.
+    model.setBleed(false);
+    runToEnd(model);
+    ASSERT_TRUE(model.phase().is(Phase::Kind::done));
+    EXPECT_EQ(QFileInfo(model.phase().output()->url).fileName(), QStringLiteral("photo_A4 2.png"));
+    EXPECT_EQ(model.phase().output()->facts.mid(0, 3), (QStringList{"2480×3508px", "300dpi", "인쇄 후 21×29.7cm"}));
+}
+
+TEST(Job, PrintPlacement)
+{
+    // Fit: a square picture centred with white bands, or transparent ones
+    // with a cutout.
+    QImage square(100, 100, QImage::Format_RGBA8888_Premultiplied);
+    square.fill(Qt::black);
+    const QSize canvas(200, 400);
+    const QImage white = PrintJob::rendered(square, canvas, false, {0, 0}, false);
+    EXPECT_EQ(white.pixelColor(100, 10), QColor(Qt::white));
+    EXPECT_EQ(white.pixelColor(100, 200), QColor(Qt::black));
+    const QImage clear = PrintJob::rendered(square, canvas, false, {0, 0}, true);
+    EXPECT_EQ(clear.pixelColor(100, 10).alpha(), 0);
+
+    // Fill: the focus decides which part of an overflowing picture stays.
+    QImage halves(200, 100, QImage::Format_RGBA8888_Premultiplied);
+    halves.fill(Qt::red);
+    QPainter(&halves).fillRect(100, 0, 100, 100, Qt::blue);
+    const struct {
+        QPointF focus;
+        QColor seen;
+    } rows[] = {{{0, 0.5}, Qt::red}, {{1, 0.5}, Qt::blue}};
+    for (const auto& row : rows) {
+        const QImage filled = PrintJob::rendered(halves, QSize(100, 100), true, row.focus, false);
+        EXPECT_EQ(filled.pixelColor(50, 50), row.seen);
+    }
+
+    EXPECT_EQ(PrintJob::centimetres(210), QStringLiteral("21"));
+    EXPECT_EQ(PrintJob::centimetres(213), QStringLiteral("21.3"));
+}
+
+TEST(Job, PreScaleKeepsTheUpscaleWithinLimits)
+{
+    EXPECT_DOUBLE_EQ(JobSteps::preScale(QSize(1000, 1000), std::nullopt), 1.0);
+    const double s = JobSteps::preScale(QSize(4000, 3000), std::nullopt);
+    EXPECT_NEAR(s, 0.7906, 1e-4);
+    EXPECT_EQ(int(s * 4000), 3162);
+    EXPECT_EQ(int(s * 3000), 2371);
+    // A print asks for about twice what it needs, never below a quarter.
+    EXPECT_DOUBLE_EQ(JobSteps::preScale(QSize(100, 100), 1.2), 0.6);
+    EXPECT_DOUBLE_EQ(JobSteps::preScale(QSize(100, 100), 0.1), 0.25);
+}
+
+TEST(Job, EnlargeRedrawsToTheFactor)
+{
+    ModelFixture fixture;
+    const QString fourfold = fixture.writePicture("fourfold.png", ModelFixture::gradient(4000, 4000));
+    fakeUpscaler(fixture, fourfold);
+    AppModel model;
+    model.setPurpose(Purpose::enlarge(2));
+    model.open(fixture.writePicture("small.png", ModelFixture::gradient(1000, 1000)));
+    runToEnd(model);
+    ASSERT_TRUE(model.phase().is(Phase::Kind::done)) << model.phase().text().toStdString();
+    const Output& output = *model.phase().output();
+    EXPECT_EQ(QFileInfo(output.url).fileName(), QStringLiteral("small_2x.png"));
+    EXPECT_EQ(output.kind, Output::Kind::compare);
+    EXPECT_EQ(output.image->size(), QSize(2000, 2000));
+    EXPECT_EQ(output.facts.mid(0, 2), (QStringList{"2000 × 2000px", "원본의 2배"}));
+    EXPECT_EQ(fixture.temporaryFolders(), 0);
+}
+
+TEST(Job, FailuresAreShownAndNotified)
+{
+    ModelFixture fixture;
+    // velink that succeeds without writing anything.
+    fixture.addScript("velink", "exit 0");
+    RecordingServices services;
+    AppModel model(services.services());
+    model.setPrintFormat(PrintFormat::cmykTiff);
+    model.open(fixture.writePicture("photo.png", ModelFixture::gradient(2480, 3508)));
+    runToEnd(model);
+    ASSERT_TRUE(model.phase().is(Phase::Kind::failed));
+    EXPECT_EQ(model.phase().text(), QStringLiteral("색 변환 처리 중 문제가 생겼어요."));
+    ASSERT_EQ(services.notifications.size(), 1);
+    EXPECT_EQ(services.notifications[0].title, QStringLiteral("처리하지 못했어요"));
+    EXPECT_EQ(services.notifications[0].body, model.phase().text());
+    // Nothing under a result name, nothing staged.
+    EXPECT_EQ(fixture.filesIn(fixture.sources()), QStringList{"photo.png"});
+
+    // velink's own message reaches the user.
+    fixture.addScript("velink", "echo '오류: 프로필이 없습니다' >&2\nexit 1");
+    runToEnd(model);
+    EXPECT_EQ(model.phase().text(), QStringLiteral("프로필이 없습니다"));
+}
+
+TEST(Job, CmykTiffWithTextAndItsPdf)
+{
+    ModelFixture fixture;
+    fixture.useRealTool("velink");
+    AppModel model;
+    model.setPrintFormat(PrintFormat::cmykTiff);
+    model.open(fixture.writePicture("menu.png", ModelFixture::gradient(2480, 3508)));
+    model.addText(TextPreset::titlePrice);
+    // A block with nothing but blanks is not part of the job.
+    model.addText(TextPreset::title);
+    TextBlock blank = model.blocks().last();
+    blank.items[0].text = QStringLiteral("  \n ");
+    model.setBlock(blank.id, blank);
+    runToEnd(model);
+    ASSERT_TRUE(model.phase().is(Phase::Kind::done)) << model.phase().text().toStdString();
+    const Output& output = *model.phase().output();
+    EXPECT_EQ(QFileInfo(output.url).fileName(), QStringLiteral("menu_A4.tif"));
+    EXPECT_TRUE(QFileInfo::exists(fixture.sources() + "/menu_A4.pdf"));
+    EXPECT_EQ(output.facts.mid(output.facts.size() - 2), (QStringList{"CMYK TIFF", "+ PDF"}));
+    EXPECT_EQ(fixture.filesIn(fixture.sources()), (QStringList{"menu.png", "menu_A4.pdf", "menu_A4.tif"}));
+    EXPECT_EQ(fixture.temporaryFolders(), 0);
+}
+
+TEST(Job, VectorWarnsAboutTooManyPieces)
+{
+    ModelFixture fixture;
+    AppModel model;
+    model.setPurpose(Purpose::vector());
+    model.open(fixture.writePicture("logo.png", ModelFixture::gradient(64, 64)));
+    for (int paths : {2000, 2001}) {
+        SCOPED_TRACE(paths);
+        fixture.addScript("vtracer", "out=''\nwhile [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=\"$2\"; shift; done\n"
+                                     "{ echo '<svg>'; i=0; while [ $i -lt " + QByteArray::number(paths) + " ]; do "
+                                     "echo '<path d=\"M0 0\"/>'; i=$((i+1)); done; echo '</svg>'; } > \"$out\"");
+        runToEnd(model);
+        ASSERT_TRUE(model.phase().is(Phase::Kind::done)) << model.phase().text().toStdString();
+        const Output& output = *model.phase().output();
+        EXPECT_EQ(output.kind, Output::Kind::vector);
+        EXPECT_FALSE(output.image);
+        EXPECT_EQ(output.warning.has_value(), paths > 2000);
+        EXPECT_EQ(output.facts[0], QStringLiteral("조각 %1개").arg(paths));
+        EXPECT_TRUE(output.summary.startsWith(QStringLiteral("SVG · 조각 %1개 · ").arg(paths)));
+    }
+    EXPECT_EQ(fixture.filesIn(fixture.sources()), (QStringList{"logo 2.svg", "logo.png", "logo.svg"}));
+    // A vector result cannot be continued with.
+    model.continueWithResult();
+    EXPECT_TRUE(model.phase().is(Phase::Kind::done));
+}
+
+// Cancelling a slow step: the phase is ready at once, the tool is gone, no
+// temporary folder, result file or notification stays, late progress
+// changes nothing.
+TEST(Job, CancelDuringUpscaleAndCmyk)
+{
+    ModelFixture fixture;
+    const QString fourfold = fixture.writePicture("fourfold.png", ModelFixture::gradient(400, 400));
+    fakeUpscaler(fixture, fourfold, "sleep 30");
+    // velink that writes a complete file late.
+    fixture.addScript("velink", "out=\"$3\"\nsleep 30\necho data > \"$out\"");
+
+    const struct {
+        const char* name;
+        Purpose purpose;
+        PrintFormat format;
+        QString step;
+    } rows[] = {
+        {"upscale", Purpose::enlarge(2), PrintFormat::png, QStringLiteral("AI 업스케일 중")},
+        {"cmyk", a4(), PrintFormat::cmykTiff, QStringLiteral("CMYK로 변환 중")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingServices services;
+        AppModel model(services.services());
+        model.setPurpose(row.purpose);
+        model.setPrintFormat(row.format);
+        model.open(fixture.writePicture("pic.png", ModelFixture::gradient(2480, 3508)));
+        model.run();
+        ASSERT_TRUE(waitFor([&] { return model.phase().text() == row.step && childProcesses() > 0; }, 60));
+        model.cancel();
+        EXPECT_TRUE(model.phase().is(Phase::Kind::ready));
+        EXPECT_TRUE(waitFor([&] { return childProcesses() == 0 && model.runningWork() == 0; }, 10));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(model.phase().is(Phase::Kind::ready));
+        EXPECT_TRUE(services.notifications.isEmpty());
+        EXPECT_EQ(fixture.temporaryFolders(), 0);
+        EXPECT_EQ(fixture.filesIn(fixture.sources()), (QStringList{"fourfold.png", "pic.png"}));
+    }
+}
