@@ -13,7 +13,8 @@ TEST(PreferencesTest, ValuesPersistInTheirOwnFile)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("settings.ini"));
-    const QString profile = QStringLiteral("/home/사장님/인쇄소 프로필/Coated FOGRA39.icc");
+    // Commas and quotes are list and string syntax in the INI format.
+    const QString profile = QStringLiteral("/home/사장님/인쇄소, \"본점\"/Coated FOGRA39;v2.icc");
     {
         SettingsPreferences preferences(file);
         EXPECT_EQ(preferences.value(QStringLiteral("printFormat")), std::nullopt);
