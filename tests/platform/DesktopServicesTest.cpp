@@ -38,11 +38,16 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+        for (const char* name : {"client", "notifications", "files"})
+            QDBusConnection::disconnectFromBus(QString::fromLatin1(name));
         delete s_bus;
         s_bus = nullptr;
     }
-    void SetUp() override { QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opened, "open"); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_bus && s_bus->running());
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opened, "open");
+    }
     void TearDown() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
     std::unique_ptr<RecordingService> service(const QString& name, const QString& serviceName, const QString& path)
