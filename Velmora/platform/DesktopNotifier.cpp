@@ -15,9 +15,14 @@ DesktopNotifier::DesktopNotifier(QString busConnection) : m_busConnection(std::m
 // Desktop notification services show without asking.
 void DesktopNotifier::prepare() {}
 
+bool DesktopNotifier::applicationIsActive() const
+{
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
 void DesktopNotifier::finished(const QString& title, const QString& body)
 {
-    if (!qGuiApp || QGuiApplication::applicationState() == Qt::ApplicationActive)
+    if (!qGuiApp || applicationIsActive())
         return;
 
     for (QWindow* window : QGuiApplication::topLevelWindows()) {

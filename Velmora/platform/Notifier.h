@@ -26,6 +26,11 @@ public:
     void prepare() override;
     void finished(const QString& title, const QString& body) override;
 
+protected:
+    // QGuiApplication's state; tests stand in for a window system that can
+    // change it.
+    virtual bool applicationIsActive() const;
+
 private:
     QString m_busConnection;
 };
