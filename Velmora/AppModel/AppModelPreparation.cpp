@@ -31,7 +31,8 @@ AppModel::Proof makeProof(const QImage& picture, const std::optional<QString>& p
 {
     WorkFolder folder;
     const QString input = folder.filePath(QStringLiteral("in.png"));
-    ImageFile::writePNG(JobSteps::drawnCovering(picture, proofSize(picture.size())), input);
+    ImageFile::writePNG(JobSteps::drawnCovering(picture, proofSize(picture.size())), input, std::nullopt,
+                        ImageFile::Compression::fast);
     ColorTool::Proof proof = ColorTool::proof(input, profile, stop);
     return AppModel::Proof{std::move(proof.image), std::move(proof.mask), proof.percent, key};
 }

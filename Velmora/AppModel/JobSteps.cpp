@@ -86,7 +86,7 @@ QImage upscaled(const JobContext& context, const QImage& image, std::optional<do
 
     const double s = preScale(image.size(), needScale);
     const QSize scaled(std::max(1, int(s * image.width())), std::max(1, int(s * image.height())));
-    ImageFile::writePNG(drawnCovering(image, scaled), input);
+    ImageFile::writePNG(drawnCovering(image, scaled), input, std::nullopt, ImageFile::Compression::fast);
 
     context.check();
     Upscaler::upscale(input, output, context.progress(ModelTexts::upscaling), context.stop());
@@ -148,7 +148,7 @@ Output vectorize(const JobContext& context)
     WorkFolder folder;
     const QString input = folder.filePath(QStringLiteral("in.png"));
     const QString traced = folder.filePath(QStringLiteral("out.svg"));
-    ImageFile::writePNG(redrawn(*job.image), input);
+    ImageFile::writePNG(redrawn(*job.image), input, std::nullopt, ImageFile::Compression::fast);
 
     context.check();
     Vectorizer::vectorize(input, traced, job.vectorColor, job.vectorDetail, context.stop());

@@ -77,7 +77,7 @@ Background pdfBackground(const JobContext& context, const QImage& rendered, cons
         return rendered;
     const QString png = folder->filePath(QStringLiteral("photo.png"));
     const QString tif = folder->filePath(QStringLiteral("photo.tif"));
-    ImageFile::writePNG(rendered, png, dpi);
+    ImageFile::writePNG(rendered, png, dpi, ImageFile::Compression::fast);
     ColorTool::cmyk(png, tif, dpi, job.printerProfile, context.stop());
     if (!QFileInfo::exists(tif))
         throw AppError::toolFailed(BridgeTexts::colourConversion());
@@ -206,7 +206,7 @@ Output makePrint(const JobContext& context, const PrintPreset& preset)
         context.update(ModelTexts::convertingToCmyk);
         folder.emplace();
         const QString png = folder->filePath(QStringLiteral("rgb.png"));
-        ImageFile::writePNG(final, png, preset.dpi);
+        ImageFile::writePNG(final, png, preset.dpi, ImageFile::Compression::fast);
         convertToCmyk(context, png, file, int(preset.dpi));
     }
 

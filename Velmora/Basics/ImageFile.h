@@ -24,10 +24,15 @@ public:
     // space (QImage::colorSpace); drawing it through Bitmap converts it.
     static QImage load(const QString& path);
 
+    // How hard a PNG is compressed: results as usual; working files that
+    // only a tool reads right away are written fast.
+    enum class Compression { standard, fast };
+
     // Writes the picture as an 8-bit RGBA PNG in sRGB, whole or not at all.
     // With a resolution it carries a pHYs chunk; without, none.
     static void writePNG(const QImage& image, const QString& path,
-                         std::optional<double> dpi = std::nullopt);
+                         std::optional<double> dpi = std::nullopt,
+                         Compression compression = Compression::standard);
 
     // Path of a new result for a source: in the source's folder, or in
     // Downloads when that folder is temporary or not writable, or in the

@@ -87,7 +87,8 @@ QImage ImageFile::load(const QString& path)
     return image;
 }
 
-void ImageFile::writePNG(const QImage& image, const QString& path, std::optional<double> dpi)
+void ImageFile::writePNG(const QImage& image, const QString& path, std::optional<double> dpi,
+                         Compression compression)
 {
     QImage srgb = Bitmap::toSrgb(image);
     if (srgb.isNull())
@@ -105,6 +106,9 @@ void ImageFile::writePNG(const QImage& image, const QString& path, std::optional
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "png");
+        // Qt maps quality 85 to zlib level 1.
+        if (compression == Compression::fast)
+            writer.setQuality(85);
         if (!writer.write(srgb))
             throw AppError::cannotSave();
     }

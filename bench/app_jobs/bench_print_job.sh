@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The A4 CMYK TIFF job with one text block (velmora-make, a 2480 × 3508
+# source, no upscale) beside `velink cmyk` alone on a canvas of the same size,
+# in the same run. Medians of wall time and peak memory.
+#   bench/app_jobs/bench_print_job.sh [bundle] [runs]
+set -euo pipefail
+bundle="${1:-build/release/app}"
+runs="${2:-5}"
+make_bin="$bundle/bin/velmora-make"
+velink="$bundle/bin/velink"
+work="$(mktemp -d "$HOME/.velmora-bench-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
+
+convert -size 2480x3508 plasma:fractal -seed 7 "$work/source.png" 2>/dev/null \
+  || convert -size 2480x3508 gradient:orange-navy "$work/source.png"
+convert "$work/source.png" -resize 2516x3543! "$work/canvas.png"
+
+median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
+measure() {  # measure LABEL COMMAND... -> "seconds kib" per run on stdout
+  local out
+  out="$( { /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)"
+  echo "$out"
+}
+
+job_times=(); job_mem=(); velink_times=(); velink_mem=()
+for ((i = 0; i < runs; i++)); do
+  rm -rf "$work/out" && mkdir "$work/out"
+  read -r t m < <(measure job "$make_bin" --print A4 --format tiff --text-preset titlePrice --out "$work/out" "$work/source.png")
+  job_times+=("$t"); job_mem+=("$m")
+  read -r t m < <(measure velink "$velink" cmyk "$work/canvas.png" "$work/out/velink.tif" --dpi 300)
+  velink_times+=("$t"); velink_mem+=("$m")
+done
+jt="$(printf '%s\n' "${job_times[@]}" | median)"
+vt="$(printf '%s\n' "${velink_times[@]}" | median)"
+jm="$(printf '%s\n' "${job_mem[@]}" | median)"
+vm="$(printf '%s\n' "${velink_mem[@]}" | median)"
+echo "runs: $runs"
+echo "A4 CMYK TIFF job with text (velmora-make): ${jt} s, peak ${jm} KiB"
+echo "velink cmyk alone on 2516x3543:            ${vt} s, peak ${vm} KiB"
+awk -v j="$jt" -v v="$vt" 'BEGIN { printf "ratio job / velink: %.2f\n", j / v }'
