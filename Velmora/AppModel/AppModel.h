@@ -238,6 +238,7 @@ private:
     using RemovedBlocks = QList<QPair<int, TextBlock>>;
     void restoreBlocks(const RemovedBlocks& removed, UndoManager* undo);
     void setSelection(const QSet<QUuid>& ids, const std::optional<QUuid>& primary);
+    std::optional<TextBlock> primaryBlock() const;
 
     ModelServices m_services;
 

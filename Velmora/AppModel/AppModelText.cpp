@@ -67,59 +67,58 @@ void AppModel::select(const std::optional<QUuid>& id, bool extend)
     setSelection(ids, primary);
 }
 
-void AppModel::addItem(TextRole role)
+std::optional<TextBlock> AppModel::primaryBlock() const
 {
     if (!m_primaryBlockID)
+        return std::nullopt;
+    const auto it = std::find_if(m_blocks.cbegin(), m_blocks.cend(),
+                                 [&](const TextBlock& b) { return b.id == *m_primaryBlockID; });
+    return it != m_blocks.cend() ? std::optional(*it) : std::nullopt;
+}
+
+void AppModel::addItem(TextRole role)
+{
+    std::optional<TextBlock> block = primaryBlock();
+    if (!block)
         return;
-    QList<TextBlock> blocks = m_blocks;
-    const auto it = findBlock(blocks, *m_primaryBlockID);
-    if (it == blocks.end())
-        return;
-    const TextItem item = it->newItem(role);
-    it->items.append(item);
-    setBlocks(blocks);
+    const TextItem item = block->newItem(role);
+    block->items.append(item);
+    setBlock(block->id, *block);
     setSelectedItemID(item.id);
 }
 
 void AppModel::deleteItem(const QUuid& id)
 {
-    if (!m_primaryBlockID)
+    std::optional<TextBlock> block = primaryBlock();
+    if (!block)
         return;
-    QList<TextBlock> blocks = m_blocks;
-    const auto it = findBlock(blocks, *m_primaryBlockID);
-    if (it == blocks.end())
-        return;
-    if (it->items.size() == 1) {
-        setSelection({it->id}, m_primaryBlockID);
+    if (block->items.size() == 1) {
+        setSelection({block->id}, block->id);
         deleteSelectedBlocks();
         return;
     }
-    it->items.removeIf([&](const TextItem& item) { return item.id == id; });
-    const std::optional<QUuid> first = it->items.isEmpty() ? std::nullopt : std::optional(it->items.first().id);
-    setBlocks(blocks);
+    block->items.removeIf([&](const TextItem& item) { return item.id == id; });
+    setBlock(block->id, *block);
     if (m_selectedItemID == id)
-        setSelectedItemID(first);
+        setSelectedItemID(block->items.isEmpty() ? std::nullopt : std::optional(block->items.first().id));
 }
 
 void AppModel::applyStyleToAllItems()
 {
-    if (!m_primaryBlockID || !m_selectedItemID)
+    std::optional<TextBlock> block = primaryBlock();
+    if (!block || !m_selectedItemID)
         return;
-    QList<TextBlock> blocks = m_blocks;
-    const auto it = findBlock(blocks, *m_primaryBlockID);
-    if (it == blocks.end())
-        return;
-    const auto selected = std::find_if(it->items.cbegin(), it->items.cend(),
+    const auto selected = std::find_if(block->items.cbegin(), block->items.cend(),
                                        [&](const TextItem& item) { return item.id == *m_selectedItemID; });
-    if (selected == it->items.cend())
+    if (selected == block->items.cend())
         return;
     const RGBA color = selected->color;
     const TextEffect effect = selected->effect;
-    for (TextItem& item : it->items) {
+    for (TextItem& item : block->items) {
         item.color = color;
         item.effect = effect;
     }
-    setBlocks(blocks);
+    setBlock(block->id, *block);
 }
 
 void AppModel::align(AlignAction action)

@@ -47,14 +47,19 @@ double preScale(QSize image, std::optional<double> needScale)
     return std::min(limit, std::max(*needScale / 2, 0.25));
 }
 
-QImage drawnCovering(const QImage& image, QSize size)
+QImage placed(const QImage& image, QSize canvas, bool cover, QPointF focus, bool transparent)
 {
-    QImage bitmap = Bitmap::create(size.width(), size.height());
+    QImage bitmap = Bitmap::create(canvas.width(), canvas.height());
     if (bitmap.isNull() || image.isNull())
         throw AppError::cannotSave();
-    const double scale = std::max(double(size.width()) / image.width(), double(size.height()) / image.height());
-    const QSizeF drawn(image.width() * scale, image.height() * scale);
-    const QPointF origin((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2);
+    if (!transparent)
+        bitmap.fill(Qt::white);
+    const double rx = double(canvas.width()) / image.width();
+    const double ry = double(canvas.height()) / image.height();
+    const double scale = cover ? std::max(rx, ry) : std::min(rx, ry);
+    const QSizeF drawn(scale * image.width(), scale * image.height());
+    const QPointF at = cover ? focus : QPointF(0.5, 0.5);
+    const QPointF origin(at.x() * (canvas.width() - drawn.width()), at.y() * (canvas.height() - drawn.height()));
     QPainter painter;
     if (!painter.begin(&bitmap))
         throw AppError::cannotSave();
@@ -63,6 +68,11 @@ QImage drawnCovering(const QImage& image, QSize size)
     if (!painter.end())
         throw AppError::cannotSave();
     return bitmap;
+}
+
+QImage drawnCovering(const QImage& image, QSize size)
+{
+    return placed(image, size, true, QPointF(0.5, 0.5), true);
 }
 
 QString fileSize(const QString& path)

@@ -4,6 +4,7 @@
 #include "Velmora/AppModel/Phase.h"
 
 #include <QImage>
+#include <QPointF>
 #include <QSize>
 #include <optional>
 
@@ -26,9 +27,13 @@ Output vectorize(const JobContext& context);
 // The factor the picture is shrunk by before the fourfold upscale.
 double preScale(QSize image, std::optional<double> needScale);
 
-// The picture drawn into a new bitmap of `size`, covering it and centred,
-// with high interpolation quality. Throws AppError::cannotSave when no
-// bitmap can be made.
+// The picture placed on a new bitmap of `canvas` pixels with high
+// interpolation quality: covering it around the focus (0…1 from the top
+// left) when `cover`, else whole and centred; the rest white, or transparent
+// when `transparent`. Throws AppError::cannotSave when no bitmap can be made.
+QImage placed(const QImage& image, QSize canvas, bool cover, QPointF focus, bool transparent);
+
+// Covering `size` and centred.
 QImage drawnCovering(const QImage& image, QSize size);
 
 // The size of a file as shown to the user ("2.4 MB"); "0 bytes" when it

@@ -8,7 +8,6 @@
 #include "Velmora/BundledTools/ColorTool.h"
 #include "Velmora/BundledTools/Texts.h"
 #include "Velmora/TextLayer/TextRenderer.h"
-#include "Velmora/platform/Bitmap.h"
 #include "Velmora/platform/PlatformError.h"
 #include "Velmora/platform/ResultFile.h"
 #include "Velmora/platform/pdf/CmykTiff.h"
@@ -142,29 +141,6 @@ QString centimetres(double mm)
     return QString::asprintf("%.1f", cm);
 }
 
-QImage rendered(const QImage& image, QSize canvas, bool fill, QPointF focus, bool transparent)
-{
-    QImage bitmap = Bitmap::create(canvas.width(), canvas.height());
-    if (bitmap.isNull() || image.isNull())
-        throw AppError::cannotSave();
-    if (!transparent)
-        bitmap.fill(Qt::white);
-    const double rx = double(canvas.width()) / image.width();
-    const double ry = double(canvas.height()) / image.height();
-    const double scale = fill ? std::max(rx, ry) : std::min(rx, ry);
-    const QSizeF drawn(scale * image.width(), scale * image.height());
-    const QPointF at = fill ? focus : QPointF(0.5, 0.5);
-    const QPointF origin(at.x() * (canvas.width() - drawn.width()), at.y() * (canvas.height() - drawn.height()));
-    QPainter painter;
-    if (!painter.begin(&bitmap))
-        throw AppError::cannotSave();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    Bitmap::draw(painter, QRectF(origin, drawn), image);
-    if (!painter.end())
-        throw AppError::cannotSave();
-    return bitmap;
-}
-
 Output makePrint(const JobContext& context, const PrintPreset& preset)
 {
     const Job& job = context.job();
@@ -181,7 +157,7 @@ Output makePrint(const JobContext& context, const PrintPreset& preset)
     }
 
     context.update(preset.id + ModelTexts::fittingSuffix);
-    const QImage canvas = rendered(image, QSize(plan.targetWidth, plan.targetHeight), job.fill, job.focus,
+    const QImage canvas = JobSteps::placed(image, QSize(plan.targetWidth, plan.targetHeight), job.fill, job.focus,
                                    job.usesCutout);
     image = QImage();
 

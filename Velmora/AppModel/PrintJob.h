@@ -18,12 +18,6 @@ namespace PrintJob {
 
 Output makePrint(const JobContext& context, const PrintPreset& preset);
 
-// The picture placed on a canvas of `canvas` pixels: covering it around the
-// focus (0…1 from the top left) when `fill`, else whole and centred; the
-// rest white, or transparent when `transparent`. Throws
-// AppError::cannotSave when no bitmap can be made.
-QImage rendered(const QImage& image, QSize canvas, bool fill, QPointF focus, bool transparent);
-
 // Centimetres as the facts show them: "21", "21.3".
 QString centimetres(double mm);
 

@@ -191,7 +191,7 @@ TEST(TextLayout, SeparatorsInsideASegmentStayOnTheLine)
     };
     const double joined = widthOf(QStringLiteral("메뉴가격"));
     for (const QChar separator : {QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)}) {
-        SCOPED_TRACE(separator.unicode());
+        SCOPED_TRACE(int(separator.unicode()));
         const QString text = QStringLiteral("메뉴") + separator + QStringLiteral("가격");
         const double width = widthOf(text);
         // The separator itself adds at most its letter spacing and a space.

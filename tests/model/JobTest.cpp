@@ -80,10 +80,10 @@ TEST(Job, PrintPlacement)
     QImage square(100, 100, QImage::Format_RGBA8888_Premultiplied);
     square.fill(Qt::black);
     const QSize canvas(200, 400);
-    const QImage white = PrintJob::rendered(square, canvas, false, {0, 0}, false);
+    const QImage white = JobSteps::placed(square, canvas, false, {0, 0}, false);
     EXPECT_EQ(white.pixelColor(100, 10), QColor(Qt::white));
     EXPECT_EQ(white.pixelColor(100, 200), QColor(Qt::black));
-    const QImage clear = PrintJob::rendered(square, canvas, false, {0, 0}, true);
+    const QImage clear = JobSteps::placed(square, canvas, false, {0, 0}, true);
     EXPECT_EQ(clear.pixelColor(100, 10).alpha(), 0);
 
     // Fill: the focus decides which part of an overflowing picture stays.
@@ -95,7 +95,7 @@ TEST(Job, PrintPlacement)
         QColor seen;
     } rows[] = {{{0, 0.5}, Qt::red}, {{1, 0.5}, Qt::blue}};
     for (const auto& row : rows) {
-        const QImage filled = PrintJob::rendered(halves, QSize(100, 100), true, row.focus, false);
+        const QImage filled = JobSteps::placed(halves, QSize(100, 100), true, row.focus, false);
         EXPECT_EQ(filled.pixelColor(50, 50), row.seen);
     }
 
