@@ -7,7 +7,11 @@ find_library(STB_LIBRARY stb REQUIRED)
 add_library(vtracer_core STATIC
   src/TraceOptions.cpp
   src/RgbaImage.cpp
+  src/Partition.cpp
   src/ColorRegions.cpp
+  src/FringeFolding.cpp
+  src/LayerStack.cpp
+  src/CurveFitting.cpp
   src/ShapeTracer.cpp
   src/SvgDocument.cpp
   src/Tracer.cpp)

@@ -2,7 +2,7 @@
 // three detail presets, renders every SVG back with rsvg-convert and prints
 // path counts, sizes, times, uncovered pixels and colour error side by side.
 //
-//   tracer_quality_bench WORK_DIR LABEL=TRACER [LABEL=TRACER ...]
+//   [TRACER_BENCH_ONLY=name-part] tracer_quality_bench WORK_DIR LABEL=TRACER [LABEL=TRACER ...]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string work = argv[1];
+    const char* only = std::getenv("TRACER_BENCH_ONLY");  // a part of the picture names to run
     fs::create_directories(work);
     std::vector<BenchPicture> pictures;
     TestCard card;
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
         const auto eq = arg.find('=');
         const std::string label = arg.substr(0, eq), tracer = arg.substr(eq + 1);
         for (const auto& pic : pictures) {
+            if (only && pic.name.find(only) == std::string::npos) continue;
             for (const Preset& preset : kPresets) {
                 for (const char* mode : {"color", "bw"}) {
                     const std::string svg =
