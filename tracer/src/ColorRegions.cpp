@@ -4,10 +4,14 @@
 #include <cmath>
 
 #include "tracer/src/FringeFolding.h"
+#include "tracer/src/NoiseFilter.h"
 #include "tracer/src/Partition.h"
 
 namespace vtracer {
 namespace {
+
+// Colour differences up to this are taken for noise whatever the preset.
+constexpr int kNoiseTolerance = 24;
 
 bool opaque(const RgbaImage& image, int x, int y) { return image.at(x, y)[3] >= kOpaqueAlpha; }
 
@@ -154,9 +158,10 @@ RegionMap toRegionMap(const Partition& part) {
 } // namespace
 
 RegionMap clusterColors(const RgbaImage& image, const ClusterSettings& settings) {
-    Partition part = labelComponents(image, settings.colorPrecision);
+    const RgbaImage smooth = smoothNoise(image, std::max(settings.gradientStep, kNoiseTolerance));
+    Partition part = labelComponents(smooth, settings.colorPrecision);
     mergeSimilarNeighbours(part, settings.gradientStep);
-    foldFringes(part, image, settings.gradientStep);
+    foldFringes(part, smooth, settings.gradientStep);
     absorbSpeckles(part, settings.filterSpeckle);
     return toRegionMap(part);
 }

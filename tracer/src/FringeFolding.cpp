@@ -7,9 +7,13 @@
 namespace vtracer {
 namespace {
 
-// Patches of at most this many pixels are fringe whatever their shape.
-constexpr long long kSmallPatch = 16;
+// Patches of at most this many pixels are fringe whatever their shape: about
+// a block of compression noise.
+constexpr long long kSmallPatch = 64;
+// Colour distance within which a fringe counts as its neighbour's colour.
+constexpr int kMinTolerance = 24;
 constexpr int32_t kUnassigned = -2;
+constexpr int kRounds = 3;
 
 struct Colour { double r, g, b; };
 
@@ -22,12 +26,15 @@ Colour pixelColour(const RgbaImage& image, size_t i) {
 
 double distance(Colour a, Colour b) { return std::hypot(a.r - b.r, a.g - b.g, a.b - b.b); }
 
-double distanceToSegment(Colour c, Colour a, Colour b) {
+// Whether `c` is a blend of two clearly different colours: near the segment
+// between them and not at either end.
+bool blendOf(Colour c, Colour a, Colour b, double tolerance) {
     const Colour ab{b.r - a.r, b.g - a.g, b.b - a.b};
-    const double len2 = ab.r * ab.r + ab.g * ab.g + ab.b * ab.b;
-    double t = len2 > 0 ? ((c.r - a.r) * ab.r + (c.g - a.g) * ab.g + (c.b - a.b) * ab.b) / len2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return distance(c, {a.r + t * ab.r, a.g + t * ab.g, a.b + t * ab.b});
+    const double length = distance(a, b);
+    if (length < 2 * tolerance) return false;
+    const double t = ((c.r - a.r) * ab.r + (c.g - a.g) * ab.g + (c.b - a.b) * ab.b) / (length * length);
+    if (t < 0.1 || t > 0.9) return false;
+    return distance(c, {a.r + t * ab.r, a.g + t * ab.g, a.b + t * ab.b}) <= tolerance + 0.1 * length;
 }
 
 // Thin patches (at least half their pixels on their edge) and small ones.
@@ -52,9 +59,77 @@ std::vector<char> fringeCandidates(const Partition& part) {
     return candidate;
 }
 
-// Candidates whose colour lies between two flat neighbours, or close to one.
-// Flat neighbours are looked for one step across other candidates too: a wide
-// fringe breaks into several bands of in-between colours.
+// Candidates whose colour is a blend of two anchors among their neighbours,
+// or close to a plainly flat neighbour (compression noise). Anchors are looked
+// for one step across other candidates too: a wide fringe breaks into several
+// bands of in-between colours.
+void foldExplained(const Partition& part, const std::vector<std::vector<uint32_t>>& neighbours,
+                   const std::vector<char>& candidate, const std::vector<char>& anchor, int gradientStep,
+                   std::vector<char>& folded) {
+    const double tolerance = std::max(gradientStep, kMinTolerance);
+    std::vector<uint32_t> near;
+    for (uint32_t p = 0; p < part.patches.size(); ++p) {
+        if (!candidate[p] || folded[p]) continue;
+        const Colour c = meanOf(part.patches[p]);
+        near.clear();
+        for (uint32_t nb : neighbours[p]) {
+            if (!candidate[nb] && distance(c, meanOf(part.patches[nb])) <= tolerance) folded[p] = 1;
+            if (anchor[nb]) near.push_back(nb);
+            else
+                for (uint32_t far : neighbours[nb])
+                    if (anchor[far]) near.push_back(far);
+        }
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+        for (size_t i = 0; i < near.size() && !folded[p]; ++i)
+            for (size_t j = i + 1; j < near.size() && !folded[p]; ++j)
+                folded[p] = blendOf(c, meanOf(part.patches[near[i]]), meanOf(part.patches[near[j]]), tolerance);
+    }
+}
+
+// Compression noise also leaves larger blotches inside a flat area: a patch
+// that one neighbour nearly surrounds and whose colour is close to that
+// neighbour's is the neighbour.
+void foldNoiseIslands(const Partition& part, int gradientStep, std::vector<char>& folded) {
+    const int w = part.width, h = part.height;
+    std::vector<std::pair<uint32_t, uint32_t>> contacts;  // (patch, neighbour) per shared pixel side
+    auto note = [&](int32_t a, int32_t b) {
+        if (a >= 0 && b >= 0 && a != b) {
+            contacts.emplace_back(uint32_t(a), uint32_t(b));
+            contacts.emplace_back(uint32_t(b), uint32_t(a));
+        }
+    };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int32_t here = part.labels[size_t(y) * w + x];
+            if (x + 1 < w) note(here, part.labels[size_t(y) * w + x + 1]);
+            if (y + 1 < h) note(here, part.labels[size_t(y + 1) * w + x]);
+        }
+    }
+    std::sort(contacts.begin(), contacts.end());
+    const double tolerance = std::max(gradientStep, kMinTolerance);
+    for (size_t i = 0; i < contacts.size();) {
+        const uint32_t p = contacts[i].first;
+        size_t total = 0, best = 0;
+        uint32_t main = p;
+        for (size_t j = i; j < contacts.size() && contacts[j].first == p;) {
+            size_t k = j;
+            while (k < contacts.size() && contacts[k] == contacts[j]) ++k;
+            total += k - j;
+            if (k - j > best) { best = k - j; main = contacts[j].second; }
+            j = k;
+        }
+        i += total;
+        const Patch& patch = part.patches[p];
+        const Patch& around = part.patches[main];
+        if (!folded[main] && best * 4 >= total * 3 && around.weight > 4 * patch.weight &&
+            patch.distance(around) <= tolerance)
+            folded[p] = 1;
+    }
+}
+
+// First against the patches that are plainly flat; then the thin or small
+// patches that stayed (strokes, small glyphs) anchor the fringes around them.
 std::vector<char> explainedFringes(const Partition& part, const std::vector<char>& candidate, int gradientStep) {
     const size_t n = part.patches.size();
     std::vector<std::vector<uint32_t>> neighbours(n);
@@ -62,31 +137,12 @@ std::vector<char> explainedFringes(const Partition& part, const std::vector<char
         neighbours[a].push_back(b);
         neighbours[b].push_back(a);
     }
-    const double base = std::max(gradientStep, 16);
-    std::vector<char> folded(n, 0);
-    std::vector<uint32_t> flat;
-    for (uint32_t p = 0; p < n; ++p) {
-        if (!candidate[p]) continue;
-        flat.clear();
-        for (uint32_t nb : neighbours[p]) {
-            if (!candidate[nb]) flat.push_back(nb);
-            else
-                for (uint32_t far : neighbours[nb])
-                    if (!candidate[far]) flat.push_back(far);
-        }
-        std::sort(flat.begin(), flat.end());
-        flat.erase(std::unique(flat.begin(), flat.end()), flat.end());
-        const Colour c = meanOf(part.patches[p]);
-        for (size_t i = 0; i < flat.size() && !folded[p]; ++i) {
-            for (size_t j = i; j < flat.size(); ++j) {
-                const Colour a = meanOf(part.patches[flat[i]]), b = meanOf(part.patches[flat[j]]);
-                if (distanceToSegment(c, a, b) <= base + 0.1 * distance(a, b)) {
-                    folded[p] = 1;
-                    break;
-                }
-            }
-        }
-    }
+    std::vector<char> folded(n, 0), anchor(n);
+    for (size_t p = 0; p < n; ++p) anchor[p] = !candidate[p];
+    foldExplained(part, neighbours, candidate, anchor, gradientStep, folded);
+    for (size_t p = 0; p < n; ++p) anchor[p] = !folded[p];
+    foldExplained(part, neighbours, candidate, anchor, gradientStep, folded);
+    foldNoiseIslands(part, gradientStep, folded);
     return folded;
 }
 
@@ -135,11 +191,15 @@ void growInto(Partition& part, const RgbaImage& image, const std::vector<char>& 
 } // namespace
 
 void foldFringes(Partition& part, const RgbaImage& image, int gradientStep) {
-    const std::vector<char> folded = explainedFringes(part, fringeCandidates(part), gradientStep);
-    if (std::find(folded.begin(), folded.end(), 1) == folded.end()) return;
-    growInto(part, image, folded);
-    DisjointSets identity(part.patches.size());
-    compact(part, identity, std::vector<char>(part.patches.size(), 0));
+    // Once a layer of noise is gone, the patches it hid between meet flat
+    // neighbours of their own: a few rounds clear a mosaic of specks.
+    for (int round = 0; round < kRounds; ++round) {
+        const std::vector<char> folded = explainedFringes(part, fringeCandidates(part), gradientStep);
+        if (std::find(folded.begin(), folded.end(), 1) == folded.end()) return;
+        growInto(part, image, folded);
+        DisjointSets identity(part.patches.size());
+        compact(part, identity, std::vector<char>(part.patches.size(), 0));
+    }
 }
 
 } // namespace vtracer
