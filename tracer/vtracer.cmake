@@ -14,6 +14,7 @@ add_library(vtracer_core STATIC
   src/LayerStack.cpp
   src/CurveFitting.cpp
   src/ShapeTracer.cpp
+  src/SpeckleFilter.cpp
   src/SvgDocument.cpp
   src/Tracer.cpp)
 target_include_directories(vtracer_core PUBLIC "${CMAKE_SOURCE_DIR}" PRIVATE "${POTRACE_INCLUDE_DIR}" "${STB_INCLUDE_DIR}")

@@ -139,8 +139,8 @@ void absorbSpeckles(Partition& part, int speckle) {
     compact(part, regions, dropped);
 }
 
-RegionMap toRegionMap(const Partition& part) {
-    RegionMap map{part.width, part.height, part.labels, {}};
+RegionMap toRegionMap(Partition&& part) {
+    RegionMap map{part.width, part.height, std::move(part.labels), {}};
     map.regions.resize(part.patches.size());
     for (size_t i = 0; i < part.patches.size(); ++i) {
         const Patch& p = part.patches[i];
@@ -163,7 +163,7 @@ RegionMap clusterColors(const RgbaImage& image, const ClusterSettings& settings)
     mergeSimilarNeighbours(part, settings.gradientStep);
     foldFringes(part, smooth, settings.gradientStep);
     absorbSpeckles(part, settings.filterSpeckle);
-    return toRegionMap(part);
+    return toRegionMap(std::move(part));
 }
 
 } // namespace vtracer

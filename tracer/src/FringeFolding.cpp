@@ -12,7 +12,10 @@ namespace {
 constexpr long long kSmallPatch = 64;
 // Colour distance within which a fringe counts as its neighbour's colour.
 constexpr int kMinTolerance = 24;
+// Folded pixels wait as -2 - label, so that a pixel no flat patch reaches
+// can go back to what it was.
 constexpr int32_t kUnassigned = -2;
+bool unassigned(int32_t label) { return label <= kUnassigned; }
 constexpr int kRounds = 3;
 
 struct Colour { double r, g, b; };
@@ -150,9 +153,8 @@ std::vector<char> explainedFringes(const Partition& part, const std::vector<char
 // patch whose edge reaches them.
 void growInto(Partition& part, const RgbaImage& image, const std::vector<char>& folded) {
     const int w = part.width, h = part.height;
-    std::vector<int32_t> original = part.labels;
     for (int32_t& l : part.labels)
-        if (l >= 0 && folded[size_t(l)]) l = kUnassigned;
+        if (l >= 0 && folded[size_t(l)]) l = kUnassigned - l;
     struct Entry {
         double d;
         uint32_t pixel;
@@ -167,7 +169,7 @@ void growInto(Partition& part, const RgbaImage& image, const std::vector<char>& 
             const int nx = x + dx, ny = y + dy;
             if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
             const size_t j = size_t(ny) * w + nx;
-            if (part.labels[j] == kUnassigned)
+            if (unassigned(part.labels[j]))
                 queue.push({distance(pixelColour(image, j), means[size_t(patch)]), uint32_t(j), patch});
         }
     };
@@ -177,15 +179,15 @@ void growInto(Partition& part, const RgbaImage& image, const std::vector<char>& 
     while (!queue.empty()) {
         const Entry e = queue.top();
         queue.pop();
-        if (part.labels[e.pixel] != kUnassigned) continue;
+        if (!unassigned(part.labels[e.pixel])) continue;
         part.labels[e.pixel] = e.patch;
         const int x = int(e.pixel % uint32_t(w)), y = int(e.pixel / uint32_t(w));
         part.patches[size_t(e.patch)].addPixel(x, y);
         offer(x, y, e.patch);
     }
     // A fringe with no flat patch in reach stays what it was.
-    for (size_t i = 0; i < part.labels.size(); ++i)
-        if (part.labels[i] == kUnassigned) part.labels[i] = original[i];
+    for (int32_t& l : part.labels)
+        if (unassigned(l)) l = kUnassigned - l;
 }
 
 } // namespace

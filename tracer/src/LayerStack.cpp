@@ -10,14 +10,16 @@ namespace {
 // Two pixels reach any pixel of the 3 x 3 block around a pixel of the region.
 constexpr int kUnderlap = 2;
 
-// Marks the cells of `inside` that cannot be reached from the box's border
-// without crossing an `inside` cell (4-connected): the holes of the shape.
-std::vector<unsigned char> enclosedCells(const std::vector<unsigned char>& inside, int w, int h) {
-    std::vector<unsigned char> outside(inside.size(), 0);
+// Flags per cell of a layer's box, kept in one byte to touch little memory.
+enum : unsigned char { kOwn = 1, kOutside = 2, kNearInRow = 4, kNear = 8 };
+
+// Flags the cells that can be reached from the box's border without crossing
+// an own cell (4-connected); the other cells that are not own are holes.
+void floodOutside(std::vector<unsigned char>& cells, int w, int h) {
     std::deque<std::pair<int, int>> queue;
     auto reach = [&](int x, int y) {
-        const size_t i = size_t(y) * w + x;
-        if (!inside[i] && !outside[i]) { outside[i] = 1; queue.emplace_back(x, y); }
+        unsigned char& c = cells[size_t(y) * w + x];
+        if (!(c & (kOwn | kOutside))) { c |= kOutside; queue.emplace_back(x, y); }
     };
     for (int x = 0; x < w; ++x) { reach(x, 0); reach(x, h - 1); }
     for (int y = 0; y < h; ++y) { reach(0, y); reach(w - 1, y); }
@@ -29,23 +31,21 @@ std::vector<unsigned char> enclosedCells(const std::vector<unsigned char>& insid
         if (y > 0) reach(x, y - 1);
         if (y + 1 < h) reach(x, y + 1);
     }
-    std::vector<unsigned char> enclosed(inside.size());
-    for (size_t i = 0; i < inside.size(); ++i) enclosed[i] = !inside[i] && !outside[i];
-    return enclosed;
 }
 
-// Cells within `radius` (chessboard distance) of a set cell.
-std::vector<unsigned char> dilated(const std::vector<unsigned char>& cells, int w, int h, int radius) {
-    std::vector<unsigned char> rows(cells.size(), 0), out(cells.size(), 0);
+// Flags the cells within `radius` (chessboard distance) of an own cell.
+void flagNear(std::vector<unsigned char>& cells, int w, int h, int radius) {
+    for (int y = 0; y < h; ++y) {
+        unsigned char* row = &cells[size_t(y) * w];
+        for (int x = 0; x < w; ++x)
+            if (row[x] & kOwn)
+                for (int nx = std::max(0, x - radius); nx <= std::min(w - 1, x + radius); ++nx) row[nx] |= kNearInRow;
+    }
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            for (int d = -radius; d <= radius && !rows[size_t(y) * w + x]; ++d)
-                rows[size_t(y) * w + x] = x + d >= 0 && x + d < w && cells[size_t(y) * w + x + d];
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            for (int d = -radius; d <= radius && !out[size_t(y) * w + x]; ++d)
-                out[size_t(y) * w + x] = y + d >= 0 && y + d < h && rows[size_t(y + d) * w + x];
-    return out;
+            if (cells[size_t(y) * w + x] & kNearInRow)
+                for (int ny = std::max(0, y - radius); ny <= std::min(h - 1, y + radius); ++ny)
+                    cells[size_t(ny) * w + x] |= kNear;
 }
 
 } // namespace
@@ -70,21 +70,23 @@ Layer stackedLayer(const RegionMap& map, const RgbaImage& image, const std::vect
     const int x0 = std::max(0, r.minX - kUnderlap), y0 = std::max(0, r.minY - kUnderlap);
     const int x1 = std::min(map.width - 1, r.maxX + kUnderlap), y1 = std::min(map.height - 1, r.maxY + kUnderlap);
     const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-    std::vector<unsigned char> own(size_t(w) * h, 0);
+    std::vector<unsigned char> cells(size_t(w) * h, 0);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) own[size_t(y) * w + x] = map.labels[size_t(y + y0) * map.width + x + x0] == index;
-    const auto enclosed = enclosedCells(own, w, h);
-    const auto near = dilated(own, w, h, kUnderlap);
+        for (int x = 0; x < w; ++x)
+            if (map.labels[size_t(y + y0) * map.width + x + x0] == index) cells[size_t(y) * w + x] = kOwn;
+    floodOutside(cells, w, h);
+    flagNear(cells, w, h, kUnderlap);
     Layer layer{{w, h, std::vector<unsigned char>(size_t(w) * h, 0)}, x0, y0};
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const size_t i = size_t(y) * w + x;
+            const unsigned char c = cells[i];
+            if (c & kOwn) { layer.mask.filled[i] = 1; continue; }
             const int32_t label = map.labels[size_t(y + y0) * map.width + x + x0];
             // Only under what is painted later: the layers below are already down.
             const bool later = label >= 0 && rank[size_t(label)] > rank[size_t(index)];
-            const bool opaqueHole = enclosed[i] && image.at(x + x0, y + y0)[3] >= kOpaqueAlpha &&
-                                    (label < 0 || rank[size_t(label)] > rank[size_t(index)]);
-            layer.mask.filled[i] = own[i] || (later && near[i]) || opaqueHole;
+            const bool hole = !(c & kOutside) && image.at(x + x0, y + y0)[3] >= kOpaqueAlpha;
+            layer.mask.filled[i] = later && ((c & kNear) || hole);
         }
     }
     return layer;

@@ -5,12 +5,11 @@
 #include "tracer/src/ColorRegions.h"
 #include "tracer/src/LayerStack.h"
 #include "tracer/src/ShapeTracer.h"
+#include "tracer/src/SpeckleFilter.h"
 #include "tracer/src/SvgDocument.h"
 
 namespace vtracer {
 namespace {
-
-int speckleArea(int speckle) { return speckle > 1 ? speckle * speckle - 1 : 0; }
 
 TraceResult traceBlackAndWhite(const RgbaImage& image, const TraceOptions& options) {
     BitMask mask{image.width, image.height, std::vector<unsigned char>(size_t(image.width) * image.height)};
@@ -24,8 +23,9 @@ TraceResult traceBlackAndWhite(const RgbaImage& image, const TraceOptions& optio
             mask.filled[size_t(y) * image.width + x] = a >= kOpaqueAlpha && luma < 128;
         }
     }
+    removeSpecks(mask, options.filterSpeckle);
     std::vector<std::string> shapes;
-    if (!traceShapes(mask, {options.mode, speckleArea(options.filterSpeckle)}, 0, 0, shapes))
+    if (!traceShapes(mask, {options.mode, 0}, 0, 0, shapes))
         return {false, {}, "out of memory while tracing", 0};
     SvgDocument svg(image.width, image.height);
     for (const auto& d : shapes) svg.addPath(0, 0, 0, d);
