@@ -95,12 +95,29 @@ void mergeSimilarNeighbours(Partition& part, int gradientStep) {
     compact(part, regions, std::vector<char>(patches.size(), 0));
 }
 
+// Whether a small patch is part of a group of its kind: a patch of nearly its
+// colour lies within `reach` pixels. Letters of small text stand in such
+// groups, a speck of dust stands alone.
+bool hasKinNearby(const std::vector<Patch>& patches, uint32_t r, int reach, double sameColour) {
+    const Patch& p = patches[r];
+    for (uint32_t k = 0; k < patches.size(); ++k) {
+        const Patch& q = patches[k];
+        if (k == r || q.minX > p.maxX + reach || q.maxX < p.minX - reach || q.minY > p.maxY + reach ||
+            q.maxY < p.minY - reach)
+            continue;
+        if (p.distance(q) < sameColour) return true;
+    }
+    return false;
+}
+
 // Patches smaller than `speckle` on both sides join their most similar
 // neighbour, smallest first; a speckle with no opaque neighbour is dropped.
-void absorbSpeckles(Partition& part, int speckle) {
+// A small patch that stands out from all its neighbours and has kin nearby
+// (small text), and is not tiny even for a speckle, is a shape.
+void absorbSpeckles(Partition& part, int speckle, int gradientStep) {
     if (speckle <= 1) return;
     std::vector<Patch>& patches = part.patches;
-    auto isSpeckle = [&](uint32_t r) {
+    auto small = [&](uint32_t r) {
         return patches[r].maxX - patches[r].minX + 1 < speckle && patches[r].maxY - patches[r].minY + 1 < speckle;
     };
     std::vector<std::vector<uint32_t>> neighbours(patches.size());
@@ -110,6 +127,18 @@ void absorbSpeckles(Partition& part, int speckle) {
     }
     DisjointSets regions(patches.size());
     std::vector<char> dropped(patches.size(), 0);
+    const double contrast = 2.0 * std::max(gradientStep, 1), sameColour = std::max(gradientStep, 1);
+    std::vector<char> kept(patches.size(), 0);
+    for (uint32_t r = 0; r < patches.size(); ++r) {
+        const Patch& p = patches[r];
+        // Half the speckle size at least on one side: stray edge pixels are not letters.
+        if (!small(r) || neighbours[r].empty() || 2 * std::max(p.maxX - p.minX + 1, p.maxY - p.minY + 1) < speckle)
+            continue;
+        double closest = 1e9;
+        for (uint32_t nb : neighbours[r]) closest = std::min(closest, patches[r].distance(patches[nb]));
+        kept[r] = closest >= contrast && hasKinNearby(patches, r, speckle, sameColour);
+    }
+    auto isSpeckle = [&](uint32_t r) { return small(r) && !kept[r]; };
     std::vector<uint32_t> order;
     for (uint32_t r = 0; r < patches.size(); ++r)
         if (isSpeckle(r)) order.push_back(r);
@@ -162,7 +191,7 @@ RegionMap clusterColors(const RgbaImage& image, const ClusterSettings& settings)
     Partition part = labelComponents(smooth, settings.colorPrecision);
     mergeSimilarNeighbours(part, settings.gradientStep);
     foldFringes(part, smooth, settings.gradientStep);
-    absorbSpeckles(part, settings.filterSpeckle);
+    absorbSpeckles(part, settings.filterSpeckle, settings.gradientStep);
     return toRegionMap(std::move(part));
 }
 

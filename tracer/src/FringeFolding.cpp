@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <queue>
 
 namespace vtracer {
@@ -29,15 +30,51 @@ Colour pixelColour(const RgbaImage& image, size_t i) {
 
 double distance(Colour a, Colour b) { return std::hypot(a.r - b.r, a.g - b.g, a.b - b.b); }
 
-// Whether `c` is a blend of two clearly different colours: near the segment
-// between them and not at either end.
-bool blendOf(Colour c, Colour a, Colour b, double tolerance) {
+// Where `c` lies as a blend of two clearly different colours: its position
+// 0..1 from a to b, or nothing when it is not near the segment between them
+// or sits at either end.
+std::optional<double> blendPosition(Colour c, Colour a, Colour b, double tolerance) {
     const Colour ab{b.r - a.r, b.g - a.g, b.b - a.b};
     const double length = distance(a, b);
-    if (length < 2 * tolerance) return false;
+    if (length < 2 * tolerance) return std::nullopt;
     const double t = ((c.r - a.r) * ab.r + (c.g - a.g) * ab.g + (c.b - a.b) * ab.b) / (length * length);
-    if (t < 0.1 || t > 0.9) return false;
-    return distance(c, {a.r + t * ab.r, a.g + t * ab.g, a.b + t * ab.b}) <= tolerance + 0.1 * length;
+    if (t < 0.1 || t > 0.9) return std::nullopt;
+    if (distance(c, {a.r + t * ab.r, a.g + t * ab.g, a.b + t * ab.b}) > tolerance + 0.1 * length) return std::nullopt;
+    return t;
+}
+
+// Shared pixel sides between patches.
+struct Contact {
+    uint32_t neighbour;
+    uint32_t sides;
+};
+using Contacts = std::vector<std::vector<Contact>>;
+
+Contacts contactsOf(const Partition& part) {
+    const int w = part.width, h = part.height;
+    std::vector<std::pair<uint32_t, uint32_t>> sides;  // (patch, neighbour) once per shared side
+    auto note = [&](int32_t a, int32_t b) {
+        if (a >= 0 && b >= 0 && a != b) {
+            sides.emplace_back(uint32_t(a), uint32_t(b));
+            sides.emplace_back(uint32_t(b), uint32_t(a));
+        }
+    };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int32_t here = part.labels[size_t(y) * w + x];
+            if (x + 1 < w) note(here, part.labels[size_t(y) * w + x + 1]);
+            if (y + 1 < h) note(here, part.labels[size_t(y + 1) * w + x]);
+        }
+    }
+    std::sort(sides.begin(), sides.end());
+    Contacts contacts(part.patches.size());
+    for (size_t i = 0; i < sides.size();) {
+        size_t k = i;
+        while (k < sides.size() && sides[k] == sides[i]) ++k;
+        contacts[sides[i].first].push_back({sides[i].second, uint32_t(k - i)});
+        i = k;
+    }
+    return contacts;
 }
 
 // Thin patches (at least half their pixels on their edge) and small ones.
@@ -62,70 +99,70 @@ std::vector<char> fringeCandidates(const Partition& part) {
     return candidate;
 }
 
+// A fringe is a step between its two colours: much of its edge meets the
+// lighter side and much the darker one. A thin stroke in a blended colour
+// (a faint glyph stem) meets mostly one side and is kept.
+bool betweenItsSides(const Partition& part, const std::vector<Contact>& around, Colour a, Colour b, double t) {
+    const Colour ab{b.r - a.r, b.g - a.g, b.b - a.b};
+    const double length2 = ab.r * ab.r + ab.g * ab.g + ab.b * ab.b;
+    long long lower = 0, upper = 0, total = 0;
+    for (const Contact& contact : around) {
+        const Colour q = meanOf(part.patches[contact.neighbour]);
+        const double tq = ((q.r - a.r) * ab.r + (q.g - a.g) * ab.g + (q.b - a.b) * ab.b) / length2;
+        total += contact.sides;
+        if (tq < t) lower += contact.sides;
+        else if (tq > t) upper += contact.sides;
+    }
+    return lower * 5 >= total && upper * 5 >= total;
+}
+
 // Candidates whose colour is a blend of two anchors among their neighbours,
 // or close to a plainly flat neighbour (compression noise). Anchors are looked
 // for one step across other candidates too: a wide fringe breaks into several
 // bands of in-between colours.
-void foldExplained(const Partition& part, const std::vector<std::vector<uint32_t>>& neighbours,
-                   const std::vector<char>& candidate, const std::vector<char>& anchor, int gradientStep,
-                   std::vector<char>& folded) {
+void foldExplained(const Partition& part, const Contacts& contacts, const std::vector<char>& candidate,
+                   const std::vector<char>& anchor, int gradientStep, std::vector<char>& folded) {
     const double tolerance = std::max(gradientStep, kMinTolerance);
     std::vector<uint32_t> near;
     for (uint32_t p = 0; p < part.patches.size(); ++p) {
         if (!candidate[p] || folded[p]) continue;
         const Colour c = meanOf(part.patches[p]);
         near.clear();
-        for (uint32_t nb : neighbours[p]) {
-            if (!candidate[nb] && distance(c, meanOf(part.patches[nb])) <= tolerance) folded[p] = 1;
-            if (anchor[nb]) near.push_back(nb);
+        for (const Contact& nb : contacts[p]) {
+            if (!candidate[nb.neighbour] && distance(c, meanOf(part.patches[nb.neighbour])) <= tolerance) folded[p] = 1;
+            if (anchor[nb.neighbour]) near.push_back(nb.neighbour);
             else
-                for (uint32_t far : neighbours[nb])
-                    if (anchor[far]) near.push_back(far);
+                for (const Contact& far : contacts[nb.neighbour])
+                    if (anchor[far.neighbour]) near.push_back(far.neighbour);
         }
         std::sort(near.begin(), near.end());
         near.erase(std::unique(near.begin(), near.end()), near.end());
-        for (size_t i = 0; i < near.size() && !folded[p]; ++i)
-            for (size_t j = i + 1; j < near.size() && !folded[p]; ++j)
-                folded[p] = blendOf(c, meanOf(part.patches[near[i]]), meanOf(part.patches[near[j]]), tolerance);
+        for (size_t i = 0; i < near.size() && !folded[p]; ++i) {
+            for (size_t j = i + 1; j < near.size() && !folded[p]; ++j) {
+                const Colour a = meanOf(part.patches[near[i]]), b = meanOf(part.patches[near[j]]);
+                const auto t = blendPosition(c, a, b, tolerance);
+                folded[p] = t && betweenItsSides(part, contacts[p], a, b, *t);
+            }
+        }
     }
 }
 
 // Compression noise also leaves larger blotches inside a flat area: a patch
 // that one neighbour nearly surrounds and whose colour is close to that
 // neighbour's is the neighbour.
-void foldNoiseIslands(const Partition& part, int gradientStep, std::vector<char>& folded) {
-    const int w = part.width, h = part.height;
-    std::vector<std::pair<uint32_t, uint32_t>> contacts;  // (patch, neighbour) per shared pixel side
-    auto note = [&](int32_t a, int32_t b) {
-        if (a >= 0 && b >= 0 && a != b) {
-            contacts.emplace_back(uint32_t(a), uint32_t(b));
-            contacts.emplace_back(uint32_t(b), uint32_t(a));
-        }
-    };
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const int32_t here = part.labels[size_t(y) * w + x];
-            if (x + 1 < w) note(here, part.labels[size_t(y) * w + x + 1]);
-            if (y + 1 < h) note(here, part.labels[size_t(y + 1) * w + x]);
-        }
-    }
-    std::sort(contacts.begin(), contacts.end());
+void foldNoiseIslands(const Partition& part, const Contacts& contacts, int gradientStep, std::vector<char>& folded) {
     const double tolerance = std::max(gradientStep, kMinTolerance);
-    for (size_t i = 0; i < contacts.size();) {
-        const uint32_t p = contacts[i].first;
-        size_t total = 0, best = 0;
-        uint32_t main = p;
-        for (size_t j = i; j < contacts.size() && contacts[j].first == p;) {
-            size_t k = j;
-            while (k < contacts.size() && contacts[k] == contacts[j]) ++k;
-            total += k - j;
-            if (k - j > best) { best = k - j; main = contacts[j].second; }
-            j = k;
+    for (uint32_t p = 0; p < part.patches.size(); ++p) {
+        uint32_t total = 0;
+        const Contact* main = nullptr;
+        for (const Contact& c : contacts[p]) {
+            total += c.sides;
+            if (!main || c.sides > main->sides) main = &c;
         }
-        i += total;
+        if (!main) continue;
         const Patch& patch = part.patches[p];
-        const Patch& around = part.patches[main];
-        if (!folded[main] && best * 4 >= total * 3 && around.weight > 4 * patch.weight &&
+        const Patch& around = part.patches[main->neighbour];
+        if (!folded[main->neighbour] && main->sides * 4 >= total * 3 && around.weight > 4 * patch.weight &&
             patch.distance(around) <= tolerance)
             folded[p] = 1;
     }
@@ -135,17 +172,13 @@ void foldNoiseIslands(const Partition& part, int gradientStep, std::vector<char>
 // patches that stayed (strokes, small glyphs) anchor the fringes around them.
 std::vector<char> explainedFringes(const Partition& part, const std::vector<char>& candidate, int gradientStep) {
     const size_t n = part.patches.size();
-    std::vector<std::vector<uint32_t>> neighbours(n);
-    for (auto [a, b] : adjacentPairs(part)) {
-        neighbours[a].push_back(b);
-        neighbours[b].push_back(a);
-    }
+    const Contacts contacts = contactsOf(part);
     std::vector<char> folded(n, 0), anchor(n);
     for (size_t p = 0; p < n; ++p) anchor[p] = !candidate[p];
-    foldExplained(part, neighbours, candidate, anchor, gradientStep, folded);
+    foldExplained(part, contacts, candidate, anchor, gradientStep, folded);
     for (size_t p = 0; p < n; ++p) anchor[p] = !folded[p];
-    foldExplained(part, neighbours, candidate, anchor, gradientStep, folded);
-    foldNoiseIslands(part, gradientStep, folded);
+    foldExplained(part, contacts, candidate, anchor, gradientStep, folded);
+    foldNoiseIslands(part, contacts, gradientStep, folded);
     return folded;
 }
 
