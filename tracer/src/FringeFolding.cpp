@@ -38,7 +38,7 @@ std::optional<double> blendPosition(Colour c, Colour a, Colour b, double toleran
     const double length = distance(a, b);
     if (length < 2 * tolerance) return std::nullopt;
     const double t = ((c.r - a.r) * ab.r + (c.g - a.g) * ab.g + (c.b - a.b) * ab.b) / (length * length);
-    if (t < 0.1 || t > 0.9) return std::nullopt;
+    if (t < 0.04 || t > 0.96) return std::nullopt;
     if (distance(c, {a.r + t * ab.r, a.g + t * ab.g, a.b + t * ab.b}) > tolerance + 0.1 * length) return std::nullopt;
     return t;
 }

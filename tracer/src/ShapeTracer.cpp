@@ -60,20 +60,38 @@ void collectShapes(const potrace_path_t* outline, const OutlineWriter& writer, s
     }
 }
 
-// The mask at kScale cells per pixel. Pixels that touch only at a corner are
-// joined by a bridge of two cells, so that a one-pixel diagonal line stays one
-// stroke instead of a row of dots.
+// The mask at kScale cells per pixel. On the doubled grid a staircase edge
+// has steps of two cells, more than the tracer straightens, so the corner
+// cell of each step is given to the other side: a digitised curve becomes a
+// smooth one again. A corner whose two sides run on straight (a bar's square
+// end) is kept. Pixels that touch only at a corner are joined by a bridge of
+// two cells, so that a one-pixel diagonal line stays one stroke.
 class CellBitmap {
 public:
     explicit CellBitmap(const BitMask& mask)
         : width_(mask.width * kScale), height_(mask.height * kScale), wordsPerLine_((width_ + kWordBits - 1) / kWordBits),
           words_(size_t(wordsPerLine_) * size_t(height_), 0) {
-        auto filled = [&](int x, int y) { return mask.filled[size_t(y) * mask.width + x] != 0; };
-        for (int y = 0; y < mask.height; ++y)
-            for (int x = 0; x < mask.width; ++x)
-                if (filled(x, y))
-                    for (int cy = 0; cy < kScale; ++cy)
-                        for (int cx = 0; cx < kScale; ++cx) set(x * kScale + cx, y * kScale + cy);
+        auto filled = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < mask.width && y < mask.height && mask.filled[size_t(y) * mask.width + x] != 0;
+        };
+        // Along the bitmap's edge, the edge of the picture, nothing is cut.
+        auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < mask.width && y < mask.height; };
+        for (int y = 0; y < mask.height; ++y) {
+            for (int x = 0; x < mask.width; ++x) {
+                const bool v = filled(x, y);
+                for (int cy = 0; cy < kScale; ++cy) {
+                    for (int cx = 0; cx < kScale; ++cx) {
+                        // The corner's two side neighbours, its diagonal one, and
+                        // the pixels beyond the sides where a staircase goes on.
+                        const int sx = cx ? 1 : -1, sy = cy ? 1 : -1;
+                        const bool step = inside(x + sx, y + sy) && filled(x + sx, y) != v && filled(x, y + sy) != v &&
+                                          filled(x + sx, y + sy) != v &&
+                                          (filled(x + sx, y - sy) == v || filled(x - sx, y + sy) == v);
+                        if (v != step) set(x * kScale + cx, y * kScale + cy);
+                    }
+                }
+            }
+        }
         for (int y = 0; y + 1 < mask.height; ++y) {
             for (int x = 0; x + 1 < mask.width; ++x) {
                 const bool a = filled(x, y), b = filled(x + 1, y), c = filled(x, y + 1), d = filled(x + 1, y + 1);
