@@ -81,12 +81,14 @@ public:
                 const bool v = filled(x, y);
                 for (int cy = 0; cy < kScale; ++cy) {
                     for (int cx = 0; cx < kScale; ++cx) {
-                        // The corner's two side neighbours, its diagonal one, and
-                        // the pixels beyond the sides where a staircase goes on.
+                        // The corner's two side neighbours and its diagonal one are
+                        // the other side's; beyond a side a solid staircase goes on
+                        // (a one-pixel diagonal line is no staircase).
                         const int sx = cx ? 1 : -1, sy = cy ? 1 : -1;
                         const bool step = inside(x + sx, y + sy) && filled(x + sx, y) != v && filled(x, y + sy) != v &&
                                           filled(x + sx, y + sy) != v &&
-                                          (filled(x + sx, y - sy) == v || filled(x - sx, y + sy) == v);
+                                          ((filled(x + sx, y - sy) == v && filled(x, y - sy) == v) ||
+                                           (filled(x - sx, y + sy) == v && filled(x - sx, y) == v));
                         if (v != step) set(x * kScale + cx, y * kScale + cy);
                     }
                 }
