@@ -21,26 +21,30 @@ Partition labelComponents(const RgbaImage& image, int colorPrecision) {
     const int w = image.width, h = image.height;
     const size_t n = size_t(w) * size_t(h);
     const uint8_t mask = uint8_t(0xFF << (8 - std::clamp(colorPrecision, 1, 8)));
-    auto key = [&](int x, int y) {
-        const uint8_t* p = image.at(x, y);
-        return (uint32_t(p[0] & mask) << 16) | (uint32_t(p[1] & mask) << 8) | uint32_t(p[2] & mask);
-    };
+    constexpr uint32_t kClear = 0xFFFFFFFF;  // no quantised colour has this key
+    std::vector<uint32_t> keys(n);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = image.at(x, y);
+            keys[size_t(y) * w + x] = p[3] < kOpaqueAlpha ? kClear
+                                                          : (uint32_t(p[0] & mask) << 16) | (uint32_t(p[1] & mask) << 8) |
+                                                                uint32_t(p[2] & mask);
+        }
+    }
     DisjointSets pixels(n);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            if (!opaque(image, x, y)) continue;
-            const uint32_t k = key(x, y);
-            const uint32_t i = uint32_t(size_t(y) * w + x);
-            auto joinIfSame = [&](int nx, int ny) {
-                if (nx >= 0 && nx < w && opaque(image, nx, ny) && key(nx, ny) == k)
-                    pixels.join(uint32_t(size_t(ny) * w + nx), i);
-            };
-            if (x > 0) joinIfSame(x - 1, y);
-            if (y > 0) {
-                joinIfSame(x - 1, y - 1);
-                joinIfSame(x, y - 1);
-                joinIfSame(x + 1, y - 1);
-            }
+            const size_t i = size_t(y) * w + x;
+            const uint32_t k = keys[i];
+            if (k == kClear) continue;
+            const bool left = x > 0 && keys[i - 1] == k, up = y > 0 && keys[i - w] == k;
+            if (left) pixels.join(uint32_t(i - 1), uint32_t(i));
+            if (up) pixels.join(uint32_t(i - w), uint32_t(i));
+            if (y == 0) continue;
+            // A diagonal neighbour needs its own join only where no side
+            // neighbour of the same colour links the two already.
+            if (x > 0 && !left && !up && keys[i - w - 1] == k) pixels.join(uint32_t(i - w - 1), uint32_t(i));
+            if (x + 1 < w && !up && keys[i + 1] != k && keys[i - w + 1] == k) pixels.join(uint32_t(i - w + 1), uint32_t(i));
         }
     }
     Partition part{w, h, std::vector<int32_t>(n, -1), {}};

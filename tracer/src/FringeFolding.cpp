@@ -206,9 +206,21 @@ void growInto(Partition& part, const RgbaImage& image, const std::vector<char>& 
                 queue.push({distance(pixelColour(image, j), means[size_t(patch)]), uint32_t(j), patch});
         }
     };
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (const int32_t l = part.labels[size_t(y) * w + x]; l >= 0) offer(x, y, l);
+    // Seeds: the kept pixels beside the folded ones.
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (!unassigned(part.labels[size_t(y) * w + x])) continue;
+            for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                const int32_t l = part.labels[size_t(ny) * w + nx];
+                if (l >= 0) {
+                    const size_t j = size_t(y) * w + x;
+                    queue.push({distance(pixelColour(image, j), means[size_t(l)]), uint32_t(j), l});
+                }
+            }
+        }
+    }
     while (!queue.empty()) {
         const Entry e = queue.top();
         queue.pop();

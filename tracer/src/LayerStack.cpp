@@ -1,7 +1,6 @@
 #include "tracer/src/LayerStack.h"
 
 #include <algorithm>
-#include <deque>
 #include <numeric>
 
 namespace vtracer {
@@ -16,16 +15,16 @@ enum : unsigned char { kOwn = 1, kOutside = 2, kNearInRow = 4, kNear = 8 };
 // Flags the cells that can be reached from the box's border without crossing
 // an own cell (4-connected); the other cells that are not own are holes.
 void floodOutside(std::vector<unsigned char>& cells, int w, int h) {
-    std::deque<std::pair<int, int>> queue;
+    std::vector<std::pair<int, int>> stack;
     auto reach = [&](int x, int y) {
         unsigned char& c = cells[size_t(y) * w + x];
-        if (!(c & (kOwn | kOutside))) { c |= kOutside; queue.emplace_back(x, y); }
+        if (!(c & (kOwn | kOutside))) { c |= kOutside; stack.emplace_back(x, y); }
     };
     for (int x = 0; x < w; ++x) { reach(x, 0); reach(x, h - 1); }
     for (int y = 0; y < h; ++y) { reach(0, y); reach(w - 1, y); }
-    while (!queue.empty()) {
-        auto [x, y] = queue.front();
-        queue.pop_front();
+    while (!stack.empty()) {
+        auto [x, y] = stack.back();
+        stack.pop_back();
         if (x > 0) reach(x - 1, y);
         if (x + 1 < w) reach(x + 1, y);
         if (y > 0) reach(x, y - 1);
@@ -76,19 +75,19 @@ Layer stackedLayer(const RegionMap& map, const RgbaImage& image, const std::vect
             if (map.labels[size_t(y + y0) * map.width + x + x0] == index) cells[size_t(y) * w + x] = kOwn;
     floodOutside(cells, w, h);
     flagNear(cells, w, h, kUnderlap);
-    Layer layer{{w, h, std::vector<unsigned char>(size_t(w) * h, 0)}, x0, y0};
+    // The flags turn into the mask in place: one picture-sized buffer less.
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * w + x;
-            const unsigned char c = cells[i];
-            if (c & kOwn) { layer.mask.filled[i] = 1; continue; }
+            unsigned char& c = cells[size_t(y) * w + x];
+            if (c & kOwn) { c = 1; continue; }
             const int32_t label = map.labels[size_t(y + y0) * map.width + x + x0];
             // Only under what is painted later: the layers below are already down.
             const bool later = label >= 0 && rank[size_t(label)] > rank[size_t(index)];
             const bool hole = !(c & kOutside) && image.at(x + x0, y + y0)[3] >= kOpaqueAlpha;
-            layer.mask.filled[i] = later && ((c & kNear) || hole);
+            c = later && ((c & kNear) || hole);
         }
     }
+    Layer layer{{w, h, std::move(cells)}, x0, y0};
     return layer;
 }
 

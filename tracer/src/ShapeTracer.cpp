@@ -71,14 +71,25 @@ public:
     explicit CellBitmap(const BitMask& mask)
         : width_(mask.width * kScale), height_(mask.height * kScale), wordsPerLine_((width_ + kWordBits - 1) / kWordBits),
           words_(size_t(wordsPerLine_) * size_t(height_), 0) {
-        auto filled = [&](int x, int y) {
-            return x >= 0 && y >= 0 && x < mask.width && y < mask.height && mask.filled[size_t(y) * mask.width + x] != 0;
-        };
+        // A border of empty pixels around the mask spares bounds checks.
+        const int pw = mask.width + 2;
+        std::vector<unsigned char> padded(size_t(pw) * (mask.height + 2), 0);
+        for (int y = 0; y < mask.height; ++y)
+            for (int x = 0; x < mask.width; ++x)
+                padded[size_t(y + 1) * pw + x + 1] = mask.filled[size_t(y) * mask.width + x] != 0;
+        auto filled = [&](int x, int y) { return padded[size_t(y + 1) * pw + x + 1] != 0; };
         // Along the bitmap's edge, the edge of the picture, nothing is cut.
         auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < mask.width && y < mask.height; };
         for (int y = 0; y < mask.height; ++y) {
             for (int x = 0; x < mask.width; ++x) {
                 const bool v = filled(x, y);
+                const bool plain = filled(x - 1, y) == v && filled(x + 1, y) == v && filled(x, y - 1) == v &&
+                                   filled(x, y + 1) == v;
+                if (plain) {  // no side differs: no corner to cut or bridge, the common case
+                    if (v)
+                        for (int c = 0; c < kScale * kScale; ++c) set(x * kScale + c % kScale, y * kScale + c / kScale);
+                    continue;
+                }
                 for (int cy = 0; cy < kScale; ++cy) {
                     for (int cx = 0; cx < kScale; ++cx) {
                         // The corner's two side neighbours and its diagonal one are
@@ -92,14 +103,13 @@ public:
                         if (v != step) set(x * kScale + cx, y * kScale + cy);
                     }
                 }
-            }
-        }
-        for (int y = 0; y + 1 < mask.height; ++y) {
-            for (int x = 0; x + 1 < mask.width; ++x) {
-                const bool a = filled(x, y), b = filled(x + 1, y), c = filled(x, y + 1), d = filled(x + 1, y + 1);
+                // The 2 x 2 block below right of this pixel, touching only at a corner.
+                const bool a = v, b = filled(x + 1, y), c = filled(x, y + 1), d = filled(x + 1, y + 1);
                 const int mx = (x + 1) * kScale, my = (y + 1) * kScale;  // the shared corner
-                if (a && d && !b && !c) { set(mx, my - 1); set(mx - 1, my); }
-                if (b && c && !a && !d) { set(mx - 1, my - 1); set(mx, my); }
+                if (x + 1 < mask.width && y + 1 < mask.height) {
+                    if (a && d && !b && !c) { set(mx, my - 1); set(mx - 1, my); }
+                    if (b && c && !a && !d) { set(mx - 1, my - 1); set(mx, my); }
+                }
             }
         }
     }

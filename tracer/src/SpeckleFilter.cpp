@@ -23,10 +23,11 @@ void flipSmallPieces(BitMask& mask, unsigned char value, bool diagonal, int spec
         while (!stack.empty()) {
             const size_t i = stack.back();
             stack.pop_back();
-            piece.push_back(i);
             const int x = int(i % size_t(w)), y = int(i / size_t(w));
             minX = std::min(minX, x); maxX = std::max(maxX, x);
             minY = std::min(minY, y); maxY = std::max(maxY, y);
+            // A piece known to be large is walked to its end but not kept.
+            if (maxX - minX + 1 < speckle && maxY - minY + 1 < speckle) piece.push_back(i);
             touchesBorder = touchesBorder || x == 0 || y == 0 || x == w - 1 || y == h - 1;
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
