@@ -71,15 +71,9 @@ public:
     explicit CellBitmap(const BitMask& mask)
         : width_(mask.width * kScale), height_(mask.height * kScale), wordsPerLine_((width_ + kWordBits - 1) / kWordBits),
           words_(size_t(wordsPerLine_) * size_t(height_), 0) {
-        // A border of empty pixels around the mask spares bounds checks.
-        const int pw = mask.width + 2;
-        std::vector<unsigned char> padded(size_t(pw) * (mask.height + 2), 0);
-        for (int y = 0; y < mask.height; ++y)
-            for (int x = 0; x < mask.width; ++x)
-                padded[size_t(y + 1) * pw + x + 1] = mask.filled[size_t(y) * mask.width + x] != 0;
-        auto filled = [&](int x, int y) { return padded[size_t(y + 1) * pw + x + 1] != 0; };
         // Along the bitmap's edge, the edge of the picture, nothing is cut.
         auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < mask.width && y < mask.height; };
+        auto filled = [&](int x, int y) { return inside(x, y) && mask.filled[size_t(y) * mask.width + x] != 0; };
         for (int y = 0; y < mask.height; ++y) {
             for (int x = 0; x < mask.width; ++x) {
                 const bool v = filled(x, y);
