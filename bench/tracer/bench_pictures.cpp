@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <functional>
+#include <map>
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -19,11 +19,6 @@ bool render(const std::string& dir, const std::string& name, const std::string& 
     std::ofstream(svgPath) << svg;
     if (std::system(("rsvg-convert '" + svgPath + "' -o '" + pngPath + "'").c_str()) != 0) return false;
     return loadPng(pngPath, out);
-}
-
-std::string svgHead(int w, int h) {
-    return "<svg xmlns='http://www.w3.org/2000/svg' width='" + std::to_string(w) + "' height='" + std::to_string(h) +
-           "'>";
 }
 
 // Every pixel snapped to the nearest palette colour: a clean flat logo.
@@ -48,23 +43,63 @@ Picture jpegRoundTrip(const std::string& dir, const Picture& p, int quality) {
     return back;
 }
 
-const std::string kLogoKo =
-    "<rect width='360' height='200' fill='#ffffff'/>"
-    "<rect x='16' y='16' width='328' height='168' rx='18' fill='#c8102e'/>"
-    "<circle cx='70' cy='100' r='36' fill='#ffd23f'/>"
-    "<path d='M52 112 L70 76 L88 112 Z' fill='#14213d'/>"
-    "<text x='120' y='96' font-family='NanumGothic' font-weight='800' font-size='34' fill='#ffffff'>벨모라 커피</text>"
-    "<text x='122' y='140' font-family='DejaVu Sans' font-weight='bold' font-size='22' fill='#ffd23f'>VELMORA</text>";
+// The drawn pictures: name, size and SVG body, rendered with rsvg-convert.
+struct SvgSource {
+    const char* name;
+    int width, height;
+    const char* body;
+};
 
-const std::string kLogoLatin =
-    "<rect width='300' height='300' fill='#fdf6e3'/>"
-    "<circle cx='150' cy='150' r='120' fill='#1d3557'/>"
-    "<circle cx='150' cy='150' r='104' fill='#fdf6e3'/>"
-    "<circle cx='150' cy='150' r='96' fill='#e63946'/>"
-    "<path d='M150 62 L172 120 L234 122 L186 160 L204 220 L150 184 L96 220 L114 160 L66 122 L128 120 Z' "
-    "fill='#fdf6e3'/>"
-    "<text x='150' y='284' text-anchor='middle' font-family='DejaVu Sans' font-weight='bold' font-size='24' "
-    "fill='#1d3557'>BAKERY 빵집</text>";
+const SvgSource kSources[] = {
+    {"logo-ko", 360, 200,
+     "<rect width='360' height='200' fill='#ffffff'/>"
+     "<rect x='16' y='16' width='328' height='168' rx='18' fill='#c8102e'/>"
+     "<circle cx='70' cy='100' r='36' fill='#ffd23f'/>"
+     "<path d='M52 112 L70 76 L88 112 Z' fill='#14213d'/>"
+     "<text x='120' y='96' font-family='NanumGothic' font-weight='800' font-size='34' fill='#ffffff'>벨모라 커피</text>"
+     "<text x='122' y='140' font-family='DejaVu Sans' font-weight='bold' font-size='22' fill='#ffd23f'>VELMORA</text>"},
+    {"logo-latin", 300, 300,
+     "<rect width='300' height='300' fill='#fdf6e3'/>"
+     "<circle cx='150' cy='150' r='120' fill='#1d3557'/>"
+     "<circle cx='150' cy='150' r='104' fill='#fdf6e3'/>"
+     "<circle cx='150' cy='150' r='96' fill='#e63946'/>"
+     "<path d='M150 62 L172 120 L234 122 L186 160 L204 220 L150 184 L96 220 L114 160 L66 122 L128 120 Z' "
+     "fill='#fdf6e3'/>"
+     "<text x='150' y='284' text-anchor='middle' font-family='DejaVu Sans' font-weight='bold' font-size='24' "
+     "fill='#1d3557'>BAKERY 빵집</text>"},
+    {"icons", 256, 128,
+     "<g shape-rendering='crispEdges'><rect width='256' height='128' fill='#ffffff'/>"
+     "<path d='M20 70 L60 30 L100 70 M30 60 L30 110 L90 110 L90 60' fill='none' stroke='#222222' stroke-width='3'/>"
+     "<path d='M120 80 L140 100 L180 40' fill='none' stroke='#2a9d8f' stroke-width='4'/>"
+     "<path d='M200 30 L240 100 L160 100 Z' fill='none' stroke='#e76f51' stroke-width='2'/>"
+     "<rect x='196' y='60' width='8' height='24' fill='#e76f51'/>"
+     "<path d='M10 10 L246 10 M10 118 L246 118' stroke='#264653' stroke-width='1'/></g>"},
+    {"aa-art", 300, 200,
+     "<rect width='300' height='200' fill='#f1faee'/>"
+     "<circle cx='90' cy='100' r='60' fill='#457b9d'/><circle cx='150' cy='90' r='50' fill='#e63946'/>"
+     "<ellipse cx='220' cy='120' rx='60' ry='35' fill='#a8dadc'/>"
+     "<path d='M10 170 C 80 130, 160 210, 290 160' fill='none' stroke='#1d3557' stroke-width='6'/>"
+     "<text x='40' y='40' font-family='Jua' font-size='28' fill='#1d3557'>동네 꽃집 Flowers</text>"},
+    {"logo-alpha", 240, 240,
+     "<circle cx='120' cy='120' r='100' fill='#2a9d8f'/><circle cx='120' cy='120' r='70' fill='#e9c46a'/>"
+     "<path d='M120 70 L150 160 L90 160 Z' fill='#264653'/>"
+     "<text x='120' y='200' text-anchor='middle' font-family='Black Han Sans' font-size='26' "
+     "fill='#ffffff'>카페</text>"},
+    {"gradient-badge", 300, 300,
+     "<defs><radialGradient id='g' cx='0.4' cy='0.35' r='0.7'><stop offset='0' stop-color='#ffe066'/>"
+     "<stop offset='1' stop-color='#f3722c'/></radialGradient><linearGradient id='b' x1='0' x2='1'>"
+     "<stop offset='0' stop-color='#277da1'/><stop offset='1' stop-color='#90be6d'/></linearGradient></defs>"
+     "<rect width='300' height='300' fill='#ffffff'/><circle cx='150' cy='150' r='130' fill='url(#g)'/>"
+     "<rect x='20' y='126' width='260' height='52' fill='url(#b)'/><text x='150' y='162' text-anchor='middle' "
+     "font-family='DejaVu Sans' font-weight='bold' font-size='28' fill='#ffffff'>BEST 최고</text>"},
+    {"small-text", 320, 120,
+     "<rect width='320' height='120' fill='#ffffff'/>"
+     "<text x='8' y='22' font-family='DejaVu Sans' font-size='10' fill='#111111'>Opening hours 9:00-18:00 daily</text>"
+     "<text x='8' y='46' font-family='NanumGothic' font-size='12' fill='#111111'>아메리카노 4,500원 라떼 5,000원</text>"
+     "<text x='8' y='76' font-family='DejaVu Sans' font-size='13' fill='#b00020'>Tel 02-123-4567 velmora.kr</text>"
+     "<text x='8' y='104' font-family='NanumGothic' font-weight='bold' font-size='14' fill='#0b3d91'>"
+     "주문은 카운터에서 해 주세요</text>"},
+};
 
 } // namespace
 
@@ -113,67 +148,33 @@ TestCard makeTestCard() {
 
 bool makePictures(const std::string& dir, std::vector<BenchPicture>& out, TestCard& card, std::string& error) {
     auto fail = [&](const std::string& what) { error = "cannot make " + what; return false; };
-    Picture logoKo, logoLatin, icons, art, alpha, badge, small, photo;
-    if (!render(dir, "logo-ko", svgHead(360, 200) + kLogoKo + "</svg>", logoKo)) return fail("logo-ko");
-    if (!render(dir, "logo-latin", svgHead(300, 300) + kLogoLatin + "</svg>", logoLatin)) return fail("logo-latin");
-    const std::string iconSvg =
-        svgHead(256, 128) + "<g shape-rendering='crispEdges'><rect width='256' height='128' fill='#ffffff'/>"
-        "<path d='M20 70 L60 30 L100 70 M30 60 L30 110 L90 110 L90 60' fill='none' stroke='#222222' stroke-width='3'/>"
-        "<path d='M120 80 L140 100 L180 40' fill='none' stroke='#2a9d8f' stroke-width='4'/>"
-        "<path d='M200 30 L240 100 L160 100 Z' fill='none' stroke='#e76f51' stroke-width='2'/>"
-        "<rect x='196' y='60' width='8' height='24' fill='#e76f51'/>"
-        "<path d='M10 10 L246 10 M10 118 L246 118' stroke='#264653' stroke-width='1'/></g></svg>";
-    if (!render(dir, "icons", iconSvg, icons)) return fail("icons");
-    const std::string artSvg =
-        svgHead(300, 200) + "<rect width='300' height='200' fill='#f1faee'/>"
-        "<circle cx='90' cy='100' r='60' fill='#457b9d'/><circle cx='150' cy='90' r='50' fill='#e63946' "
-        "opacity='1'/><ellipse cx='220' cy='120' rx='60' ry='35' fill='#a8dadc'/>"
-        "<path d='M10 170 C 80 130, 160 210, 290 160' fill='none' stroke='#1d3557' stroke-width='6'/>"
-        "<text x='40' y='40' font-family='Jua' font-size='28' fill='#1d3557'>동네 꽃집 Flowers</text></svg>";
-    if (!render(dir, "aa-art", artSvg, art)) return fail("aa-art");
-    const std::string alphaSvg =
-        svgHead(240, 240) + "<circle cx='120' cy='120' r='100' fill='#2a9d8f'/><circle cx='120' cy='120' r='70' "
-        "fill='#e9c46a'/><path d='M120 70 L150 160 L90 160 Z' fill='#264653'/>"
-        "<text x='120' y='200' text-anchor='middle' font-family='Black Han Sans' font-size='26' "
-        "fill='#ffffff'>카페</text></svg>";
-    if (!render(dir, "logo-alpha", alphaSvg, alpha)) return fail("logo-alpha");
-    const std::string badgeSvg =
-        svgHead(300, 300) + "<defs><radialGradient id='g' cx='0.4' cy='0.35' r='0.7'><stop offset='0' "
-        "stop-color='#ffe066'/><stop offset='1' stop-color='#f3722c'/></radialGradient><linearGradient id='b' "
-        "x1='0' x2='1'><stop offset='0' stop-color='#277da1'/><stop offset='1' stop-color='#90be6d'/>"
-        "</linearGradient></defs><rect width='300' height='300' fill='#ffffff'/><circle cx='150' cy='150' r='130' "
-        "fill='url(#g)'/><rect x='20' y='126' width='260' height='52' fill='url(#b)'/><text x='150' y='162' "
-        "text-anchor='middle' font-family='DejaVu Sans' font-weight='bold' font-size='28' fill='#ffffff'>"
-        "BEST 최고</text></svg>";
-    if (!render(dir, "gradient-badge", badgeSvg, badge)) return fail("gradient-badge");
-    const std::string smallSvg =
-        svgHead(320, 120) + "<rect width='320' height='120' fill='#ffffff'/>"
-        "<text x='8' y='22' font-family='DejaVu Sans' font-size='10' fill='#111111'>Opening hours 9:00-18:00 daily</text>"
-        "<text x='8' y='46' font-family='NanumGothic' font-size='12' fill='#111111'>아메리카노 4,500원 라떼 5,000원</text>"
-        "<text x='8' y='76' font-family='DejaVu Sans' font-size='13' fill='#b00020'>Tel 02-123-4567 velmora.kr</text>"
-        "<text x='8' y='104' font-family='NanumGothic' font-weight='bold' font-size='14' fill='#0b3d91'>"
-        "주문은 카운터에서 해 주세요</text></svg>";
-    if (!render(dir, "small-text", smallSvg, small)) return fail("small-text");
+    std::map<std::string, Picture> drawn;
+    for (const SvgSource& source : kSources) {
+        const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='" + std::to_string(source.width) +
+                                "' height='" + std::to_string(source.height) + "'>" + source.body + "</svg>";
+        if (!render(dir, source.name, svg, drawn[source.name])) return fail(source.name);
+    }
+    Picture photo;
     const std::string photoPath = dir + "/photo-src.png";
-    if (std::system(("/usr/bin/convert -seed 5 -size 320x240 plasma:fractal -blur 0x1.2 -alpha off -depth 8 -type TrueColor "
-                     "'PNG24:" + photoPath + "'").c_str()) != 0 ||
+    if (std::system(("/usr/bin/convert -seed 5 -size 320x240 plasma:fractal -blur 0x1.2 -alpha off -depth 8 "
+                     "-type TrueColor 'PNG24:" + photoPath + "'").c_str()) != 0 ||
         !loadPng(photoPath, photo))
         return fail("photo");
-    Picture logoKoSoft = logoKo;
+    // The two flat logos are the anti-aliased drawings snapped to their palettes.
     out = {
-        {"logo-ko", flatten(logoKo, {{255, 255, 255, 255}, {200, 16, 46, 255}, {255, 210, 63, 255}, {20, 33, 61, 255}}),
-         false},
-        {"logo-latin", flatten(logoLatin, {{253, 246, 227, 255}, {29, 53, 87, 255}, {230, 57, 70, 255}}), false},
-        {"icons", icons, false},
-        {"aa-art", art, true},
-        {"logo-alpha", alpha, true},
-        {"jpeg-logo", jpegRoundTrip(dir, logoKoSoft, 60), true},
-        {"gradient-badge", badge, true},
-        {"small-text", small, true},
-        {"photo", photo, true},
+        {"logo-ko", flatten(drawn["logo-ko"], {{255, 255, 255, 255}, {200, 16, 46, 255}, {255, 210, 63, 255},
+                                               {20, 33, 61, 255}})},
+        {"logo-latin", flatten(drawn["logo-latin"], {{253, 246, 227, 255}, {29, 53, 87, 255}, {230, 57, 70, 255}})},
+        {"icons", drawn["icons"]},
+        {"aa-art", drawn["aa-art"]},
+        {"logo-alpha", drawn["logo-alpha"]},
+        {"jpeg-logo", jpegRoundTrip(dir, drawn["logo-ko"], 60)},
+        {"gradient-badge", drawn["gradient-badge"]},
+        {"small-text", drawn["small-text"]},
+        {"photo", photo},
     };
     card = makeTestCard();
-    out.push_back({"test-card", card.picture, false});
+    out.push_back({"test-card", card.picture});
     return true;
 }
 

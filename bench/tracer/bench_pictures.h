@@ -29,7 +29,6 @@ struct TestCard {
 struct BenchPicture {
     std::string name;
     Picture picture;
-    bool edgesSoft;  // anti-aliased or compressed edges
 };
 
 // The ten kinds of picture a shop traces, made in `workDir` (SVG sources are
