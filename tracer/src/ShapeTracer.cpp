@@ -127,7 +127,7 @@ bool traceShapes(const BitMask& mask, const CurveSettings& settings, int offsetX
     std::unique_ptr<potrace_param_t, decltype(&potrace_param_free)> params(potrace_param_default(),
                                                                           &potrace_param_free);
     if (!params) return false;
-    params->turdsize = settings.minArea * kScale * kScale;
+    params->turdsize = 0;  // specks are judged before tracing, by their size on both sides
     params->turnpolicy = POTRACE_TURNPOLICY_MINORITY;
     // Only the polygon is taken from potrace: corners and curves are ours.
     params->alphamax = 0.0;

@@ -25,7 +25,7 @@ TraceResult traceBlackAndWhite(const RgbaImage& image, const TraceOptions& optio
     }
     removeSpecks(mask, options.filterSpeckle);
     std::vector<std::string> shapes;
-    if (!traceShapes(mask, {options.mode, 0}, 0, 0, shapes))
+    if (!traceShapes(mask, {options.mode}, 0, 0, shapes))
         return {false, {}, "out of memory while tracing", 0};
     SvgDocument svg(image.width, image.height);
     for (const auto& d : shapes) svg.addPath(0, 0, 0, d);
@@ -43,7 +43,7 @@ TraceResult traceColor(const RgbaImage& image, const TraceOptions& options) {
         const Region& r = map.regions[size_t(index)];
         const Layer layer = stackedLayer(map, image, rank, index);
         shapes.clear();
-        if (!traceShapes(layer.mask, {options.mode, 0}, layer.offsetX, layer.offsetY, shapes))
+        if (!traceShapes(layer.mask, {options.mode}, layer.offsetX, layer.offsetY, shapes))
             return {false, {}, "out of memory while tracing", 0};
         for (const auto& d : shapes) svg.addPath(r.r, r.g, r.b, d);
     }
