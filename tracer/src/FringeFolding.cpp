@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <queue>
 
 namespace vtracer {
 namespace {
@@ -196,28 +195,53 @@ std::vector<char> explainedFringes(const Partition& part, const std::vector<char
     return folded;
 }
 
+// Pixels waiting to be handed to a patch, nearest colour first. Colour
+// distances are whole numbers here, so a bucket per distance keeps pushing
+// and taking constant-time.
+class GrowthQueue {
+public:
+    struct Entry {
+        uint32_t pixel;
+        int32_t patch;
+    };
+    void push(double distance, Entry e) {
+        const size_t d = std::min(size_t(std::lround(distance)), buckets_.size() - 1);
+        buckets_[d].push_back(e);
+        lowest_ = std::min(lowest_, d);
+        ++size_;
+    }
+    bool empty() const { return size_ == 0; }
+    Entry pop() {
+        while (buckets_[lowest_].empty()) ++lowest_;
+        const Entry e = buckets_[lowest_].back();
+        buckets_[lowest_].pop_back();
+        --size_;
+        return e;
+    }
+
+private:
+    std::vector<std::vector<Entry>> buckets_ = std::vector<std::vector<Entry>>(kFarthest + 1);
+    size_t lowest_ = kFarthest;
+    size_t size_ = 0;
+    static constexpr size_t kFarthest = 442;  // beyond the RGB cube's diagonal
+};
+
 // Seeded region growing: the folded pixels go, nearest colour first, to the
 // patch whose edge reaches them.
 void growInto(Partition& part, const RgbaImage& image, const std::vector<char>& folded) {
     const int w = part.width, h = part.height;
     for (int32_t& l : part.labels)
         if (l >= 0 && folded[size_t(l)]) l = kUnassigned - l;
-    struct Entry {
-        double d;
-        uint32_t pixel;
-        int32_t patch;
-        bool operator>(const Entry& o) const { return d > o.d; }
-    };
     std::vector<Colour> means(part.patches.size());
     for (size_t p = 0; p < means.size(); ++p) means[p] = meanOf(part.patches[p]);
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+    GrowthQueue queue;
     auto offer = [&](int x, int y, int32_t patch) {
         for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
             const int nx = x + dx, ny = y + dy;
             if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
             const size_t j = size_t(ny) * w + nx;
             if (unassigned(part.labels[j]))
-                queue.push({distance(pixelColour(image, j), means[size_t(patch)]), uint32_t(j), patch});
+                queue.push(distance(pixelColour(image, j), means[size_t(patch)]), {uint32_t(j), patch});
         }
     };
     // Seeds: the kept pixels beside the folded ones.
@@ -230,14 +254,13 @@ void growInto(Partition& part, const RgbaImage& image, const std::vector<char>& 
                 const int32_t l = part.labels[size_t(ny) * w + nx];
                 if (l >= 0) {
                     const size_t j = size_t(y) * w + x;
-                    queue.push({distance(pixelColour(image, j), means[size_t(l)]), uint32_t(j), l});
+                    queue.push(distance(pixelColour(image, j), means[size_t(l)]), {uint32_t(j), l});
                 }
             }
         }
     }
     while (!queue.empty()) {
-        const Entry e = queue.top();
-        queue.pop();
+        const GrowthQueue::Entry e = queue.pop();
         if (!unassigned(part.labels[e.pixel])) continue;
         part.labels[e.pixel] = e.patch;
         const int x = int(e.pixel % uint32_t(w)), y = int(e.pixel / uint32_t(w));
