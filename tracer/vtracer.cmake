@@ -10,6 +10,7 @@ add_library(vtracer_core STATIC
   src/Partition.cpp
   src/ColorRegions.cpp
   src/FringeFolding.cpp
+  src/PixelGrowing.cpp
   src/NoiseFilter.cpp
   src/LayerStack.cpp
   src/CurveFitting.cpp

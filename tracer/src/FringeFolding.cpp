@@ -1,5 +1,7 @@
 #include "tracer/src/FringeFolding.h"
 
+#include "tracer/src/PixelGrowing.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -12,20 +14,11 @@ namespace {
 constexpr long long kSmallPatch = 64;
 // Colour distance within which a fringe counts as its neighbour's colour.
 constexpr int kMinTolerance = 24;
-// Folded pixels wait as -2 - label, so that a pixel no flat patch reaches
-// can go back to what it was.
-constexpr int32_t kUnassigned = -2;
-bool unassigned(int32_t label) { return label <= kUnassigned; }
 constexpr int kRounds = 3;
 
 struct Colour { double r, g, b; };
 
 Colour meanOf(const Patch& p) { return {p.meanR(), p.meanG(), p.meanB()}; }
-
-Colour pixelColour(const RgbaImage& image, size_t i) {
-    const uint8_t* p = &image.pixels[i * 4];
-    return {double(p[0]), double(p[1]), double(p[2])};
-}
 
 double distance(Colour a, Colour b) { return std::hypot(a.r - b.r, a.g - b.g, a.b - b.b); }
 
@@ -40,54 +33,6 @@ std::optional<double> blendPosition(Colour c, Colour a, Colour b, double toleran
     if (t < 0.04 || t > 0.96) return std::nullopt;
     if (distance(c, {a.r + t * ab.r, a.g + t * ab.g, a.b + t * ab.b}) > tolerance + 0.1 * length) return std::nullopt;
     return t;
-}
-
-// Shared pixel sides between patches.
-struct Contact {
-    uint32_t neighbour;
-    uint32_t sides;
-};
-using Contacts = std::vector<std::vector<Contact>>;
-
-Contacts contactsOf(const Partition& part) {
-    const int w = part.width, h = part.height;
-    const size_t n = part.patches.size();
-    // Each side between two patches, once from each of them, bucketed by the
-    // patch it is seen from.
-    auto eachSide = [&](auto&& visit) {
-        for (int y = 0; y < h; ++y) {
-            const int32_t* row = &part.labels[size_t(y) * w];
-            for (int x = 0; x < w; ++x) {
-                const int32_t here = row[x];
-                if (here < 0) continue;
-                if (x + 1 < w && row[x + 1] >= 0 && row[x + 1] != here) {
-                    visit(uint32_t(here), uint32_t(row[x + 1]));
-                    visit(uint32_t(row[x + 1]), uint32_t(here));
-                }
-                if (y + 1 < h && row[x + w] >= 0 && row[x + w] != here) {
-                    visit(uint32_t(here), uint32_t(row[x + w]));
-                    visit(uint32_t(row[x + w]), uint32_t(here));
-                }
-            }
-        }
-    };
-    std::vector<size_t> start(n + 1, 0);
-    eachSide([&](uint32_t from, uint32_t) { ++start[from + 1]; });
-    for (size_t p = 0; p < n; ++p) start[p + 1] += start[p];
-    std::vector<uint32_t> seen(start[n]);
-    std::vector<size_t> fill(start.begin(), start.end() - 1);
-    eachSide([&](uint32_t from, uint32_t to) { seen[fill[from]++] = to; });
-    Contacts contacts(n);
-    for (size_t p = 0; p < n; ++p) {
-        auto first = seen.begin() + std::ptrdiff_t(start[p]), last = seen.begin() + std::ptrdiff_t(start[p + 1]);
-        std::sort(first, last);
-        for (auto it = first; it != last;) {
-            auto end = std::upper_bound(it, last, *it);
-            contacts[p].push_back({*it, uint32_t(end - it)});
-            it = end;
-        }
-    }
-    return contacts;
 }
 
 // Thin patches (at least half their pixels on their edge) and small ones.
@@ -195,83 +140,6 @@ std::vector<char> explainedFringes(const Partition& part, const std::vector<char
     return folded;
 }
 
-// Pixels waiting to be handed to a patch, nearest colour first. Colour
-// distances are whole numbers here, so a bucket per distance keeps pushing
-// and taking constant-time.
-class GrowthQueue {
-public:
-    struct Entry {
-        uint32_t pixel;
-        int32_t patch;
-    };
-    void push(double distance, Entry e) {
-        const size_t d = std::min(size_t(std::lround(distance)), buckets_.size() - 1);
-        buckets_[d].push_back(e);
-        lowest_ = std::min(lowest_, d);
-        ++size_;
-    }
-    bool empty() const { return size_ == 0; }
-    Entry pop() {
-        while (buckets_[lowest_].empty()) ++lowest_;
-        const Entry e = buckets_[lowest_].back();
-        buckets_[lowest_].pop_back();
-        --size_;
-        return e;
-    }
-
-private:
-    std::vector<std::vector<Entry>> buckets_ = std::vector<std::vector<Entry>>(kFarthest + 1);
-    size_t lowest_ = kFarthest;
-    size_t size_ = 0;
-    static constexpr size_t kFarthest = 442;  // beyond the RGB cube's diagonal
-};
-
-// Seeded region growing: the folded pixels go, nearest colour first, to the
-// patch whose edge reaches them.
-void growInto(Partition& part, const RgbaImage& image, const std::vector<char>& folded) {
-    const int w = part.width, h = part.height;
-    for (int32_t& l : part.labels)
-        if (l >= 0 && folded[size_t(l)]) l = kUnassigned - l;
-    std::vector<Colour> means(part.patches.size());
-    for (size_t p = 0; p < means.size(); ++p) means[p] = meanOf(part.patches[p]);
-    GrowthQueue queue;
-    auto offer = [&](int x, int y, int32_t patch) {
-        for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-            const int nx = x + dx, ny = y + dy;
-            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-            const size_t j = size_t(ny) * w + nx;
-            if (unassigned(part.labels[j]))
-                queue.push(distance(pixelColour(image, j), means[size_t(patch)]), {uint32_t(j), patch});
-        }
-    };
-    // Seeds: the kept pixels beside the folded ones.
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (!unassigned(part.labels[size_t(y) * w + x])) continue;
-            for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-                const int nx = x + dx, ny = y + dy;
-                if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-                const int32_t l = part.labels[size_t(ny) * w + nx];
-                if (l >= 0) {
-                    const size_t j = size_t(y) * w + x;
-                    queue.push(distance(pixelColour(image, j), means[size_t(l)]), {uint32_t(j), l});
-                }
-            }
-        }
-    }
-    while (!queue.empty()) {
-        const GrowthQueue::Entry e = queue.pop();
-        if (!unassigned(part.labels[e.pixel])) continue;
-        part.labels[e.pixel] = e.patch;
-        const int x = int(e.pixel % uint32_t(w)), y = int(e.pixel / uint32_t(w));
-        part.patches[size_t(e.patch)].addPixel(x, y);
-        offer(x, y, e.patch);
-    }
-    // A fringe with no flat patch in reach stays what it was.
-    for (int32_t& l : part.labels)
-        if (unassigned(l)) l = kUnassigned - l;
-}
-
 } // namespace
 
 void foldFringes(Partition& part, const RgbaImage& image, int gradientStep) {
@@ -280,7 +148,7 @@ void foldFringes(Partition& part, const RgbaImage& image, int gradientStep) {
     for (int round = 0; round < kRounds; ++round) {
         const std::vector<char> folded = explainedFringes(part, fringeCandidates(part), gradientStep);
         if (std::find(folded.begin(), folded.end(), 1) == folded.end()) return;
-        growInto(part, image, folded);
+        handOverPixels(part, image, folded);
         DisjointSets identity(part.patches.size());
         compact(part, identity, std::vector<char>(part.patches.size(), 0));
     }

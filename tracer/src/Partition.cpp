@@ -5,21 +5,53 @@
 namespace vtracer {
 
 std::vector<std::pair<uint32_t, uint32_t>> adjacentPairs(const Partition& part) {
-    const int w = part.width, h = part.height;
     std::vector<std::pair<uint32_t, uint32_t>> pairs;
-    auto note = [&](int32_t a, int32_t b) {
-        if (a >= 0 && b >= 0 && a != b) pairs.emplace_back(std::min(a, b), std::max(a, b));
+    const Contacts contacts = contactsOf(part);
+    for (uint32_t p = 0; p < contacts.size(); ++p)
+        for (const Contact& c : contacts[p])
+            if (c.neighbour > p) pairs.emplace_back(p, c.neighbour);
+    return pairs;
+}
+
+Contacts contactsOf(const Partition& part) {
+    const int w = part.width, h = part.height;
+    const size_t n = part.patches.size();
+    // Each side between two patches, once from each of them, bucketed by the
+    // patch it is seen from.
+    auto eachSide = [&](auto&& visit) {
+        for (int y = 0; y < h; ++y) {
+            const int32_t* row = &part.labels[size_t(y) * w];
+            for (int x = 0; x < w; ++x) {
+                const int32_t here = row[x];
+                if (here < 0) continue;
+                if (x + 1 < w && row[x + 1] >= 0 && row[x + 1] != here) {
+                    visit(uint32_t(here), uint32_t(row[x + 1]));
+                    visit(uint32_t(row[x + 1]), uint32_t(here));
+                }
+                if (y + 1 < h && row[x + w] >= 0 && row[x + w] != here) {
+                    visit(uint32_t(here), uint32_t(row[x + w]));
+                    visit(uint32_t(row[x + w]), uint32_t(here));
+                }
+            }
+        }
     };
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const int32_t here = part.labels[size_t(y) * w + x];
-            if (x + 1 < w) note(here, part.labels[size_t(y) * w + x + 1]);
-            if (y + 1 < h) note(here, part.labels[size_t(y + 1) * w + x]);
+    std::vector<size_t> start(n + 1, 0);
+    eachSide([&](uint32_t from, uint32_t) { ++start[from + 1]; });
+    for (size_t p = 0; p < n; ++p) start[p + 1] += start[p];
+    std::vector<uint32_t> seen(start[n]);
+    std::vector<size_t> fill(start.begin(), start.end() - 1);
+    eachSide([&](uint32_t from, uint32_t to) { seen[fill[from]++] = to; });
+    Contacts contacts(n);
+    for (size_t p = 0; p < n; ++p) {
+        auto first = seen.begin() + std::ptrdiff_t(start[p]), last = seen.begin() + std::ptrdiff_t(start[p + 1]);
+        std::sort(first, last);
+        for (auto it = first; it != last;) {
+            auto end = std::upper_bound(it, last, *it);
+            contacts[p].push_back({*it, uint32_t(end - it)});
+            it = end;
         }
     }
-    std::sort(pairs.begin(), pairs.end());
-    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    return pairs;
+    return contacts;
 }
 
 void compact(Partition& part, DisjointSets& sets, const std::vector<char>& dropped) {

@@ -49,6 +49,16 @@ struct Partition {
 // Neighbouring pairs of distinct patches (4-connected), each pair once.
 std::vector<std::pair<uint32_t, uint32_t>> adjacentPairs(const Partition& part);
 
+// Shared pixel sides between two patches.
+struct Contact {
+    uint32_t neighbour;
+    uint32_t sides;
+};
+using Contacts = std::vector<std::vector<Contact>>;
+
+// For each patch, its neighbours with the number of pixel sides they share.
+Contacts contactsOf(const Partition& part);
+
 // Relabels the pixels by the root of their patch in `sets`, dropping the roots
 // marked in `dropped`; the roots' patches are kept as they are and numbered
 // densely in order of first appearance.
