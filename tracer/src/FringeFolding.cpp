@@ -1,10 +1,10 @@
 #include "tracer/src/FringeFolding.h"
 
-#include "tracer/src/PixelGrowing.h"
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
+
+#include "tracer/src/PixelGrowing.h"
 
 namespace vtracer {
 namespace {
@@ -14,6 +14,7 @@ namespace {
 constexpr long long kSmallPatch = 64;
 // Colour distance within which a fringe counts as its neighbour's colour.
 constexpr int kMinTolerance = 24;
+// Rounds of folding: each clears the specks that the last one uncovered.
 constexpr int kRounds = 3;
 
 struct Colour { double r, g, b; };
