@@ -7,8 +7,15 @@ find_library(STB_LIBRARY stb REQUIRED)
 add_library(vtracer_core STATIC
   src/TraceOptions.cpp
   src/RgbaImage.cpp
+  src/Partition.cpp
   src/ColorRegions.cpp
+  src/FringeFolding.cpp
+  src/PixelGrowing.cpp
+  src/NoiseFilter.cpp
+  src/LayerStack.cpp
+  src/CurveFitting.cpp
   src/ShapeTracer.cpp
+  src/SpeckleFilter.cpp
   src/SvgDocument.cpp
   src/Tracer.cpp)
 target_include_directories(vtracer_core PUBLIC "${CMAKE_SOURCE_DIR}" PRIVATE "${POTRACE_INCLUDE_DIR}" "${STB_INCLUDE_DIR}")

@@ -2,6 +2,7 @@
 // rsvg-convert and compares it with the source picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -89,7 +90,7 @@ protected:
                                            testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { if (!std::getenv("KEEP_TRACER_TEST_DIR")) fs::remove_all(dir); }
 
     static std::string tracer() { return VELMORA_BUNDLE_DIR "/bin/vtracer"; }
 
@@ -271,4 +272,146 @@ TEST_F(TracerRun, BadInputFailsWithoutWritingAFile) {
     // Nothing but the inputs is left behind, not even a temporary file.
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_TRUE(entry.path().extension() == ".png" || entry.path().filename() == "err.txt") << entry.path();
+}
+
+namespace {
+
+// A disc drawn with anti-aliased edges (4 x 4 samples per pixel) over `under`.
+Rgba blendDisc(Rgba under, Rgba colour, int x, int y, double cx, double cy, double r) {
+    int inside = 0;
+    for (int sy = 0; sy < 4; ++sy)
+        for (int sx = 0; sx < 4; ++sx) {
+            const double dx = x + (sx + 0.5) / 4 - cx, dy = y + (sy + 0.5) / 4 - cy;
+            inside += dx * dx + dy * dy <= r * r;
+        }
+    auto mix = [&](int a, int b) { return uint8_t((a * (16 - inside) + b * inside + 8) / 16); };
+    return {mix(under.r, colour.r), mix(under.g, colour.g), mix(under.b, colour.b), 255};
+}
+
+// Three overlapping discs with soft edges, and optionally the blotchy noise
+// of a compressed file on top.
+Picture softDiscs(int noise) {
+    return paint(200, 140, [noise](int x, int y) {
+        Rgba c = kWhite;
+        c = blendDisc(c, kBlue, x, y, 70, 70, 50);
+        c = blendDisc(c, kRed, x, y, 125, 65, 40);
+        c = blendDisc(c, kYellow, x, y, 125, 65, 15);
+        // Deterministic noise, constant over 4 x 4 blocks like compression blocks.
+        const unsigned h = unsigned((x / 4) * 73856093u ^ (y / 4) * 19349663u) * 2654435761u;
+        const int n = noise ? int(h >> 24) % (2 * noise + 1) - noise : 0;
+        auto add = [n](int v) { return uint8_t(std::clamp(v + n, 0, 255)); };
+        return Rgba{add(c.r), add(c.g), add(c.b), 255};
+    });
+}
+
+// Smooth colour waves with fine texture: every pixel differs from its neighbours.
+Picture photoLike() {
+    return paint(160, 120, [](int x, int y) {
+        const double u = x / 160.0, v = y / 120.0;
+        const int grain = int((unsigned(x * 2654435761u ^ y * 40503u) >> 13) % 9) - 4;
+        auto ch = [&](double f) { return uint8_t(std::clamp(int(f) + grain, 0, 255)); };
+        return Rgba{ch(128 + 100 * std::sin(6 * u + 2 * v)), ch(128 + 90 * std::cos(5 * v - 3 * u)),
+                    ch(128 + 80 * std::sin(4 * (u + v))), 255};
+    });
+}
+
+double darkness(Rgba c) {
+    const Rgba w = overWhite(c);
+    return 1.0 - (w.r * 0.299 + w.g * 0.587 + w.b * 0.114) / 255.0;
+}
+
+} // namespace
+
+TEST_F(TracerRun, NoBackgroundShowsBetweenRegions) {
+    struct Case { const char* name; Picture picture; };
+    const Case cases[] = {{"photo", photoLike()}, {"gradient", gradient()}, {"soft-discs", softDiscs(0)}};
+    for (const auto& c : cases) {
+        const fs::path in = save(c.picture, std::string(c.name) + ".png");
+        for (const Detail& d : kDetails) {
+            const Outcome o = traceBack(in, "color", d);
+            ASSERT_EQ(o.status, 0) << o.stderrText;
+            // Hairline cracks average away at the picture's size: look at 4x.
+            const fs::path svg = dir / (in.stem().string() + "-color-" + d.name + ".svg");
+            const fs::path big = dir / "x4.png";
+            ASSERT_EQ(shell("rsvg-convert -z 4 '" + svg.string() + "' -o '" + big.string() + "'"), 0);
+            int w = 0, h = 0, ch = 0;
+            unsigned char* data = stbi_load(big.c_str(), &w, &h, &ch, 4);
+            ASSERT_NE(data, nullptr);
+            long thin = 0;
+            for (long i = 0; i < long(w) * h; ++i) thin += data[i * 4 + 3] < 250;
+            stbi_image_free(data);
+            EXPECT_EQ(thin, 0) << c.name << " " << d.name << ": pixels less than 98 % covered at 4x";
+        }
+    }
+}
+
+TEST_F(TracerRun, SoftAndNoisyEdgesFoldIntoTheShapes) {
+    // Four shapes: the background, two discs and the yellow core.
+    struct Case { const char* name; int noise; };
+    for (const Case c : {Case{"anti-aliased", 0}, Case{"compressed", 10}}) {
+        const Picture p = softDiscs(c.noise);
+        const fs::path in = save(p, std::string(c.name) + ".png");
+        for (const Detail& d : {kDetails[1], kDetails[2]}) {
+            const Outcome o = traceBack(in, "color", d);
+            ASSERT_EQ(o.status, 0) << o.stderrText;
+            const double error = meanColourError(p, o.back);
+            std::printf("color %-12s %-6s paths=%3d error=%.2f\n", c.name, d.name, o.paths, error);
+            EXPECT_LE(o.paths, 6) << c.name << " " << d.name;
+            EXPECT_LT(error, c.noise ? 8.0 : 3.0) << c.name << " " << d.name;
+        }
+    }
+}
+
+TEST_F(TracerRun, SquareEndsAndOnePixelLinesStay) {
+    constexpr Rgba kInk{0, 0, 0, 255};
+    struct Bar { int x0, x1, y0, y1; };
+    const Bar bars[] = {{10, 11, 10, 60}, {30, 32, 10, 60}, {50, 53, 10, 60}};
+    std::vector<std::pair<int, int>> line;
+    for (int x = 70; x < 150; ++x) line.push_back({x, 20});     // horizontal
+    for (int y = 30; y < 90; ++y) line.push_back({160, y});     // vertical
+    for (int i = 0; i < 40; ++i) line.push_back({80 + i, 40 + i});  // diagonal, corners touching
+    Picture card = paint(180, 100, [](int, int) { return kWhite; });
+    for (const Bar& b : bars)
+        for (int y = b.y0; y <= b.y1; ++y)
+            for (int x = b.x0; x <= b.x1; ++x) card.at(x, y) = kInk;
+    for (auto [x, y] : line) card.at(x, y) = kInk;
+    const fs::path in = save(card, "card.png");
+    for (const char* mode : {"color", "bw"}) {
+        for (const Detail& d : kDetails) {
+            const Outcome o = traceBack(in, mode, d);
+            ASSERT_EQ(o.status, 0) << o.stderrText;
+            // Ink summed down each column across an end: four pixels inside,
+            // three outside; a tapered end loses ink in its outer columns.
+            double worstEnd = 0;
+            for (const Bar& b : bars)
+                for (int x = b.x0; x <= b.x1; ++x) {
+                    double top = 0, bottom = 0;
+                    for (int y = b.y0 - 3; y < b.y0 + 4; ++y) top += darkness(o.back.at(x, y));
+                    for (int y = b.y1 - 3; y < b.y1 + 4; ++y) bottom += darkness(o.back.at(x, y));
+                    worstEnd = std::max({worstEnd, std::abs(top - 4), std::abs(bottom - 4)});
+                }
+            long kept = 0;
+            for (auto [x, y] : line) kept += darkness(o.back.at(x, y)) >= 0.5;
+            const double lineShare = double(kept) / double(line.size());
+            std::printf("%-5s card %-6s bar end %.2f px, line %.0f %%\n", mode, d.name, worstEnd, 100 * lineShare);
+            EXPECT_LE(worstEnd, 0.5) << mode << " " << d.name;
+            EXPECT_GE(lineShare, 0.9) << mode << " " << d.name;
+        }
+    }
+}
+
+TEST_F(TracerRun, SpeckleFilterStillRemovesLoneSpecks) {
+    const Picture p = paint(120, 80, [](int x, int y) {
+        const bool speck = (x / 2 == 10 && y / 2 == 10) || (x / 3 == 30 && y / 3 == 10);  // 2 x 2 and 3 x 3
+        const bool line = y == 60 && x >= 10 && x < 110;
+        return speck || line ? kBlack : kWhite;
+    });
+    const fs::path in = save(p, "specks.png");
+    for (const char* mode : {"color", "bw"}) {
+        const Outcome o = traceBack(in, mode, kDetails[1]);  // speckles below 6 pixels
+        ASSERT_EQ(o.status, 0) << o.stderrText;
+        EXPECT_LT(darkness(o.back.at(20, 20)), 0.1) << mode;
+        EXPECT_LT(darkness(o.back.at(91, 31)), 0.1) << mode;
+        EXPECT_GT(darkness(o.back.at(60, 60)), 0.9) << mode << ": a one-pixel line is not a speck";
+    }
 }

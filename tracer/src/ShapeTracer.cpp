@@ -7,106 +7,136 @@
 
 #include <potracelib.h>
 
+#include "tracer/src/CurveFitting.h"
+
 namespace vtracer {
 namespace {
 
 constexpr int kWordBits = int(sizeof(potrace_word) * CHAR_BIT);
 
-void appendNumber(std::string& out, double v) {
-    // Two decimals is far below a pixel; trailing zeros only cost bytes.
-    char buf[32];
-    double rounded = std::round(v * 100.0) / 100.0;
-    if (rounded == 0) rounded = 0;  // no "-0"
-    int len = std::snprintf(buf, sizeof buf, "%.2f", rounded);
-    while (len > 0 && buf[len - 1] == '0') --len;
-    if (len > 0 && buf[len - 1] == '.') --len;
-    out.append(buf, size_t(len));
-}
+// Each pixel becomes kScale x kScale cells, so that the tracer's polygon can
+// sit within a quarter pixel of a one-pixel line's edges.
+constexpr int kScale = 2;
 
-void appendPoint(std::string& out, const potrace_dpoint_t& p, int dx, int dy) {
-    appendNumber(out, p.x + dx);
-    out += ' ';
-    appendNumber(out, p.y + dy);
+// Traced with every vertex a corner, the polygon's vertices are c[i][1].
+// potrace may place a vertex up to half a cell inside the bitmap's edge; those
+// go back onto the edge and stay corners, so a shape that reaches the edge of
+// the picture covers it to the last pixel.
+std::vector<Vertex> polygonOf(const potrace_curve_t& curve, double frameWidth, double frameHeight) {
+    std::vector<Vertex> polygon(size_t(std::max(curve.n, 0)));
+    auto snap = [](double v, double high, bool& pinned) {
+        if (v <= 0.5) { pinned = true; return 0.0; }
+        if (v >= high - 0.5) { pinned = true; return high; }
+        return v;
+    };
+    for (int i = 0; i < curve.n; ++i) {
+        Vertex& v = polygon[size_t(i)];
+        v.p = {snap(curve.c[i][1].x, frameWidth, v.pinned), snap(curve.c[i][1].y, frameHeight, v.pinned)};
+    }
+    return polygon;
 }
 
 // potrace puts scanline 0 at y = 0 and we hand it the top row first, so its
 // coordinates are already the picture's, y pointing down.
-void appendCurve(std::string& d, const potrace_curve_t& curve, int dx, int dy) {
-    if (curve.n <= 0) return;
-    d += d.empty() ? "M" : " M";
-    appendPoint(d, curve.c[curve.n - 1][2], dx, dy);
-    for (int i = 0; i < curve.n; ++i) {
-        if (curve.tag[i] == POTRACE_CORNER) {
-            d += " L";
-            appendPoint(d, curve.c[i][1], dx, dy);
-            d += " L";
-            appendPoint(d, curve.c[i][2], dx, dy);
-        } else {
-            d += " C";
-            appendPoint(d, curve.c[i][0], dx, dy);
-            d += ' ';
-            appendPoint(d, curve.c[i][1], dx, dy);
-            d += ' ';
-            appendPoint(d, curve.c[i][2], dx, dy);
-        }
+struct OutlineWriter {
+    CurveMode mode;
+    int dx, dy;
+    double frameWidth, frameHeight;  // in cells
+    void append(std::string& d, const potrace_curve_t& curve) const {
+        appendOutline(d, polygonOf(curve, frameWidth, frameHeight), mode, kScale, dx, dy);
     }
-    d += 'Z';
-}
+};
 
 // An outline with its direct holes forms one shape; islands inside the holes
 // are shapes of their own.
-void collectShapes(const potrace_path_t* outline, int dx, int dy, std::vector<std::string>& shapes) {
+void collectShapes(const potrace_path_t* outline, const OutlineWriter& writer, std::vector<std::string>& shapes) {
     for (; outline; outline = outline->sibling) {
         std::string d;
-        appendCurve(d, outline->curve, dx, dy);
-        for (const potrace_path_t* hole = outline->childlist; hole; hole = hole->sibling)
-            appendCurve(d, hole->curve, dx, dy);
+        writer.append(d, outline->curve);
+        for (const potrace_path_t* hole = outline->childlist; hole; hole = hole->sibling) writer.append(d, hole->curve);
         if (!d.empty()) shapes.push_back(std::move(d));
         for (const potrace_path_t* hole = outline->childlist; hole; hole = hole->sibling)
-            collectShapes(hole->childlist, dx, dy, shapes);
+            collectShapes(hole->childlist, writer, shapes);
     }
 }
+
+// The mask at kScale cells per pixel. On the doubled grid a staircase edge
+// has steps of two cells, more than the tracer straightens, so the corner
+// cell of each step is given to the other side: a digitised curve becomes a
+// smooth one again. A corner whose two sides run on straight (a bar's square
+// end) is kept. Pixels that touch only at a corner are joined by a bridge of
+// two cells, so that a one-pixel diagonal line stays one stroke.
+class CellBitmap {
+public:
+    explicit CellBitmap(const BitMask& mask)
+        : width_(mask.width * kScale), height_(mask.height * kScale), wordsPerLine_((width_ + kWordBits - 1) / kWordBits),
+          words_(size_t(wordsPerLine_) * size_t(height_), 0) {
+        // Along the bitmap's edge, the edge of the picture, nothing is cut.
+        auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < mask.width && y < mask.height; };
+        auto filled = [&](int x, int y) { return inside(x, y) && mask.filled[size_t(y) * mask.width + x] != 0; };
+        for (int y = 0; y < mask.height; ++y) {
+            for (int x = 0; x < mask.width; ++x) {
+                const bool v = filled(x, y);
+                const bool plain = filled(x - 1, y) == v && filled(x + 1, y) == v && filled(x, y - 1) == v &&
+                                   filled(x, y + 1) == v;
+                if (plain) {  // no side differs: no corner to cut or bridge, the common case
+                    if (v)
+                        for (int c = 0; c < kScale * kScale; ++c) set(x * kScale + c % kScale, y * kScale + c / kScale);
+                    continue;
+                }
+                for (int cy = 0; cy < kScale; ++cy) {
+                    for (int cx = 0; cx < kScale; ++cx) {
+                        // The corner's two side neighbours and its diagonal one are
+                        // the other side's; beyond a side a solid staircase goes on
+                        // (a one-pixel diagonal line is no staircase).
+                        const int sx = cx ? 1 : -1, sy = cy ? 1 : -1;
+                        const bool step = inside(x + sx, y + sy) && filled(x + sx, y) != v && filled(x, y + sy) != v &&
+                                          filled(x + sx, y + sy) != v &&
+                                          ((filled(x + sx, y - sy) == v && filled(x, y - sy) == v) ||
+                                           (filled(x - sx, y + sy) == v && filled(x - sx, y) == v));
+                        if (v != step) set(x * kScale + cx, y * kScale + cy);
+                    }
+                }
+                // The 2 x 2 block below right of this pixel, touching only at a corner.
+                const bool a = v, b = filled(x + 1, y), c = filled(x, y + 1), d = filled(x + 1, y + 1);
+                const int mx = (x + 1) * kScale, my = (y + 1) * kScale;  // the shared corner
+                if (x + 1 < mask.width && y + 1 < mask.height) {
+                    if (a && d && !b && !c) { set(mx, my - 1); set(mx - 1, my); }
+                    if (b && c && !a && !d) { set(mx - 1, my - 1); set(mx, my); }
+                }
+            }
+        }
+    }
+    potrace_bitmap_t view() { return {width_, height_, wordsPerLine_, words_.data()}; }
+
+private:
+    void set(int x, int y) {
+        words_[size_t(y) * wordsPerLine_ + size_t(x / kWordBits)] |= potrace_word(1) << (kWordBits - 1 - x % kWordBits);
+    }
+    int width_, height_, wordsPerLine_;
+    std::vector<potrace_word> words_;
+};
 
 } // namespace
 
 bool traceShapes(const BitMask& mask, const CurveSettings& settings, int offsetX, int offsetY,
                  std::vector<std::string>& shapes) {
     if (mask.width <= 0 || mask.height <= 0) return true;
-    const int wordsPerLine = (mask.width + kWordBits - 1) / kWordBits;
-    std::vector<potrace_word> words(size_t(wordsPerLine) * size_t(mask.height), 0);
-    for (int y = 0; y < mask.height; ++y) {
-        potrace_word* line = &words[size_t(y) * wordsPerLine];
-        const unsigned char* row = &mask.filled[size_t(y) * mask.width];
-        for (int x = 0; x < mask.width; ++x)
-            if (row[x]) line[x / kWordBits] |= potrace_word(1) << (kWordBits - 1 - x % kWordBits);
-    }
-    potrace_bitmap_t bitmap{mask.width, mask.height, wordsPerLine, words.data()};
-
+    CellBitmap cells(mask);
+    potrace_bitmap_t bitmap = cells.view();
     std::unique_ptr<potrace_param_t, decltype(&potrace_param_free)> params(potrace_param_default(),
                                                                           &potrace_param_free);
     if (!params) return false;
-    params->turdsize = settings.minArea;
+    params->turdsize = 0;  // specks are judged before tracing, by their size on both sides
     params->turnpolicy = POTRACE_TURNPOLICY_MINORITY;
-    switch (settings.mode) {
-    case CurveMode::spline:
-        params->alphamax = 1.0;
-        params->opticurve = 1;
-        params->opttolerance = 0.2;
-        break;
-    case CurveMode::polygon:
-        params->alphamax = 0.0;
-        params->opticurve = 0;
-        break;
-    case CurveMode::none:
-        params->alphamax = 0.0;
-        params->opticurve = 0;
-        params->turnpolicy = POTRACE_TURNPOLICY_BLACK;
-        break;
-    }
+    // Only the polygon is taken from potrace: corners and curves are ours.
+    params->alphamax = 0.0;
+    params->opticurve = 0;
     std::unique_ptr<potrace_state_t, decltype(&potrace_state_free)> state(potrace_trace(params.get(), &bitmap),
                                                                          &potrace_state_free);
     if (!state || state->status != POTRACE_STATUS_OK) return false;
-    collectShapes(state->plist, offsetX, offsetY, shapes);
+    const OutlineWriter writer{settings.mode, offsetX, offsetY, double(bitmap.w), double(bitmap.h)};
+    collectShapes(state->plist, writer, shapes);
     return true;
 }
 

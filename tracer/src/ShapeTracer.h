@@ -16,7 +16,6 @@ struct BitMask {
 
 struct CurveSettings {
     CurveMode mode = CurveMode::spline;
-    int minArea = 0;  // outlines enclosing at most this many pixels are ignored
 };
 
 // Traces the filled pixels into closed outlines and returns one SVG path data

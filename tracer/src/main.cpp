@@ -1,5 +1,6 @@
 // vtracer: turns a bitmap into an SVG of filled paths.
 #include <cstdio>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,10 @@
 #include "tracer/src/Tracer.h"
 
 int main(int argc, char** argv) {
+    // Every layer needs a few picture-sized buffers for a moment; served from
+    // the heap instead of fresh mappings, they skip a page fault per page.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const auto options = vtracer::parseArguments(args, error);

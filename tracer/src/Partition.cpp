@@ -1,0 +1,76 @@
+#include "tracer/src/Partition.h"
+
+#include <algorithm>
+
+namespace vtracer {
+
+std::vector<std::pair<uint32_t, uint32_t>> adjacentPairs(const Partition& part) {
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    const Contacts contacts = contactsOf(part);
+    for (uint32_t p = 0; p < contacts.size(); ++p)
+        for (const Contact& c : contacts[p])
+            if (c.neighbour > p) pairs.emplace_back(p, c.neighbour);
+    return pairs;
+}
+
+Contacts contactsOf(const Partition& part) {
+    const int w = part.width, h = part.height;
+    const size_t n = part.patches.size();
+    // Each side between two patches, once from each of them, bucketed by the
+    // patch it is seen from.
+    auto eachSide = [&](auto&& visit) {
+        for (int y = 0; y < h; ++y) {
+            const int32_t* row = &part.labels[size_t(y) * w];
+            for (int x = 0; x < w; ++x) {
+                const int32_t here = row[x];
+                if (here < 0) continue;
+                if (x + 1 < w && row[x + 1] >= 0 && row[x + 1] != here) {
+                    visit(uint32_t(here), uint32_t(row[x + 1]));
+                    visit(uint32_t(row[x + 1]), uint32_t(here));
+                }
+                if (y + 1 < h && row[x + w] >= 0 && row[x + w] != here) {
+                    visit(uint32_t(here), uint32_t(row[x + w]));
+                    visit(uint32_t(row[x + w]), uint32_t(here));
+                }
+            }
+        }
+    };
+    std::vector<size_t> start(n + 1, 0);
+    eachSide([&](uint32_t from, uint32_t) { ++start[from + 1]; });
+    for (size_t p = 0; p < n; ++p) start[p + 1] += start[p];
+    std::vector<uint32_t> seen(start[n]);
+    std::vector<size_t> fill(start.begin(), start.end() - 1);
+    eachSide([&](uint32_t from, uint32_t to) { seen[fill[from]++] = to; });
+    Contacts contacts(n);
+    for (size_t p = 0; p < n; ++p) {
+        auto first = seen.begin() + std::ptrdiff_t(start[p]), last = seen.begin() + std::ptrdiff_t(start[p + 1]);
+        std::sort(first, last);
+        for (auto it = first; it != last;) {
+            auto end = std::upper_bound(it, last, *it);
+            contacts[p].push_back({*it, uint32_t(end - it)});
+            it = end;
+        }
+    }
+    return contacts;
+}
+
+void compact(Partition& part, DisjointSets& sets, const std::vector<char>& dropped) {
+    std::vector<int32_t> index(part.patches.size(), -1);
+    std::vector<Patch> kept;
+    for (int32_t& label : part.labels) {
+        if (label < 0) continue;
+        const uint32_t root = sets.find(uint32_t(label));
+        if (dropped[root]) {
+            label = -1;
+            continue;
+        }
+        if (index[root] < 0) {
+            index[root] = int32_t(kept.size());
+            kept.push_back(part.patches[root]);
+        }
+        label = index[root];
+    }
+    part.patches = std::move(kept);
+}
+
+} // namespace vtracer
