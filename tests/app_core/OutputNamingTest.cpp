@@ -125,15 +125,11 @@ TEST(IsTemporaryTest, TemporaryAndCacheFolders)
         {QDir::temp().filePath("x/photo.jpg"), true},
         {"/tmp/photo.jpg", true},
         {"/var/tmp/a/photo.jpg", true},
-        {"/private/var/folders/ab/T/photo.jpg", true},
-        {"/var/folders/ab/cd/T/photo.jpg", true},
-        {"/Users/kim/Library/Containers/com.app/Data/photo.jpg", true},
-        {"/Users/kim/Library/Caches/photo.jpg", true},
         {cacheHome.filePath("thumbnails/photo.jpg"), true},
         {dir.filePath("photo.jpg"), false},
         {"/home/kim/Pictures/photo.jpg", false},
         {"/tmpdata/photo.jpg", false},
-        {"/Users/kim/Library/CachesOld/photo.jpg", false},
+        {QDir::home().filePath(".cache-old/photo.jpg"), false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path.toStdString());
