@@ -43,9 +43,8 @@ Result<void> PngRowWriter::start(std::FILE* file, int width, int height, int cha
     if (!s->info) return Error{"cannot write the PNG: out of memory"};
     if (setjmp(png_jmpbuf(s->png))) return write_error(*s);
     png_init_io(s->png, file);
-    // Level 6 costs seconds on the largest results for a few per cent of
-    // size; the network's minutes dwarf neither, but there is no reason to
-    // wait longer.
+    // Level 3: on the largest results level 6 costs seconds more for a few
+    // per cent of size, and the file is only a step on the way to print.
     png_set_compression_level(s->png, 3);
     png_set_IHDR(s->png, s->info, png_uint_32(width), png_uint_32(height), 8,
                  channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
