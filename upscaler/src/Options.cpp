@@ -11,6 +11,7 @@ const char* const kUsage =
     "  -m dir     models folder (default: models beside this program)\n"
     "  -f png     output format\n"
     "  -t size    tile size in pixels (default: chosen by memory)\n"
+    "  -p pixels  context read around each tile (default 12)\n"
     "  -v         list the kernels the network runs on\n";
 
 namespace {
@@ -34,7 +35,8 @@ Result<Options> parse_options(const std::vector<std::string>& args) {
             options.verbose = true;
             continue;
         }
-        if (flag != "-i" && flag != "-o" && flag != "-n" && flag != "-s" && flag != "-m" && flag != "-f" && flag != "-t")
+        if (flag != "-i" && flag != "-o" && flag != "-n" && flag != "-s" && flag != "-m" && flag != "-f" && flag != "-t" &&
+            flag != "-p")
             return Error{"unknown option \"" + flag + "\""};
         if (i + 1 >= args.size()) return Error{"option " + flag + " needs a value"};
         const std::string& value = args[++i];
@@ -52,8 +54,11 @@ Result<Options> parse_options(const std::vector<std::string>& args) {
             options.models_dir = value;
         } else if (flag == "-f") {
             if (value != "png") return Error{"only png output is supported, not \"" + value + "\""};
-        } else if (!parse_int(value, options.tile) || options.tile < 16 || options.tile > 4096) {
-            return Error{"the tile size must be a number from 16 to 4096, not \"" + value + "\""};
+        } else if (flag == "-t") {
+            if (!parse_int(value, options.tile) || options.tile < 16 || options.tile > 4096)
+                return Error{"the tile size must be a number from 16 to 4096, not \"" + value + "\""};
+        } else if (!parse_int(value, options.pad) || options.pad < 0 || options.pad > 256) {
+            return Error{"the context must be a number from 0 to 256, not \"" + value + "\""};
         }
     }
     if (options.help) return options;

@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
 
     UpscaleSettings settings;
     settings.tile = options->tile;
+    if (options->pad >= 0) settings.pad = options->pad;
     settings.verbose = options->verbose;
     const Result<void> done = upscale_png(*net, options->input, options->output, settings, [](double percent) {
         std::fprintf(stdout, "%.2f%%\n", percent);
