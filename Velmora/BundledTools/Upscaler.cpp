@@ -76,7 +76,7 @@ void Upscaler::upscale(const QString& input, const QString& output, const Progre
         if (const std::optional<double> fraction = progressFraction(line))
             progress(*fraction);
     };
-    const Engine engine = chooseEngine(qgetenv("VELMORA_UPSCALER"), &VulkanDevices::hardwarePresent);
+    const Engine engine = chooseEngine(qgetenv("VELMORA_UPSCALER"), &velmora::VulkanDevices::hardwarePresent);
     BundledTool::run(executableName(engine), arguments(input, output, *bin), onLine, onLine, stop);
 
     if (!QFileInfo::exists(output))

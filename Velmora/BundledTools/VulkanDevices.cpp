@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace VulkanDevices {
+namespace velmora::VulkanDevices {
 
 std::vector<int> deviceTypes()
 {
@@ -63,4 +63,4 @@ bool hardwarePresent()
     return present;
 }
 
-} // namespace VulkanDevices
+} // namespace velmora::VulkanDevices

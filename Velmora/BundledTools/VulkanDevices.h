@@ -4,7 +4,7 @@
 
 // Which Vulkan devices the machine offers, asked of the Vulkan loader when it
 // is installed (loaded at run time: the application does not need it).
-namespace VulkanDevices {
+namespace velmora::VulkanDevices {
 
 // The VkPhysicalDeviceType of every device; empty without a loader, a
 // driver or a device.
@@ -17,4 +17,4 @@ bool anyHardware(const std::vector<int>& types);
 // anyHardware(deviceTypes()), asked once per process.
 bool hardwarePresent();
 
-} // namespace VulkanDevices
+} // namespace velmora::VulkanDevices

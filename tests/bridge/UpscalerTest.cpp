@@ -51,14 +51,14 @@ TEST(Upscaler, ChoosesTheEngine)
 TEST(VulkanDevices, OnlyACpuDeviceIsNoHardware)
 {
     // VkPhysicalDeviceType: 0 other, 1 integrated, 2 discrete, 3 virtual, 4 CPU.
-    EXPECT_FALSE(VulkanDevices::anyHardware({}));
-    EXPECT_FALSE(VulkanDevices::anyHardware({4}));
-    EXPECT_FALSE(VulkanDevices::anyHardware({4, 4}));
-    EXPECT_TRUE(VulkanDevices::anyHardware({4, 2}));
-    EXPECT_TRUE(VulkanDevices::anyHardware({1}));
+    EXPECT_FALSE(velmora::VulkanDevices::anyHardware({}));
+    EXPECT_FALSE(velmora::VulkanDevices::anyHardware({4}));
+    EXPECT_FALSE(velmora::VulkanDevices::anyHardware({4, 4}));
+    EXPECT_TRUE(velmora::VulkanDevices::anyHardware({4, 2}));
+    EXPECT_TRUE(velmora::VulkanDevices::anyHardware({1}));
     // Asking the real loader must work whether or not one is installed.
-    const std::vector<int> types = VulkanDevices::deviceTypes();
-    EXPECT_EQ(VulkanDevices::hardwarePresent(), VulkanDevices::anyHardware(types));
+    const std::vector<int> types = velmora::VulkanDevices::deviceTypes();
+    EXPECT_EQ(velmora::VulkanDevices::hardwarePresent(), velmora::VulkanDevices::anyHardware(types));
 }
 
 TEST(Upscaler, ProgressLines)
