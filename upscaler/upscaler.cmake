@@ -7,6 +7,7 @@ find_path(DNNL_INCLUDE_DIR oneapi/dnnl/dnnl.hpp REQUIRED)
 find_package(PNG REQUIRED)
 
 add_library(velmora_upscale_core STATIC
+  src/AlphaEnlarge.cpp
   src/AtomicOutput.cpp
   src/NcnnParam.cpp
   src/NcnnWeights.cpp

@@ -10,6 +10,7 @@
 #include "ReferenceUpscale.h"
 #include "RunProgram.h"
 #include "tests/support/image_fixtures.h"
+#include "upscaler/src/AlphaEnlarge.h"
 #include "upscaler/src/PngPicture.h"
 #include "upscaler/src/Upscale.h"
 
@@ -106,6 +107,20 @@ TEST(UpscaleCommand, EnlargesFourTimesLikeThePlainEvaluation) {
         EXPECT_LE(largest, 1) << c.what;
         EXPECT_EQ(space.files(), (std::vector<std::string>{"in.png", "out.png"})) << c.what;
     }
+}
+
+// Bicubic interpolation overshoots beside a hard edge; the overshoot below 0
+// must stay 0 (transparent), not wrap round to 255 (an opaque halo).
+TEST(AlphaEnlarge, HardEdgesStayClampedAndInPlace) {
+    Picture picture{6, 1, 4, std::vector<std::uint8_t>(24, 0)};
+    for (int x = 3; x < 6; ++x) picture.pixels[std::size_t(4 * x + 3)] = 255;
+    std::vector<std::uint8_t> row(24 * 4, 7);
+    enlarge_alpha(picture, 0, 1, row.data(), row.size());
+    std::vector<int> alpha;
+    for (int x = 0; x < 24; ++x) alpha.push_back(row[std::size_t(4 * x + 3)]);
+    EXPECT_EQ(alpha, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 27, 92, 163, 228, 255, 255, 255, 255, 255, 255, 255,
+                                       255, 255, 255}));
+    EXPECT_EQ(row[0], 7) << "colour bytes are left alone";
 }
 
 // With more context than the network can see, tiles must put together

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "upscaler/src/AlphaEnlarge.h"
 #include "upscaler/src/AtomicOutput.h"
 #include "upscaler/src/OnednnNetwork.h"
 #include "upscaler/src/PngPicture.h"
@@ -45,10 +46,9 @@ std::uint8_t to_byte(float v) {
     return std::uint8_t(clamped * 255.0f + 0.5f);
 }
 
-// Fills the network's planar input with the window's pixels, the picture's
-// edge repeated beyond its border. `channel` < 0 reads RGB, otherwise that
-// one channel into all three planes.
-void fill_window(const Picture& picture, const TileGrid& grid, int column, int row, int channel, float* input) {
+// Fills the network's planar RGB input with the window's pixels, the
+// picture's edge repeated beyond its border.
+void fill_window(const Picture& picture, const TileGrid& grid, int column, int row, float* input) {
     const int w = grid.window_width(), h = grid.window_height();
     const int x0 = grid.x.window(column) - grid.pad, y0 = grid.y.window(row) - grid.pad;
     const std::size_t plane = std::size_t(w) * std::size_t(h);
@@ -57,15 +57,14 @@ void fill_window(const Picture& picture, const TileGrid& grid, int column, int r
         for (int x = 0; x < w; ++x) {
             const std::uint8_t* p = picture.at(std::clamp(x0 + x, 0, picture.width - 1), sy);
             const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
-            for (int c = 0; c < 3; ++c) input[std::size_t(c) * plane + i] = float(p[channel < 0 ? c : channel]) / 255.0f;
+            for (int c = 0; c < 3; ++c) input[std::size_t(c) * plane + i] = float(p[c]) / 255.0f;
         }
     }
 }
 
-// Copies the part of the output assigned to the tile into the band of rows
-// of its tile row. `channel` < 0 writes RGB, otherwise the mean of the three
-// output planes into that channel.
-void take_output(const OnednnNetwork& network, const TileGrid& grid, int column, int row, int channel, int channels,
+// Copies the RGB of the output part assigned to the tile into the band of
+// rows of its tile row.
+void take_output(const OnednnNetwork& network, const TileGrid& grid, int column, int row, int channels,
                  std::uint8_t* band, std::size_t band_stride) {
     const int w = kScale * grid.window_width();
     const std::size_t plane = std::size_t(w) * std::size_t(kScale * grid.window_height());
@@ -78,11 +77,7 @@ void take_output(const OnednnNetwork& network, const TileGrid& grid, int column,
         for (int x = kScale * xs.begin; x < kScale * xs.end; ++x) {
             const std::size_t i = src_row + std::size_t(x + offset_x);
             std::uint8_t* px = dst + std::size_t(x) * std::size_t(channels);
-            if (channel < 0) {
-                for (int c = 0; c < 3; ++c) px[c] = to_byte(out[std::size_t(c) * plane + i]);
-            } else {
-                px[channel] = to_byte((out[i] + out[plane + i] + out[2 * plane + i]) / 3.0f);
-            }
+            for (int c = 0; c < 3; ++c) px[c] = to_byte(out[std::size_t(c) * plane + i]);
         }
     }
 }
@@ -126,16 +121,14 @@ Result<void> upscale_png(const RrdbNet& net, const std::string& input, const std
     int done = 0;
     for (int row = 0; row < grid.y.count(); ++row) {
         for (int column = 0; column < grid.x.count(); ++column) {
-            for (int channel : {-1, 3}) {
-                if (channel == 3 && pic.channels != 4) break;
-                fill_window(pic, grid, column, row, channel, (*network)->input());
-                if (Result<void> r = (*network)->run(); !r) return r;
-                take_output(**network, grid, column, row, channel, pic.channels, band.data(), stride);
-            }
+            fill_window(pic, grid, column, row, (*network)->input());
+            if (Result<void> r = (*network)->run(); !r) return r;
+            take_output(**network, grid, column, row, pic.channels, band.data(), stride);
             ++done;
             if (progress) progress(100.0 * done / grid.count());
         }
         const Span ys = grid.y.assigned(row);
+        if (pic.channels == 4) enlarge_alpha(pic, kScale * ys.begin, kScale * ys.end, band.data(), stride);
         if (Result<void> r = writer.write_rows(band.data(), kScale * (ys.end - ys.begin)); !r) return r;
     }
     if (Result<void> r = writer.finish(); !r) return r;
