@@ -36,7 +36,7 @@ void BM_Network(benchmark::State& state) {
     state.counters["GFLOP/s"] = benchmark::Counter(2.0 * kMacsPerPixel * kWindow * kWindow / 1e9,
                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_Network)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_Network)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // One 3×3 convolution alone: inputs → outputs channels at `scale` × the
 // window, with a LeakyReLU, layouts chosen by oneDNN.
