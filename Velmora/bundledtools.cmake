@@ -8,10 +8,15 @@ add_library(velmora_tools STATIC
   ${dir}/LineSplitter.cpp ${dir}/LineSplitter.h
   ${dir}/Texts.h
   ${dir}/Upscaler.cpp ${dir}/Upscaler.h
-  ${dir}/Vectorizer.cpp ${dir}/Vectorizer.h)
+  ${dir}/Vectorizer.cpp ${dir}/Vectorizer.h
+  ${dir}/VulkanDevices.cpp ${dir}/VulkanDevices.h)
 unset(dir)
 target_include_directories(velmora_tools PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(velmora_tools PUBLIC velmora_basics velmora_platform Qt6::Core Qt6::Gui)
+target_link_libraries(velmora_tools PUBLIC velmora_basics velmora_platform Qt6::Core Qt6::Gui ${CMAKE_DL_LIBS})
+# Our CPU upscaler belongs in the bundle whenever the tools are built.
+if(TARGET velmora-upscale)
+  add_dependencies(velmora_tools velmora-upscale)
+endif()
 
 # The AI upscaler fetched by scripts/fetch-upscaler goes into the bundle as
 # bin/realesrgan-ncnn-vulkan with its model in bin/models.

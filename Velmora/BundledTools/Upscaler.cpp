@@ -4,6 +4,7 @@
 #include "Velmora/BundledTools/BundledTool.h"
 #include "Velmora/BundledTools/DecimalText.h"
 #include "Velmora/BundledTools/Texts.h"
+#include "Velmora/BundledTools/VulkanDevices.h"
 #include "Velmora/platform/Bundle.h"
 
 #include <QDir>
@@ -12,8 +13,6 @@
 namespace velmora {
 
 namespace {
-
-const QString executableName = QStringLiteral("realesrgan-ncnn-vulkan");
 
 QString trimSpacesAndTabs(const QString& text)
 {
@@ -28,6 +27,20 @@ QString trimSpacesAndTabs(const QString& text)
 }
 
 } // namespace
+
+Upscaler::Engine Upscaler::chooseEngine(const QByteArray& forced, const std::function<bool()>& hardwareVulkan)
+{
+    if (forced == "ncnn")
+        return Engine::vulkan;
+    if (forced == "cpu")
+        return Engine::cpu;
+    return hardwareVulkan() ? Engine::vulkan : Engine::cpu;
+}
+
+QString Upscaler::executableName(Engine engine)
+{
+    return engine == Engine::vulkan ? QStringLiteral("realesrgan-ncnn-vulkan") : QStringLiteral("velmora-upscale");
+}
 
 QStringList Upscaler::arguments(const QString& input, const QString& output, const QString& binDir)
 {
@@ -57,7 +70,7 @@ void Upscaler::upscale(const QString& input, const QString& output, const Progre
     if (!bin)
         throw AppError::toolMissing(BridgeTexts::upscalerDisplayName());
 
-    // The upscaler we ship prints its progress on standard error, others on
+    // realesrgan-ncnn-vulkan prints its progress on standard error, ours on
     // standard output: listen to both.
     const auto onLine = [&progress](const QString& line) {
         if (!progress)
@@ -65,7 +78,8 @@ void Upscaler::upscale(const QString& input, const QString& output, const Progre
         if (const std::optional<double> fraction = progressFraction(line))
             progress(*fraction);
     };
-    BundledTool::run(executableName, arguments(input, output, *bin), onLine, onLine, stop);
+    const Engine engine = chooseEngine(qgetenv("VELMORA_UPSCALER"), &velmora::VulkanDevices::hardwarePresent);
+    BundledTool::run(executableName(engine), arguments(input, output, *bin), onLine, onLine, stop);
 
     if (!QFileInfo::exists(output))
         throw AppError::toolFailed(BridgeTexts::upscalerDisplayName());

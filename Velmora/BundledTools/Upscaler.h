@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -9,15 +10,24 @@
 
 namespace velmora {
 
-// Client of the AI upscaler realesrgan-ncnn-vulkan in the bundle's bin folder,
-// which enlarges a PNG four times with the model realesrgan-x4plus from
-// bin/models.
+// Client of the AI upscalers in the bundle's bin folder, which enlarge a PNG
+// four times with the model realesrgan-x4plus from bin/models and share one
+// command line: realesrgan-ncnn-vulkan on a GPU, velmora-upscale (ours, on
+// the CPU) elsewhere; on a CPU Vulkan driver the former is many times slower.
 class Upscaler {
 public:
     using Progress = std::function<void(double fraction)>;
 
+    enum class Engine { vulkan, cpu };
+
+    // VELMORA_UPSCALER=ncnn or =cpu forces an engine; otherwise the Vulkan
+    // upscaler runs when a hardware Vulkan device exists. `hardwareVulkan`
+    // is asked only when needed.
+    static Engine chooseEngine(const QByteArray& forced, const std::function<bool()>& hardwareVulkan);
+    static QString executableName(Engine engine);
+
     // Errors: AppError::toolMissing("Real-ESRGAN") without a bin folder; the
-    // runner's errors for "realesrgan-ncnn-vulkan" unchanged; and
+    // runner's errors for the chosen executable unchanged; and
     // AppError::toolFailed("Real-ESRGAN") when it succeeded but wrote no file.
     // `progress` (0...1) is called on the runner's thread.
     static void upscale(const QString& input, const QString& output,

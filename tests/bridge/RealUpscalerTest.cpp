@@ -1,5 +1,5 @@
-// One run of the AI upscaler the build puts into the bundle, on a tiny picture:
-// it is slow on a CPU Vulkan device.
+// Runs of the AI upscalers the build puts into the bundle, on tiny pictures:
+// the Vulkan one is slow on a CPU Vulkan device.
 #include "Velmora/BundledTools/Upscaler.h"
 #include "Velmora/platform/Bundle.h"
 
@@ -9,27 +9,50 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 using namespace velmora;
 
-TEST(RealUpscaler, EnlargesATinyPictureFourTimesAndReportsProgress)
-{
-    const QString bundle = QStringLiteral(VELMORA_BUNDLE_DIR);
-    if (!QFileInfo(bundle + QStringLiteral("/bin/realesrgan-ncnn-vulkan")).isExecutable())
-        GTEST_SKIP() << "the upscaler is not in the bundle (scripts/fetch-upscaler)";
-    Bundle::setRootOverride(bundle);
+namespace {
 
+class RealUpscaler : public ::testing::TestWithParam<Upscaler::Engine> {
+protected:
+    void SetUp() override
+    {
+        const QString bundle = QStringLiteral(VELMORA_BUNDLE_DIR);
+        const QString name = Upscaler::executableName(GetParam());
+        if (!QFileInfo(bundle + QStringLiteral("/bin/") + name).isExecutable() ||
+            !QFileInfo::exists(bundle + QStringLiteral("/bin/models/realesrgan-x4plus.bin")))
+            GTEST_SKIP() << name.toStdString() << " or the model is not in the bundle (scripts/fetch-upscaler)";
+        Bundle::setRootOverride(bundle);
+        qputenv("VELMORA_UPSCALER", GetParam() == Upscaler::Engine::cpu ? "cpu" : "ncnn");
+    }
+    void TearDown() override
+    {
+        Bundle::setRootOverride(std::nullopt);
+        qunsetenv("VELMORA_UPSCALER");
+    }
+
+    static QString picture(const QTemporaryDir& dir, int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, 128));
+        const QString path = dir.filePath(QStringLiteral("작은 그림.png"));
+        return image.save(path, "PNG") ? path : QString();
+    }
+};
+
+TEST_P(RealUpscaler, EnlargesATinyPictureFourTimesAndReportsProgress)
+{
     QTemporaryDir dir;
-    QImage picture(16, 12, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgb(x * 16, y * 20, 128));
-    const QString input = dir.filePath(QStringLiteral("작은 그림.png"));
+    const QString input = picture(dir, 16, 12);
     const QString output = dir.filePath(QStringLiteral("out.png"));
-    ASSERT_TRUE(picture.save(input, "PNG"));
 
     std::mutex lock;
     std::vector<double> progress;
@@ -37,7 +60,6 @@ TEST(RealUpscaler, EnlargesATinyPictureFourTimesAndReportsProgress)
         std::lock_guard guard(lock);
         progress.push_back(f);
     });
-    Bundle::setRootOverride(std::nullopt);
 
     const QImage result(output);
     EXPECT_EQ(result.size(), QSize(64, 48));
@@ -47,3 +69,37 @@ TEST(RealUpscaler, EnlargesATinyPictureFourTimesAndReportsProgress)
     EXPECT_LT(qRed(result.pixel(2, 24)), qRed(result.pixel(61, 24)));
     EXPECT_LT(qGreen(result.pixel(32, 2)), qGreen(result.pixel(32, 45)));
 }
+
+TEST_P(RealUpscaler, CancellingEndsTheRunWithinASecond)
+{
+    if (GetParam() != Upscaler::Engine::cpu)
+        GTEST_SKIP() << "the Vulkan upscaler is outside our control";
+    QTemporaryDir dir;
+    const QString input = picture(dir, 600, 400);
+    const QString output = dir.filePath(QStringLiteral("out.png"));
+
+    std::stop_source stop;
+    std::chrono::steady_clock::time_point stopped;
+    std::jthread canceller;
+    std::once_flag once;
+    EXPECT_ANY_THROW(Upscaler::upscale(input, output, [&](double) {
+        std::call_once(once, [&] {
+            canceller = std::jthread([&] {
+                stopped = std::chrono::steady_clock::now();
+                stop.request_stop();
+            });
+        });
+    }, stop.get_token()));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
+    EXPECT_TRUE(stop.stop_requested());
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_FALSE(QFileInfo::exists(output));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("작은 그림.png")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RealUpscaler, ::testing::Values(Upscaler::Engine::cpu, Upscaler::Engine::vulkan),
+                         [](const auto& info) {
+                             return std::string(info.param == Upscaler::Engine::cpu ? "Cpu" : "Vulkan");
+                         });
+
+} // namespace

@@ -3,6 +3,7 @@
 
 #include "Velmora/Basics/AppError.h"
 #include "Velmora/BundledTools/Upscaler.h"
+#include "Velmora/BundledTools/VulkanDevices.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,53 @@
 using namespace velmora;
 
 namespace {
+
+// Sets VELMORA_UPSCALER for the life of the object.
+class ForcedEngine {
+public:
+    explicit ForcedEngine(const QByteArray& value) { qputenv("VELMORA_UPSCALER", value); }
+    ~ForcedEngine() { qunsetenv("VELMORA_UPSCALER"); }
+};
+
+TEST(Upscaler, ChoosesTheEngine)
+{
+    using Engine = Upscaler::Engine;
+    struct Case {
+        const char* forced;
+        bool hardware;
+        Engine expected;
+        bool asksVulkan;
+    };
+    const Case cases[] = {
+        {"", true, Engine::vulkan, true},     {"", false, Engine::cpu, true},
+        {"ncnn", false, Engine::vulkan, false}, {"cpu", true, Engine::cpu, false},
+        {"CPU", true, Engine::vulkan, true},   {"other", false, Engine::cpu, true},
+    };
+    for (const Case& c : cases) {
+        bool asked = false;
+        const Engine got = Upscaler::chooseEngine(c.forced, [&] {
+            asked = true;
+            return c.hardware;
+        });
+        EXPECT_EQ(got, c.expected) << c.forced << " " << c.hardware;
+        EXPECT_EQ(asked, c.asksVulkan) << c.forced;
+    }
+    EXPECT_EQ(Upscaler::executableName(Engine::vulkan), QStringLiteral("realesrgan-ncnn-vulkan"));
+    EXPECT_EQ(Upscaler::executableName(Engine::cpu), QStringLiteral("velmora-upscale"));
+}
+
+TEST(VulkanDevices, OnlyACpuDeviceIsNoHardware)
+{
+    // VkPhysicalDeviceType: 0 other, 1 integrated, 2 discrete, 3 virtual, 4 CPU.
+    EXPECT_FALSE(velmora::VulkanDevices::anyHardware({}));
+    EXPECT_FALSE(velmora::VulkanDevices::anyHardware({4}));
+    EXPECT_FALSE(velmora::VulkanDevices::anyHardware({4, 4}));
+    EXPECT_TRUE(velmora::VulkanDevices::anyHardware({4, 2}));
+    EXPECT_TRUE(velmora::VulkanDevices::anyHardware({1}));
+    // Asking the real loader must work whether or not one is installed.
+    const std::vector<int> types = velmora::VulkanDevices::deviceTypes();
+    EXPECT_EQ(velmora::VulkanDevices::hardwarePresent(), velmora::VulkanDevices::anyHardware(types));
+}
 
 TEST(Upscaler, ProgressLines)
 {
@@ -38,13 +86,15 @@ TEST(Upscaler, ProgressLines)
 // A fake upscaler that honours the real one's contract: it records its
 // arguments, reports progress on the given stream and "enlarges" the input
 // by copying it to the output.
-class UpscalerRun : public ::testing::TestWithParam<const char*> {};
+class UpscalerRun : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {};
 
 TEST_P(UpscalerRun, ReportsProgressFromEitherStreamAndWritesTheOutput)
 {
     FakeBundle bundle;
-    const QByteArray redirect = GetParam();
-    bundle.addScript(QStringLiteral("realesrgan-ncnn-vulkan"),
+    const QByteArray forced = std::get<0>(GetParam());
+    const QByteArray redirect = std::get<1>(GetParam());
+    const ForcedEngine engine(forced);
+    bundle.addScript(Upscaler::executableName(forced == "cpu" ? Upscaler::Engine::cpu : Upscaler::Engine::vulkan),
                      "printf '%s\\n' \"$@\" > args.txt\n"
                      "echo 'starting' " + redirect + "\n"
                      "echo '0.00%' " + redirect + "\n"
@@ -75,28 +125,36 @@ TEST_P(UpscalerRun, ReportsProgressFromEitherStreamAndWritesTheOutput)
                            QDir(bundle.bin()).filePath("models"), "-f", "png"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, UpscalerRun, ::testing::Values("", ">&2"));
+INSTANTIATE_TEST_SUITE_P(EnginesAndStreams, UpscalerRun,
+                         ::testing::Combine(::testing::Values("ncnn", "cpu"), ::testing::Values("", ">&2")));
 
 TEST(Upscaler, Failures)
 {
     struct Case {
         const char* what;
+        const char* forced;
         bool withBin;
         const char* script; // nullptr: no executable
         AppError expected;
     };
     const Case cases[] = {
-        {"no bin folder", false, nullptr, AppError::toolMissing(QStringLiteral("Real-ESRGAN"))},
-        {"no executable", true, nullptr, AppError::toolMissing(QStringLiteral("realesrgan-ncnn-vulkan"))},
-        {"exit status 1", true, "echo 'vkCreateInstance failed' >&2\nexit 1",
+        {"no bin folder", "ncnn", false, nullptr, AppError::toolMissing(QStringLiteral("Real-ESRGAN"))},
+        {"no executable", "ncnn", true, nullptr, AppError::toolMissing(QStringLiteral("realesrgan-ncnn-vulkan"))},
+        {"no executable of ours", "cpu", true, nullptr, AppError::toolMissing(QStringLiteral("velmora-upscale"))},
+        {"exit status 1", "ncnn", true, "echo 'vkCreateInstance failed' >&2\nexit 1",
          AppError::toolFailed(QStringLiteral("realesrgan-ncnn-vulkan"))},
-        {"exit 0 without output", true, "echo '100.00%' >&2",
+        {"exit status 1 of ours", "cpu", true, "echo 'velmora-upscale: damaged model' >&2\nexit 1",
+         AppError::toolFailed(QStringLiteral("velmora-upscale"))},
+        {"exit 0 without output", "cpu", true, "echo '100.00%'",
          AppError::toolFailed(QStringLiteral("Real-ESRGAN"))},
     };
     for (const Case& c : cases) {
         FakeBundle bundle(c.withBin);
+        const ForcedEngine engine(c.forced);
         if (c.script)
-            bundle.addScript(QStringLiteral("realesrgan-ncnn-vulkan"), c.script);
+            bundle.addScript(Upscaler::executableName(QByteArray(c.forced) == "cpu" ? Upscaler::Engine::cpu
+                                                                                       : Upscaler::Engine::vulkan),
+                             c.script);
         const AppError error = appErrorOf([&] {
             Upscaler::upscale(bundle.file(QStringLiteral("in.png")), bundle.file(QStringLiteral("out.png")));
         });
