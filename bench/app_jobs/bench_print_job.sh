@@ -3,7 +3,7 @@
 # source, no upscale) beside `velink cmyk` alone on a canvas of the same size,
 # in the same run. Medians of wall time and peak memory.
 #   bench/app_jobs/bench_print_job.sh [bundle] [runs]
-set -euo pipefail
+set -uo pipefail
 bundle="${1:-build/release/app}"
 runs="${2:-5}"
 make_bin="$bundle/bin/velmora-make"
@@ -17,18 +17,20 @@ convert -size 2480x3508 plasma:fractal -seed 7 "$work/source.png" 2>/dev/null \
 convert "$work/source.png" -resize 2516x3543! "$work/canvas.png"
 
 median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
-measure() {  # measure LABEL COMMAND... -> "seconds kib" per run on stdout
-  local out
-  out="$( { /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)"
-  echo "$out"
+measure() {  # measure COMMAND... -> "seconds peak-KiB" of one run
+  local log
+  log="$(mktemp)"
+  /usr/bin/time -o "$log" -f '%e %M' "$@" >/dev/null 2>&1
+  tail -1 "$log"
+  rm -f "$log"
 }
 
 job_times=(); job_mem=(); velink_times=(); velink_mem=()
 for ((i = 0; i < runs; i++)); do
   rm -rf "$work/out" && mkdir "$work/out"
-  read -r t m < <(measure job "$make_bin" --print A4 --format tiff --text-preset titlePrice --out "$work/out" "$work/source.png")
+  read -r t m < <(measure "$make_bin" --print A4 --format tiff --text-preset titlePrice --out "$work/out" "$work/source.png")
   job_times+=("$t"); job_mem+=("$m")
-  read -r t m < <(measure velink "$velink" cmyk "$work/canvas.png" "$work/out/velink.tif" --dpi 300)
+  read -r t m < <(measure "$velink" cmyk "$work/canvas.png" "$work/out/velink.tif" --dpi 300)
   velink_times+=("$t"); velink_mem+=("$m")
 done
 jt="$(printf '%s\n' "${job_times[@]}" | median)"
