@@ -185,7 +185,8 @@ bool run(const QString& folder)
     model.setPurpose(Purpose::vector());
     snap.runAndGrab(QStringLiteral("08-result-vector"));
 
-    const QString small = writePicture(dir, QStringLiteral("small.png"), QSize(240, 180));
+    // Small, so that the AI upscaler finishes even without a GPU.
+    const QString small = writePicture(dir, QStringLiteral("small.png"), QSize(64, 48));
     model.open(small);
     model.setPurpose(Purpose::enlarge(2));
     snap.runAndGrab(QStringLiteral("09-result-compare"));

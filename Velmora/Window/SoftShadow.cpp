@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <cmath>
 
 namespace velmora {
@@ -13,18 +14,17 @@ void paintSoftShadow(QPainter& painter, const QRectF& rect, double opacity, doub
     if (rect.isEmpty() || radius <= 0)
         return;
     painter.save();
-    painter.setPen(Qt::NoPen);
-    const int steps = std::max(2, int(std::ceil(radius)));
-    // Each ring adds a little darkness; the rings overlap towards the centre,
-    // so the shadow fades out over the radius.
-    const double perRing = opacity / steps * 1.6;
-    for (int i = steps; i >= 1; --i) {
-        const double grow = radius * i / steps;
-        QPainterPath path;
-        path.addRoundedRect(rect.translated(0, offsetY).adjusted(-grow, -grow, grow, grow), cornerRadius + grow,
-                            cornerRadius + grow);
-        painter.setBrush(QColor::fromRgbF(0, 0, 0, float(perRing)));
-        painter.drawPath(path);
+    painter.setBrush(Qt::NoBrush);
+    // One-point rings outside the rectangle, fading with the distance; the
+    // rectangle itself covers what lies under it.
+    const int rings = std::max(1, int(std::ceil(radius)));
+    for (int i = 0; i < rings; ++i) {
+        const double d = i + 0.5;
+        const double fade = 1 - d / radius;
+        painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, float(opacity * fade * fade)), 1));
+        QPainterPath ring;
+        ring.addRoundedRect(rect.translated(0, offsetY).adjusted(-d, -d, d, d), cornerRadius + d, cornerRadius + d);
+        painter.drawPath(ring);
     }
     painter.restore();
 }

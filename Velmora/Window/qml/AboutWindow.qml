@@ -69,11 +69,10 @@ Window {
                             objectName: "aboutRow-" + entry.index
                             width: parent.width
                             height: 40
+                            leftPadding: 12
+                            rightPadding: 12
                             onClicked: about.openLicence(entry.index)
                             contentItem: RowLayout {
-                                anchors.fill: parent
-                                anchors.leftMargin: 12
-                                anchors.rightMargin: 12
                                 spacing: 8
                                 ColumnLayout {
                                     spacing: 1

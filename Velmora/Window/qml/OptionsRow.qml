@@ -53,7 +53,7 @@ Flow {
         id: outputButton
         objectName: "outputButton"
         visible: app.purposeKind === "print"
-        text: "🖨 " + app.outputLabel
+        text: app.outputLabel + "  ▾"
         font: Theme.body
         flat: true
         onClicked: outputMenu.open()

@@ -59,13 +59,32 @@ Rectangle {
         }
         RowLayout {
             spacing: 10
-            PictureItem {
+            Rectangle {
+                objectName: "dragHandle"
                 Layout.preferredWidth: 52
                 Layout.preferredHeight: 52
-                image: app.resultImage
-                checkerboard: app.resultKind === "transparent"
+                radius: 8
+                color: "white"
+                border.color: Theme.primaryAt(0.12)
+                clip: true
+                PictureItem {
+                    anchors.fill: parent
+                    visible: app.resultKind !== "vector"
+                    image: app.resultImage
+                    checkerboard: app.resultKind === "transparent"
+                }
+                // An SVG has no preview image: its file is drawn instead.
+                Image {
+                    anchors.fill: parent
+                    anchors.margins: 2
+                    visible: app.resultKind === "vector"
+                    source: visible ? app.resultUrl : ""
+                    sourceSize.width: 52
+                    sourceSize.height: 52
+                    fillMode: Image.PreserveAspectFit
+                }
             }
-            Text { text: "✋ 그림을 끌어서 바로 옮기기"; font: Theme.label; color: Theme.secondary }
+            Text { text: "그림을 끌어서 바로 옮기기"; font: Theme.label; color: Theme.secondary }
         }
         Item { Layout.fillHeight: true }
         RowLayout {
