@@ -4,7 +4,6 @@
 #include "Velmora/Window/Texts.h"
 #include "Velmora/Window/ViewTexts.h"
 
-#include <QMetaMethod>
 #include <QVariantMap>
 #include <algorithm>
 
@@ -63,14 +62,8 @@ QString chipGroup(const Purpose& purpose)
 
 WindowModel::WindowModel(AppModel& model, QObject* parent) : QObject(parent), m_model(model)
 {
-    // Every signal of the model is a change some view may show.
-    const QMetaObject* meta = m_model.metaObject();
-    const QMetaMethod relay = metaObject()->method(metaObject()->indexOfSignal("changed()"));
-    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
-        const QMetaMethod method = meta->method(i);
-        if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0)
-            connect(&m_model, method, this, relay);
-    }
+    // The model announces every change of a field through stateChanged too.
+    connect(&m_model, &AppModel::stateChanged, this, &WindowModel::changed);
 }
 
 QString WindowModel::phase() const
