@@ -34,7 +34,7 @@ struct WindowApp::Services {
     std::unique_ptr<FileRevealer> revealer;
     std::unique_ptr<Bell> bell;
     std::unique_ptr<Preferences> preferences;
-    ApplicationKeyMonitor* keyMonitor = nullptr;  // owned by the application object
+    ApplicationKeyMonitor* keyMonitor = nullptr;  // a child of the WindowApp
 };
 
 WindowApp::WindowApp(const Options& options, QObject* parent)
@@ -68,7 +68,7 @@ ModelServices WindowApp::makeServices(const Options& options)
     else if (options.desktopServices)
         m_services->preferences = std::make_unique<SettingsPreferences>();
     services.preferences = m_services->preferences.get();
-    m_services->keyMonitor = new ApplicationKeyMonitor();
+    m_services->keyMonitor = new ApplicationKeyMonitor(this);
     services.keyMonitor = m_services->keyMonitor;
     services.dialogs = m_dialogs;
     services.activeUndoManager = [this]() -> UndoManager* {
