@@ -120,8 +120,21 @@ foreach(name Real-ESRGAN ncnn)
   configure_file("${_window}/licenses/${name}.txt" "${VELMORA_BUNDLE_DIR}/Licenses/${name}.txt" COPYONLY)
   install(FILES "${_window}/licenses/${name}.txt" DESTINATION "${VELMORA_INSTALL_DIR}/Licenses")
 endforeach()
+# The tracer's folder copies the terms of what vtracer links into the build's
+# bundle; the About window lists them, so the installed bundle needs them too.
+foreach(name potrace stb)
+  install(FILES "${VELMORA_BUNDLE_DIR}/Licenses/${name}.txt" DESTINATION "${VELMORA_INSTALL_DIR}/Licenses" OPTIONAL)
+endforeach()
 unset(_window)
 unset(_window_qml)
 unset(_window_qml_files)
 unset(_ui_fonts)
 unset(_ui_fonts_src)
+
+# The desktop entry, and Velmora on the PATH through a link into the bundle,
+# so that file managers can open pictures with it.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/Window/velmora.desktop DESTINATION share/applications)
+install(CODE "
+  file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
+  file(CREATE_LINK \"../${VELMORA_INSTALL_DIR}/Velmora\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/Velmora\" SYMBOLIC)
+")
