@@ -1,0 +1,117 @@
+import QtQuick
+import Velmora.Window
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// What was saved, its facts, and where to go from here.
+Rectangle {
+    id: card
+    radius: 14
+    color: "white"
+    border.color: Theme.primaryAt(0.08)
+    implicitHeight: column.implicitHeight + 32
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 10
+
+        RowLayout {
+            spacing: 8
+            Text {
+                text: app.resultWarning !== "" ? "!" : "✓"
+                font.family: Theme.family
+                font.pixelSize: 16
+                font.bold: true
+                color: app.resultWarning !== "" ? Theme.orange : Theme.green
+            }
+            Text { text: "저장 완료"; font: Theme.title; color: Theme.primary }
+        }
+        Text {
+            objectName: "resultSummary"
+            text: app.resultSummary
+            font: Theme.body
+            color: Theme.primary
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        Flow {
+            spacing: 6
+            Layout.fillWidth: true
+            Repeater {
+                model: app.resultFacts
+                delegate: FactPill {
+                    required property string modelData
+                    text: modelData
+                    help: modelData === "+ PDF" ? "같은 이름의 PDF도 저장했어요. 글자가 벡터라 인쇄소에 보내기 좋아요." : ""
+                }
+            }
+        }
+        Text {
+            objectName: "resultWarning"
+            visible: app.resultWarning !== ""
+            text: "⚠ " + app.resultWarning
+            font: Theme.body
+            color: Theme.orange
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        RowLayout {
+            spacing: 10
+            Rectangle {
+                objectName: "dragHandle"
+                Layout.preferredWidth: 52
+                Layout.preferredHeight: 52
+                radius: 8
+                color: "white"
+                border.color: Theme.primaryAt(0.12)
+                clip: true
+                PictureItem {
+                    anchors.fill: parent
+                    visible: app.resultKind !== "vector"
+                    image: app.resultImage
+                    checkerboard: app.resultKind === "transparent"
+                }
+                // An SVG has no preview image: its file is drawn instead.
+                Image {
+                    anchors.fill: parent
+                    anchors.margins: 2
+                    visible: app.resultKind === "vector"
+                    source: visible ? app.resultUrl : ""
+                    sourceSize.width: 52
+                    sourceSize.height: 52
+                    fillMode: Image.PreserveAspectFit
+                }
+            }
+            Text { text: "그림을 끌어서 바로 옮기기"; font: Theme.label; color: Theme.secondary }
+        }
+        Item { Layout.fillHeight: true }
+        RowLayout {
+            spacing: 8
+            Layout.fillWidth: true
+            Button {
+                objectName: "revealButton"
+                text: "Finder에서 보기"
+                font: Theme.body
+                onClicked: app.revealResult()
+            }
+            Button {
+                objectName: "continueButton"
+                visible: app.resultKind !== "vector"
+                text: "이 결과로 이어서"
+                font: Theme.body
+                onClicked: app.continueWithResult()
+                ToolTip.visible: hovered
+                ToolTip.text: "결과 이미지를 원본으로 삼아 다른 작업을 이어서 해요 (예: 누끼 → A4)"
+                ToolTip.delay: 600
+            }
+            Item { Layout.fillWidth: true }
+            PrimaryButton {
+                objectName: "doneButton"
+                text: "완료"
+                onClicked: app.backToSource()
+            }
+        }
+    }
+}
