@@ -1,8 +1,6 @@
 #include "cms/builtin.h"
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -10,6 +8,7 @@
 
 #include "cms/builtin_coated.h"
 #include "cms/builtin_rgb.h"
+#include "cms/fatal.h"
 #include "cms/synth.h"
 #include "cms/write.h"
 
@@ -142,10 +141,7 @@ const Profile& builtin_profile(BuiltinProfile which) {
     static auto* const once = new std::array<std::once_flag, kBuiltinProfileCount>;
     static auto* const profiles = new std::array<std::optional<Profile>, kBuiltinProfileCount>;
     const auto i = static_cast<std::size_t>(which);
-    if (i >= kBuiltinProfileCount) {
-        std::fprintf(stderr, "unknown built-in profile %zu\n", i);
-        std::abort();
-    }
+    if (i >= kBuiltinProfileCount) fatal("unknown built-in profile");
     std::call_once((*once)[i], [&] { (*profiles)[i] = build(which); });
     return *(*profiles)[i];
 }

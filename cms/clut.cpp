@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "cms/engine_math.h"
 #include "cms/fatal.h"
-#include "cms/float_index.h"
 #include "cms/tetrahedron.h"
 
 namespace cms {
@@ -18,13 +18,14 @@ struct Axis {
     std::size_t step;
 };
 
+// Unlike clamp01, a NaN input stays NaN here: the cell is then the first
+// one and the result NaN, so a broken input shows instead of passing as 0.
 inline Axis locate(float x, uint32_t n, uint32_t stride) {
-    if (x < 0.0f) x = 0.0f;  // NaN stays NaN
+    if (x < 0.0f) x = 0.0f;
     else if (x > 1.0f) x = 1.0f;
     if (n < 2) return {0.0f, 0, 0};
-    const float p = x * float(n - 1);
-    const std::size_t i = std::min<std::size_t>(floor_index(p), n - 2);
-    return {p - float(i), i * stride, stride};
+    const LatticeCell cell = lattice_cell(x, n);
+    return {cell.fraction, cell.node * stride, stride};
 }
 
 // V0 + w1 (V1 − V0) + w2 (V2 − V1) + w3 (V3 − V2) along the path that visits

@@ -4,6 +4,7 @@
 #include "cms/color_space.h"
 #include "cms/icc_bytes.h"
 #include "cms/icc_curve_reader.h"
+#include "cms/icc_layout.h"
 #include "cms/icc_lut_reader.h"
 #include "cms/icc_text_reader.h"
 #include "cms/profile.h"
@@ -13,9 +14,8 @@ namespace cms {
 namespace {
 
 using icc::Bytes;
-
-constexpr std::size_t kHeaderSize = 132;
-constexpr uint32_t kMaxTags = 1024;
+namespace header = icc::header;
+namespace tag_table = icc::tag_table;
 
 struct TagEntry {
     uint32_t signature;
@@ -57,8 +57,10 @@ Result<std::optional<Xyz>> read_xyz_tag(const TagTable& tags, uint32_t signature
     auto data = tags.data(*e);
     if (!data.ok()) return data.error();
     const Bytes& d = data.value();
-    if (!d.has(20) || d.u32(0) != sig4("XYZ ")) return CmsError::invalid(xyz_type_error(signature));
-    return std::optional<Xyz>(Xyz{d.s15f16(8), d.s15f16(12), d.s15f16(16)});
+    if (!d.has(icc::xyz::kSize) || d.u32(icc::element::kType) != sig4("XYZ "))
+        return CmsError::invalid(xyz_type_error(signature));
+    const std::size_t at = icc::xyz::kValues;
+    return std::optional<Xyz>(Xyz{d.s15f16(at), d.s15f16(at + 4), d.s15f16(at + 8)});
 }
 
 Result<std::optional<Curve>> read_curve_tag(const TagTable& tags, uint32_t signature) {
@@ -137,33 +139,35 @@ Result<void> check_channels(const Profile& p, uint32_t pcs_signature) {
 
 Result<Profile> parse_profile(std::span<const uint8_t> input) {
     const Bytes all(input);
-    if (!all.has(kHeaderSize)) return CmsError::truncated();
-    if (all.u32(36) != sig4("acsp")) return CmsError::bad_signature();
+    if (!all.has(tag_table::kFirstEntry)) return CmsError::truncated();
+    if (all.u32(header::kMagic) != sig4("acsp")) return CmsError::bad_signature();
 
     // The declared size may only shorten the input, and only when sensible.
-    const uint32_t declared = all.u32(0);
-    const std::size_t length = declared >= kHeaderSize ? std::min<std::size_t>(declared, input.size()) : input.size();
+    const uint32_t declared = all.u32(header::kProfileSize);
+    const std::size_t length =
+        declared >= tag_table::kFirstEntry ? std::min<std::size_t>(declared, input.size()) : input.size();
     const Bytes file = all.slice(0, length);
 
     Profile p;
-    p.version_major = file.u8(8);
-    p.version_minor = file.u8(9);
-    p.class_signature = file.u32(12);
+    p.version_major = file.u8(header::kVersion);
+    p.version_minor = file.u8(header::kVersion + 1);
+    p.class_signature = file.u32(header::kClass);
     p.profile_class = ProfileClass::from_signature(p.class_signature);
-    p.color_space = ColorSpace::from_signature(file.u32(16));
-    const uint32_t pcs_signature = file.u32(20);
+    p.color_space = ColorSpace::from_signature(file.u32(header::kColorSpace));
+    const uint32_t pcs_signature = file.u32(header::kPcs);
     p.pcs_is_lab = pcs_signature == sig4("Lab ");
-    const uint32_t intent = file.u32(64);
+    const uint32_t intent = file.u32(header::kRenderingIntent);
     p.rendering_intent = (intent & 0xFFFCu) != 0 ? 0 : uint8_t(intent & 0xFF);
 
-    const uint32_t count = file.u32(128);
-    if (count > kMaxTags) return CmsError::invalid(std::to_string(count) + " tags");
+    const uint32_t count = file.u32(tag_table::kCount);
+    if (count > icc::limit::kMaxTags) return CmsError::invalid(std::to_string(count) + " tags");
     std::vector<TagEntry> entries;
     entries.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t at = kHeaderSize + 12 * i;
-        if (!file.has(at, 12)) return CmsError::truncated();
-        entries.push_back({file.u32(at), file.u32(at + 4), file.u32(at + 8)});
+        const std::size_t at = tag_table::kFirstEntry + tag_table::kEntrySize * i;
+        if (!file.has(at, tag_table::kEntrySize)) return CmsError::truncated();
+        entries.push_back({file.u32(at + tag_table::kSignature), file.u32(at + tag_table::kOffset),
+                           file.u32(at + tag_table::kLength)});
     }
     const TagTable tags(file, std::move(entries));
 
@@ -174,9 +178,9 @@ Result<Profile> parse_profile(std::span<const uint8_t> input) {
 
     if (const TagEntry* e = tags.find(sig4("chad"))) {
         VELMORA_TRY(d, tags.data(*e));
-        if (d.has(44) && d.u32(0) == sig4("sf32")) {
+        if (d.has(icc::sf32::kMatrixSize) && d.u32(icc::element::kType) == sig4("sf32")) {
             Matrix3 m;
-            for (std::size_t k = 0; k < 9; ++k) m[k] = d.s15f16(8 + 4 * k);
+            for (std::size_t k = 0; k < 9; ++k) m[k] = d.s15f16(icc::sf32::kValues + 4 * k);
             p.chromatic_adaptation = m;
         }
     }

@@ -5,6 +5,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "cms/engine_math.h"
 #include "cms/fatal.h"
 #include "cms/pixel_chunks.h"
 #include "cms/transform.h"
@@ -16,12 +17,6 @@ namespace {
 
 // Pixels converted per pass through the core, output tables and bytes.
 constexpr std::size_t kBlock = 256;
-
-// 0 for NaN and negatives, 1 above 1.
-inline float clamp01(float v) {
-    v = v > 0.0f ? v : 0.0f;
-    return v < 1.0f ? v : 1.0f;
-}
 
 // Lattice with 3 inputs through the per-byte index tables. (3 and 4
 // outputs normally take the fused kernels.)

@@ -184,6 +184,7 @@ std::vector<float> reference_pixel(const Transform& t, const uint8_t* px) {
     } else if (const auto* sm = std::get_if<ShaperMatrixCore>(&t.core)) {
         float in[3];
         for (int k = 0; k < 3; ++k) in[k] = sm->curves_256.empty() ? px[k] / 255.0f : sm->curves_256[std::size_t(k)][px[k]];
+        if (!sm->has_matrix) std::copy(in, in + t.output_channels, v.begin());
         for (uint32_t r = 0; r < sm->rows; ++r) {
             float sum = sm->offsets[r];
             for (uint32_t c = 0; c < sm->columns; ++c) sum = sum + sm->matrix[r * sm->columns + c] * in[c];
@@ -206,6 +207,8 @@ TEST(ApplyRgb8, MatchesThePerPixelDefinition) {
     const Profile rgb = testing::srgb_like();
     const Profile cmyk = testing::lut_cmyk();
     const auto RC = RenderingIntent::RelativeColorimetric;
+    Profile other_rgb = rgb;
+    (*other_rgb.colorants)[1] += 0.05;
     Pipeline proof = build_pipeline(rgb, cmyk, RC, false).value();
     proof.stages.push_back(Stage::make(StageKind::Clamp));
     const Pipeline back = build_pipeline(cmyk, rgb, RC, false).value();
@@ -228,7 +231,9 @@ TEST(ApplyRgb8, MatchesThePerPixelDefinition) {
          Pipeline{{Stage::make_matrix(3, 3, {0.9, 0.1, 0, 0.05, 0.9, 0.05, 0, 0.2, 0.8}, {0, 0, 0}),
                    Stage::make_inverse_curves(std::vector<Curve>(3, testing::srgb_curve()))},
                   3}},
-        {"shaper matrix, RGB to RGB", build_pipeline(rgb, rgb, RenderingIntent::Perceptual, false).value()},
+        {"shaper matrix, RGB to RGB", build_pipeline(rgb, other_rgb, RenderingIntent::Perceptual, false).value()},
+        {"curves and output tables, RGB to the same RGB",
+         build_pipeline(rgb, rgb, RenderingIntent::Perceptual, false).value()},
         {"matrix only", Pipeline{{Stage::make_matrix(3, 3, {0.2, 0.7, 0.1, -0.3, 1.2, 0.1, 0.5, 0.5, 0.5}, {0.01, 0, -0.2})}, 3}},
     };
     auto src = random_pixels(5000, 5);

@@ -67,6 +67,15 @@ TEST(CompileTransform, ShapesAndSimplification) {
         {"identity matrix between partners", 3,
          {Stage::make(StageKind::XyzToLab), identity3(), Stage::make(StageKind::LabToXyz), Stage::make(StageKind::Clamp)},
          "Generic", 0, false, false, "Clamp"},
+        {"matrices composing to the identity vanish, and the pair around them cancels", 3,
+         {Stage::make(StageKind::XyzToLab), Stage::make_matrix(3, 3, {2, 0, 0, 0, 4, 0, 0, 0, 0.5}, {0, 0, 0}),
+          Stage::make_matrix(3, 3, {0.5, 0, 0, 0, 0.25, 0, 0, 0, 2}, {0, 0, 0}), Stage::make(StageKind::LabToXyz),
+          Stage::make(StageKind::Clamp)},
+         "Generic", 0, false, false, "Clamp"},
+        {"an offset undone by the next matrix vanishes too", 3,
+         {curves3(2.2), Stage::make_matrix(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0.25, -0.5, 0}),
+          Stage::make_matrix(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {-0.25, 0.5, 0})},
+         "ShaperMatrix", 3, false, false, ""},
         {"five inputs with a table: generic", 5,
          {Stage::make_clut(Clut::sample({2, 2, 2, 2, 2}, 1, [](auto, std::span<float> o) { o[0] = 0.5f; }))}, "Generic",
          0, false, false, "Clut"},
@@ -169,13 +178,22 @@ TEST(CompileTransform, ProfilePipelines) {
     ASSERT_TRUE(std::holds_alternative<LatticeCore>(pt.core));
     EXPECT_EQ(pt.output_tables.size(), 3u);
 
-    auto rgb_to_rgb = build_pipeline(rgb, rgb, RC, false);
-    const Transform rt = compile_transform(std::move(rgb_to_rgb).value());
+    Profile other_rgb = rgb;
+    (*other_rgb.colorants)[1] += 0.05;
+    const Transform rt = compile_transform(build_pipeline(rgb, other_rgb, RC, false).value());
     const auto* sm = std::get_if<ShaperMatrixCore>(&rt.core);
     ASSERT_NE(sm, nullptr);
     EXPECT_EQ(sm->curves_256.size(), 3u);
     EXPECT_TRUE(sm->has_matrix);
     EXPECT_TRUE(rt.has_output_tables());
+
+    // Into the same profile the colorant matrix meets its own inverse.
+    const Transform same = compile_transform(build_pipeline(rgb, rgb, RC, false).value());
+    const auto* curves_only = std::get_if<ShaperMatrixCore>(&same.core);
+    ASSERT_NE(curves_only, nullptr);
+    EXPECT_EQ(curves_only->curves_256.size(), 3u);
+    EXPECT_FALSE(curves_only->has_matrix);
+    EXPECT_TRUE(same.has_output_tables());
 }
 
 }  // namespace
