@@ -170,7 +170,7 @@ GamutCount gamut_check(std::span<const uint8_t> rgb, std::span<const uint8_t> al
         tbb::blocked_range<std::size_t>(0, chunks, 1), GamutCount{},
         [&](const tbb::blocked_range<std::size_t>& r, GamutCount sum) {
             for (std::size_t c = r.begin(); c < r.end(); ++c) {
-                const std::size_t first = c * kChunkPixels, n = std::min(kChunkPixels, pixels - first);
+                const auto [first, n] = pixel_chunk(pixels, c);
                 const GamutCount part = check_pixels(
                     rgb.subspan(3 * first, 3 * n), alpha.empty() ? alpha : alpha.subspan(first, n), pipelines, grid,
                     threshold, mask.empty() ? mask : mask.subspan(4 * first, 4 * n));

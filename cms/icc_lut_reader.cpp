@@ -109,10 +109,9 @@ Result<Stage> read_curve_set(const Bytes& tag, std::size_t offset, std::size_t c
     std::size_t start = offset;
     for (std::size_t k = 0; k < count; ++k) {
         if (start > tag.size()) return CmsError::truncated();
-        auto element = read_curve(tag.from(start));
-        if (!element.ok()) return std::move(element).error();
-        curves.push_back(std::move(element.value().curve));
-        start += (element.value().size + 3) / 4 * 4;
+        CurveElement element = VELMORA_TRY(read_curve(tag.from(start)));
+        curves.push_back(std::move(element.curve));
+        start += (element.size + 3) / 4 * 4;
     }
     return Stage::make_curves(std::move(curves));
 }
@@ -163,8 +162,7 @@ Result<LutTag> read_lut_ab(const Bytes& d, bool a_to_b) {
     tag.kind = LutKind::LutAB;
 
     auto push = [&](Result<Stage> stage) -> Result<void> {
-        if (!stage.ok()) return std::move(stage).error();
-        tag.stages.push_back(std::move(stage).value());
+        tag.stages.push_back(VELMORA_TRY(std::move(stage)));
         return {};
     };
     // Matrix then M curves (BToA) or M curves then matrix (AToB); the matrix
@@ -174,10 +172,10 @@ Result<LutTag> read_lut_ab(const Bytes& d, bool a_to_b) {
         if (channels != 3) return CmsError::invalid("bad lutAB dimensions");
         if (a_to_b) {
             if (m_off != 0)
-                if (auto r = push(read_curve_set(d, m_off, channels)); !r.ok()) return r;
+                VELMORA_TRY(push(read_curve_set(d, m_off, channels)));
             return push(read_matrix_block(d, matrix_off));
         }
-        if (auto r = push(read_matrix_block(d, matrix_off)); !r.ok()) return r;
+        VELMORA_TRY(push(read_matrix_block(d, matrix_off)));
         if (m_off != 0) return push(read_curve_set(d, m_off, channels));
         return {};
     };
@@ -187,24 +185,24 @@ Result<LutTag> read_lut_ab(const Bytes& d, bool a_to_b) {
             if (in != out) return CmsError::invalid("lutAtoB without CLUT changes channel count");
         } else {
             if (a_off == 0) return CmsError::invalid("lutAtoB with CLUT but no A curves");
-            if (auto r = push(read_curve_set(d, a_off, in)); !r.ok()) return r.error();
-            if (auto r = push(read_clut_block(d, clut_off, in, out)); !r.ok()) return r.error();
+            VELMORA_TRY(push(read_curve_set(d, a_off, in)));
+            VELMORA_TRY(push(read_clut_block(d, clut_off, in, out)));
         }
-        if (auto r = matrix_part(out); !r.ok()) return r.error();
+        VELMORA_TRY(matrix_part(out));
         if (b_off == 0) return CmsError::invalid("lutAtoB without B curves");
-        if (auto r = push(read_curve_set(d, b_off, out)); !r.ok()) return r.error();
+        VELMORA_TRY(push(read_curve_set(d, b_off, out)));
         return tag;
     }
 
     if (b_off == 0) return CmsError::invalid("lutBtoA without B curves");
-    if (auto r = push(read_curve_set(d, b_off, in)); !r.ok()) return r.error();
-    if (auto r = matrix_part(in); !r.ok()) return r.error();
+    VELMORA_TRY(push(read_curve_set(d, b_off, in)));
+    VELMORA_TRY(matrix_part(in));
     if (clut_off == 0) {
         if (in != out) return CmsError::invalid("lutBtoA without CLUT changes channel count");
     } else {
         if (a_off == 0) return CmsError::invalid("lutBtoA with CLUT but no A curves");
-        if (auto r = push(read_clut_block(d, clut_off, in, out)); !r.ok()) return r.error();
-        if (auto r = push(read_curve_set(d, a_off, out)); !r.ok()) return r.error();
+        VELMORA_TRY(push(read_clut_block(d, clut_off, in, out)));
+        VELMORA_TRY(push(read_curve_set(d, a_off, out)));
     }
     return tag;
 }

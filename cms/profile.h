@@ -17,7 +17,7 @@
 #include "cms/color_space.h"
 #include "cms/curve.h"
 #include "cms/engine_math.h"
-#include "cms/error.h"
+#include "cms/result.h"
 #include "cms/lut_tag.h"
 
 namespace cms {

@@ -54,9 +54,7 @@ std::string xyz_type_error(uint32_t signature) {
 Result<std::optional<Xyz>> read_xyz_tag(const TagTable& tags, uint32_t signature) {
     const TagEntry* e = tags.find(signature);
     if (!e) return std::optional<Xyz>();
-    auto data = tags.data(*e);
-    if (!data.ok()) return data.error();
-    const Bytes& d = data.value();
+    const Bytes d = VELMORA_TRY(tags.data(*e));
     if (!d.has(icc::xyz::kSize) || d.u32(icc::element::kType) != sig4("XYZ "))
         return CmsError::invalid(xyz_type_error(signature));
     const std::size_t at = icc::xyz::kValues;
@@ -66,11 +64,8 @@ Result<std::optional<Xyz>> read_xyz_tag(const TagTable& tags, uint32_t signature
 Result<std::optional<Curve>> read_curve_tag(const TagTable& tags, uint32_t signature) {
     const TagEntry* e = tags.find(signature);
     if (!e) return std::optional<Curve>();
-    auto data = tags.data(*e);
-    if (!data.ok()) return data.error();
-    auto element = icc::read_curve(data.value());
-    if (!element.ok()) return element.error();
-    return std::optional<Curve>(std::move(element.value().curve));
+    auto element = VELMORA_TRY(icc::read_curve(VELMORA_TRY(tags.data(*e))));
+    return std::optional<Curve>(std::move(element.curve));
 }
 
 // Reads the three LUT tags of one direction. Profiles often point several
@@ -90,11 +85,7 @@ Result<void> read_lut_tags(const TagTable& tags, const uint32_t (&signatures)[3]
             }
         }
         if (shared) continue;
-        auto data = tags.data(*e);
-        if (!data.ok()) return data.error();
-        auto lut = icc::read_lut(data.value(), dir);
-        if (!lut.ok()) return lut.error();
-        out[i] = std::move(lut).value();
+        out[i] = VELMORA_TRY(icc::read_lut(VELMORA_TRY(tags.data(*e)), dir));
     }
     return {};
 }
@@ -102,9 +93,7 @@ Result<void> read_lut_tags(const TagTable& tags, const uint32_t (&signatures)[3]
 Result<std::string> read_text_tag(const TagTable& tags, uint32_t signature) {
     const TagEntry* e = tags.find(signature);
     if (!e) return std::string();
-    auto data = tags.data(*e);
-    if (!data.ok()) return data.error();
-    return icc::read_text(data.value());
+    return icc::read_text(VELMORA_TRY(tags.data(*e)));
 }
 
 std::string channel_error(const char* direction, const LutTag& lut, ColorSpace space) {
@@ -129,11 +118,6 @@ Result<void> check_channels(const Profile& p, uint32_t pcs_signature) {
     }
     return {};
 }
-
-#define VELMORA_TRY(var, expr)                           \
-    auto var##_result = (expr);                          \
-    if (!var##_result.ok()) return var##_result.error(); \
-    auto var = std::move(var##_result).value()
 
 }  // namespace
 
@@ -171,13 +155,13 @@ Result<Profile> parse_profile(std::span<const uint8_t> input) {
     }
     const TagTable tags(file, std::move(entries));
 
-    VELMORA_TRY(white, read_xyz_tag(tags, sig4("wtpt")));
+    auto white = VELMORA_TRY(read_xyz_tag(tags, sig4("wtpt")));
     if (white) p.media_white = *white;
 
     if (auto black = read_xyz_tag(tags, sig4("bkpt")); black.ok()) p.black_point = black.value();
 
     if (const TagEntry* e = tags.find(sig4("chad"))) {
-        VELMORA_TRY(d, tags.data(*e));
+        auto d = VELMORA_TRY(tags.data(*e));
         if (d.has(icc::sf32::kMatrixSize) && d.u32(icc::element::kType) == sig4("sf32")) {
             Matrix3 m;
             for (std::size_t k = 0; k < 9; ++k) m[k] = d.s15f16(icc::sf32::kValues + 4 * k);
@@ -185,9 +169,9 @@ Result<Profile> parse_profile(std::span<const uint8_t> input) {
         }
     }
 
-    VELMORA_TRY(red, read_xyz_tag(tags, sig4("rXYZ")));
-    VELMORA_TRY(green, read_xyz_tag(tags, sig4("gXYZ")));
-    VELMORA_TRY(blue, read_xyz_tag(tags, sig4("bXYZ")));
+    auto red = VELMORA_TRY(read_xyz_tag(tags, sig4("rXYZ")));
+    auto green = VELMORA_TRY(read_xyz_tag(tags, sig4("gXYZ")));
+    auto blue = VELMORA_TRY(read_xyz_tag(tags, sig4("bXYZ")));
     if (red && green && blue) {
         const Xyz* columns[3] = {&*red, &*green, &*blue};
         Matrix3 m;
@@ -196,25 +180,25 @@ Result<Profile> parse_profile(std::span<const uint8_t> input) {
         p.colorants = m;
     }
 
-    VELMORA_TRY(r_trc, read_curve_tag(tags, sig4("rTRC")));
-    VELMORA_TRY(g_trc, read_curve_tag(tags, sig4("gTRC")));
-    VELMORA_TRY(b_trc, read_curve_tag(tags, sig4("bTRC")));
-    VELMORA_TRY(k_trc, read_curve_tag(tags, sig4("kTRC")));
+    auto r_trc = VELMORA_TRY(read_curve_tag(tags, sig4("rTRC")));
+    auto g_trc = VELMORA_TRY(read_curve_tag(tags, sig4("gTRC")));
+    auto b_trc = VELMORA_TRY(read_curve_tag(tags, sig4("bTRC")));
+    auto k_trc = VELMORA_TRY(read_curve_tag(tags, sig4("kTRC")));
     if (r_trc && g_trc && b_trc)
         p.rgb_trc = std::array<Curve, 3>{std::move(*r_trc), std::move(*g_trc), std::move(*b_trc)};
     p.gray_trc = std::move(k_trc);
 
     static constexpr uint32_t kAToB[3] = {sig4("A2B0"), sig4("A2B1"), sig4("A2B2")};
     static constexpr uint32_t kBToA[3] = {sig4("B2A0"), sig4("B2A1"), sig4("B2A2")};
-    if (auto r = read_lut_tags(tags, kAToB, icc::LutDirection::AToB, p.a_to_b); !r.ok()) return r.error();
-    if (auto r = read_lut_tags(tags, kBToA, icc::LutDirection::BToA, p.b_to_a); !r.ok()) return r.error();
+    VELMORA_TRY(read_lut_tags(tags, kAToB, icc::LutDirection::AToB, p.a_to_b));
+    VELMORA_TRY(read_lut_tags(tags, kBToA, icc::LutDirection::BToA, p.b_to_a));
 
-    VELMORA_TRY(description, read_text_tag(tags, sig4("desc")));
-    VELMORA_TRY(copyright, read_text_tag(tags, sig4("cprt")));
+    auto description = VELMORA_TRY(read_text_tag(tags, sig4("desc")));
+    auto copyright = VELMORA_TRY(read_text_tag(tags, sig4("cprt")));
     p.description = std::move(description);
     p.copyright = std::move(copyright);
 
-    if (auto r = check_channels(p, pcs_signature); !r.ok()) return r.error();
+    VELMORA_TRY(check_channels(p, pcs_signature));
 
     p.raw_icc = std::make_shared<const std::vector<uint8_t>>(input.begin(), input.end());
     return p;

@@ -134,9 +134,8 @@ void apply_rgb8(const Transform& t, std::span<const uint8_t> source, std::span<u
     }
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, chunks, 1), [&](const tbb::blocked_range<std::size_t>& r) {
         for (std::size_t c = r.begin(); c != r.end(); ++c) {
-            const std::size_t first = c * kChunkPixels;
-            const std::size_t n = std::min(kChunkPixels, pixels - first);
-            apply_range(t, src + first * 3, dst + first * stride, stride, n);
+            const PixelChunk chunk = pixel_chunk(pixels, c);
+            apply_range(t, src + chunk.first * 3, dst + chunk.first * stride, stride, chunk.count);
         }
     });
 }

@@ -14,6 +14,9 @@ enum class ImageErrorKind {
     LimitExceeded,  // "limit exceeded: <detail>"
     EncodeFailed,   // "<format>: encode failed: <detail>"
     InvalidImage,   // "invalid image: <detail>"
+    NotRgb8,        // "not an 8-bit RGB or RGBA image"
+    ReadFailed,     // "cannot read: <detail>", the system's text
+    WriteFailed,    // "cannot write: <detail>", the system's text
 };
 
 struct ImageError {
@@ -28,6 +31,9 @@ struct ImageError {
     static ImageError limit_exceeded(std::string detail);
     static ImageError encode_failed(std::string format, std::string detail);
     static ImageError invalid_image(std::string detail);
+    static ImageError not_rgb8();
+    static ImageError read_failed(std::string detail);
+    static ImageError write_failed(std::string detail);
 
     // The reader's or writer's text as it appears in messages.
     std::string text() const;

@@ -93,12 +93,28 @@ TEST(ApplyRgb8DeathTest, CallerBugsStopTheProgram) {
     EXPECT_DEATH(apply_rgb8(four_inputs, src, dst, 4), "more than three inputs");
 }
 
-TEST(ApplyRgb8, ParallelSplit) {
-    const struct {
-        std::size_t pixels;
-        std::size_t chunks;
-    } cases[] = {{0, 0}, {1, 0}, {16383, 0}, {16384, 2}, {16385, 3}, {2516 * 3543, 1089}};
-    for (const auto& c : cases) EXPECT_EQ(parallel_chunk_count(c.pixels), c.chunks) << c.pixels;
+// Small images stay on the calling thread; larger ones split into chunks
+// that are in order, never empty, never overlapping, never larger than
+// kChunkPixels and together cover every pixel.
+TEST(ApplyRgb8, ParallelChunksCoverThePixelsOnceInOrder) {
+    for (std::size_t pixels : {std::size_t(0), std::size_t(1), kSerialPixelLimit, kSerialPixelLimit + 1,
+                               kSerialPixelLimit + 2, 3 * kChunkPixels, 3 * kChunkPixels + 1,
+                               std::size_t(2516) * 3543}) {
+        SCOPED_TRACE(pixels);
+        const std::size_t chunks = parallel_chunk_count(pixels);
+        EXPECT_EQ(chunks == 0, pixels <= kSerialPixelLimit);
+        std::size_t next = 0;
+        for (std::size_t c = 0; c < chunks; ++c) {
+            const PixelChunk chunk = pixel_chunk(pixels, c);
+            ASSERT_EQ(chunk.first, next) << "chunk " << c;
+            ASSERT_GT(chunk.count, 0u) << "chunk " << c;
+            ASSERT_LE(chunk.count, kChunkPixels) << "chunk " << c;
+            next = chunk.first + chunk.count;
+        }
+        if (chunks > 0) {
+            EXPECT_EQ(next, pixels);
+        }
+    }
 }
 
 TEST(ApplyRgb8, ResultDoesNotDependOnTheSplit) {

@@ -14,6 +14,7 @@
 #include "codecs/output/row_turns.h"
 #include "velink/src/Commands.h"
 #include "velink/src/Conversion.h"
+#include "velink/src/ErrorLines.h"
 #include "velink/src/Failure.h"
 #include "velink/src/Percent.h"
 #include "velink/src/PrinterProfile.h"
@@ -72,7 +73,7 @@ codecs::OutputImage rgba_rows(const codecs::InputRows& input, codecs::RowSource 
     return image;
 }
 
-std::string proof_and_check(const Args& args, codecs::InputRows& input) {
+std::string proof_and_check(const Args& args, codecs::InputRows& input, const cms::Profile& source_profile) {
     const auto printer = load_printer_profile(args.profile);
     const std::size_t width = input.width();
     SourcePixels source(input);
@@ -87,7 +88,7 @@ std::string proof_and_check(const Args& args, codecs::InputRows& input) {
     tbb::task_group gamut_setup;
     gamut_setup.run([&] {
         try {
-            pipelines.emplace(cms::gamut_pipelines(input.profile(), *printer));
+            pipelines.emplace(cms::gamut_pipelines(source_profile, *printer));
             if (pipelines->ok()) grid = cms::delta_e_grid(pipelines->value());
         } catch (...) {
             setup_failure = std::current_exception();
@@ -96,7 +97,7 @@ std::string proof_and_check(const Args& args, codecs::InputRows& input) {
 
     {
         const cms::Transform transform = compile_or_fail(
-            cms::soft_proof_pipeline(input.profile(), *printer, args.intent), texts::kPreviewSetupFailed);
+            cms::soft_proof_pipeline(source_profile, *printer, args.intent), texts::kPreviewSetupFailed);
         // Converted straight into the RGBA rows: the fourth byte of each
         // pixel is left alone by the transform and then takes the alpha.
         auto proof_rows = [&](std::uint32_t first, std::uint32_t count, std::uint8_t* out) {
@@ -111,7 +112,7 @@ std::string proof_and_check(const Args& args, codecs::InputRows& input) {
 
     gamut_setup.wait();
     if (setup_failure) std::rethrow_exception(setup_failure);
-    if (!pipelines->ok()) throw Failure(std::string(texts::kGamutSetupFailed) + pipelines->error().diagnostic());
+    if (!pipelines->ok()) throw Failure(engine_line(texts::kGamutSetupFailed, pipelines->error()));
     auto check = [&](std::size_t begin, std::size_t pixels, std::span<std::uint8_t> mask) {
         return cms::gamut_check(source.rgb(begin, pixels), source.alpha(begin, pixels), pipelines->value(), grid,
                                 args.threshold, mask);
@@ -140,7 +141,9 @@ std::string proof_and_check(const Args& args, codecs::InputRows& input) {
 
 std::string soft_proof(const Args& args) {
     if (!args.output) throw Failure(std::string(texts::kNoOutput));
-    return with_input(args.input, [&](codecs::InputRows& input) { return proof_and_check(args, input); });
+    return with_input(args.input, [&](codecs::InputRows& input, const cms::Profile& source) {
+        return proof_and_check(args, input, source);
+    });
 }
 
 }  // namespace velink
