@@ -119,20 +119,9 @@ Result<void> check_channels(const Profile& p, uint32_t pcs_signature) {
     return {};
 }
 
-}  // namespace
-
-Result<Profile> parse_profile(std::span<const uint8_t> input) {
-    const Bytes all(input);
-    if (!all.has(tag_table::kFirstEntry)) return CmsError::truncated();
-    if (all.u32(header::kMagic) != sig4("acsp")) return CmsError::bad_signature();
-
-    // The declared size may only shorten the input, and only when sensible.
-    const uint32_t declared = all.u32(header::kProfileSize);
-    const std::size_t length =
-        declared >= tag_table::kFirstEntry ? std::min<std::size_t>(declared, input.size()) : input.size();
-    const Bytes file = all.slice(0, length);
-
-    Profile p;
+// The header fields the engine uses; returns the PCS signature, which only
+// the channel check needs beyond pcs_is_lab.
+uint32_t read_header(const Bytes& file, Profile& p) {
     p.version_major = file.u8(header::kVersion);
     p.version_minor = file.u8(header::kVersion + 1);
     p.class_signature = file.u32(header::kClass);
@@ -142,7 +131,10 @@ Result<Profile> parse_profile(std::span<const uint8_t> input) {
     p.pcs_is_lab = pcs_signature == sig4("Lab ");
     const uint32_t intent = file.u32(header::kRenderingIntent);
     p.rendering_intent = (intent & 0xFFFCu) != 0 ? 0 : uint8_t(intent & 0xFF);
+    return pcs_signature;
+}
 
+Result<TagTable> read_tag_table(const Bytes& file) {
     const uint32_t count = file.u32(tag_table::kCount);
     if (count > icc::limit::kMaxTags) return CmsError::invalid(std::to_string(count) + " tags");
     std::vector<TagEntry> entries;
@@ -153,11 +145,15 @@ Result<Profile> parse_profile(std::span<const uint8_t> input) {
         entries.push_back({file.u32(at + tag_table::kSignature), file.u32(at + tag_table::kOffset),
                            file.u32(at + tag_table::kLength)});
     }
-    const TagTable tags(file, std::move(entries));
+    return TagTable(file, std::move(entries));
+}
 
+// Media white and black, chromatic adaptation and the colorant columns.
+Result<void> read_colorimetry(const TagTable& tags, Profile& p) {
     auto white = VELMORA_TRY(read_xyz_tag(tags, sig4("wtpt")));
     if (white) p.media_white = *white;
 
+    // Optional content: a damaged black point is left out, not an error.
     if (auto black = read_xyz_tag(tags, sig4("bkpt")); black.ok()) p.black_point = black.value();
 
     if (const TagEntry* e = tags.find(sig4("chad"))) {
@@ -176,17 +172,40 @@ Result<Profile> parse_profile(std::span<const uint8_t> input) {
         const Xyz* columns[3] = {&*red, &*green, &*blue};
         Matrix3 m;
         for (std::size_t row = 0; row < 3; ++row)
-            for (std::size_t col = 0; col < 3; ++col) m[row * 3 + col] = (*columns[col])[row];
+            for (std::size_t col = 0; col < 3; ++col) at(m, row, col) = (*columns[col])[row];
         p.colorants = m;
     }
+    return {};
+}
 
-    auto r_trc = VELMORA_TRY(read_curve_tag(tags, sig4("rTRC")));
-    auto g_trc = VELMORA_TRY(read_curve_tag(tags, sig4("gTRC")));
-    auto b_trc = VELMORA_TRY(read_curve_tag(tags, sig4("bTRC")));
-    auto k_trc = VELMORA_TRY(read_curve_tag(tags, sig4("kTRC")));
-    if (r_trc && g_trc && b_trc)
-        p.rgb_trc = std::array<Curve, 3>{std::move(*r_trc), std::move(*g_trc), std::move(*b_trc)};
-    p.gray_trc = std::move(k_trc);
+Result<void> read_tone_curves(const TagTable& tags, Profile& p) {
+    static constexpr uint32_t kSignatures[4] = {sig4("rTRC"), sig4("gTRC"), sig4("bTRC"), sig4("kTRC")};
+    std::array<std::optional<Curve>, 4> trc;
+    for (std::size_t i = 0; i < 4; ++i) trc[i] = VELMORA_TRY(read_curve_tag(tags, kSignatures[i]));
+    if (trc[0] && trc[1] && trc[2])
+        p.rgb_trc = std::array<Curve, 3>{std::move(*trc[0]), std::move(*trc[1]), std::move(*trc[2])};
+    p.gray_trc = std::move(trc[3]);
+    return {};
+}
+
+}  // namespace
+
+Result<Profile> parse_profile(std::span<const uint8_t> input) {
+    const Bytes all(input);
+    if (!all.has(tag_table::kFirstEntry)) return CmsError::truncated();
+    if (all.u32(header::kMagic) != sig4("acsp")) return CmsError::bad_signature();
+
+    // The declared size may only shorten the input, and only when sensible.
+    const uint32_t declared = all.u32(header::kProfileSize);
+    const std::size_t length =
+        declared >= tag_table::kFirstEntry ? std::min<std::size_t>(declared, input.size()) : input.size();
+    const Bytes file = all.slice(0, length);
+
+    Profile p;
+    const uint32_t pcs_signature = read_header(file, p);
+    const TagTable tags = VELMORA_TRY(read_tag_table(file));
+    VELMORA_TRY(read_colorimetry(tags, p));
+    VELMORA_TRY(read_tone_curves(tags, p));
 
     static constexpr uint32_t kAToB[3] = {sig4("A2B0"), sig4("A2B1"), sig4("A2B2")};
     static constexpr uint32_t kBToA[3] = {sig4("B2A0"), sig4("B2A1"), sig4("B2A2")};
