@@ -208,22 +208,19 @@ TEST(CompileTransform, ProfilePipelines) {
     ASSERT_TRUE(std::holds_alternative<LatticeCore>(pt.core));
     EXPECT_EQ(pt.output_tables.size(), 3u);
 
+    // RGB to RGB: curves, a matrix and output tables. Into the same profile
+    // the colorant matrix meets its own inverse, and both vanish.
     Profile other_rgb = rgb;
     (*other_rgb.colorants)[1] += 0.05;
-    const Transform rt = compile_transform(build_pipeline(rgb, other_rgb, RC, false).value());
-    const auto* sm = std::get_if<ShaperMatrixCore>(&rt.core);
-    ASSERT_NE(sm, nullptr);
-    EXPECT_EQ(sm->curves_256.size(), 3u);
-    EXPECT_TRUE(sm->has_matrix);
-    EXPECT_TRUE(rt.has_output_tables());
-
-    // Into the same profile the colorant matrix meets its own inverse.
-    const Transform same = compile_transform(build_pipeline(rgb, rgb, RC, false).value());
-    const auto* curves_only = std::get_if<ShaperMatrixCore>(&same.core);
-    ASSERT_NE(curves_only, nullptr);
-    EXPECT_EQ(curves_only->curves_256.size(), 3u);
-    EXPECT_FALSE(curves_only->has_matrix);
-    EXPECT_TRUE(same.has_output_tables());
+    const std::pair<const Profile*, bool> destinations[] = {{&other_rgb, true}, {&rgb, false}};
+    for (const auto& [destination, has_matrix] : destinations) {
+        const Transform rt = compile_transform(build_pipeline(rgb, *destination, RC, false).value());
+        const auto* sm = std::get_if<ShaperMatrixCore>(&rt.core);
+        ASSERT_NE(sm, nullptr) << has_matrix;
+        EXPECT_EQ(sm->curves_256.size(), 3u);
+        EXPECT_EQ(sm->has_matrix, has_matrix);
+        EXPECT_TRUE(rt.has_output_tables());
+    }
 }
 
 }  // namespace

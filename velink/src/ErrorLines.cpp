@@ -3,15 +3,8 @@
 #include "velink/src/Texts.h"
 
 namespace velink {
-namespace {
 
-std::string joined(std::string_view words, std::string_view detail) {
-    std::string line(words);
-    line.append(detail);
-    return line;
-}
-
-}  // namespace
+using texts::joined;
 
 std::string input_line(const codecs::ImageError& error) {
     switch (error.kind) {

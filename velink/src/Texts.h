@@ -3,6 +3,7 @@
 // them, so they are spelled exactly. The image files' and the engine's own
 // (English) details follow some of them after the colon.
 
+#include <string>
 #include <string_view>
 
 namespace velink::texts {
@@ -34,5 +35,12 @@ inline constexpr std::string_view kCannotSave = "저장할 수 없습니다: ";
 // Not part of the application's contract; shown only to someone typing.
 inline constexpr std::string_view kArgumentNotUtf8 = "인자가 올바른 UTF-8이 아닙니다";
 inline constexpr std::string_view kOutOfMemory = "메모리가 부족합니다";
+
+// A text followed by what it introduces (a value, a detail).
+inline std::string joined(std::string_view text, std::string_view detail) {
+    std::string line(text);
+    line.append(detail);
+    return line;
+}
 
 }  // namespace velink::texts
