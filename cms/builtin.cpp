@@ -46,7 +46,7 @@ RgbRecipe rgb_recipe(BuiltinProfile which) {
             return {{{{0.64, 0.33}, {0.21, 0.71}, {0.15, 0.06}}}, kD65, Curve::gamma_curve(2.19921875)};
         case BuiltinProfile::ProPhotoCompatible:
             return {{{{0.7347, 0.2653}, {0.1596, 0.8404}, {0.0366, 0.0001}}},
-                    {0.9642, 1.0, 0.8249},
+                    kD50,
                     Curve::gamma_curve(1.8)};
         case BuiltinProfile::LinearSrgb: return {kSrgbPrimaries, kD65, Curve::gamma_curve(1.0)};
         case BuiltinProfile::AcesCg:

@@ -51,7 +51,7 @@ std::vector<TagData> tag_list(const Profile& p) {
 
 // Fields not set here (preferred CMM, platform, flags, device, creator,
 // profile ID) stay zero. The total size is patched in at the end.
-void header(IccBuffer& out, const Profile& p) {
+void write_header(IccBuffer& out, const Profile& p) {
     namespace header = icc::header;
     out.zeros(header::kSize);
     out.patch_u32(header::kVersion, 0x04300000);
@@ -94,7 +94,7 @@ std::vector<uint8_t> write_profile(const Profile& profile) {
     }
 
     IccBuffer out;
-    header(out, profile);
+    write_header(out, profile);
     out.u32(static_cast<uint32_t>(table.size()));
     for (const Entry& e : table) {
         out.u32(e.signature);

@@ -1,7 +1,7 @@
 #pragma once
-// Errors of the image readers and writers. The text shown to the user is
-// composed from a category and a detail, always in the same shapes, so that
-// messages read alike whichever library failed underneath.
+// Errors of the image files, in their own terms: a category and a detail,
+// always in the same shapes, so that they read alike whichever library
+// failed underneath. Whoever shows them to a user puts them into words.
 
 #include <string>
 
@@ -35,7 +35,7 @@ struct ImageError {
     static ImageError read_failed(std::string detail);
     static ImageError write_failed(std::string detail);
 
-    // The reader's or writer's text as it appears in messages.
+    // The category and detail as one English text.
     std::string text() const;
 
     bool operator==(const ImageError&) const = default;
