@@ -10,6 +10,7 @@ set(_codecs ${CMAKE_CURRENT_LIST_DIR})
 add_library(codecs_io STATIC
   ${_codecs}/bmp/bmp_decoder.cpp
   ${_codecs}/bmp/stb_bmp.c
+  ${_codecs}/file/read_file.cpp
   ${_codecs}/format/format.cpp
   ${_codecs}/gif/gif_decoder.cpp
   ${_codecs}/image/decode.cpp
@@ -42,5 +43,5 @@ set_source_files_properties(${_codecs}/bmp/stb_bmp.c PROPERTIES COMPILE_OPTIONS 
 target_include_directories(codecs_io PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(codecs_io
   PUBLIC cms_core
-  PRIVATE cms_profiles PkgConfig::VELMORA_CODEC_LIBS GIF::GIF ZLIB::ZLIB TBB::tbb)
+  PRIVATE PkgConfig::VELMORA_CODEC_LIBS GIF::GIF ZLIB::ZLIB TBB::tbb)
 target_link_libraries(codecs INTERFACE codecs_io)

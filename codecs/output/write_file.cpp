@@ -8,25 +8,20 @@
 #include <cerrno>
 #include <cstring>
 
-#include "codecs/image/texts.h"
-
 namespace codecs {
 namespace {
 
-WriteError error_from(int err) {
-    return {std::string(texts::kCannotSave) + std::strerror(err)};
-}
+ImageError error_from(int err) { return ImageError::write_failed(std::strerror(err)); }
 
 }  // namespace
 
-Result<Done, WriteError> write_file(const std::filesystem::path& path,
-                                    std::span<const std::uint8_t> bytes) {
+Result<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     const std::span<const std::uint8_t> one[1] = {bytes};
     return write_file(path, one);
 }
 
-Result<Done, WriteError> write_file(const std::filesystem::path& path,
-                                    std::span<const std::span<const std::uint8_t>> pieces) {
+Result<void> write_file(const std::filesystem::path& path,
+                        std::span<const std::span<const std::uint8_t>> pieces) {
     // Try an exclusive create first, only to learn whether the file is ours
     // to remove should the write fail; an existing file is truncated as usual.
     bool created = true;
@@ -70,7 +65,7 @@ Result<Done, WriteError> write_file(const std::filesystem::path& path,
         if (created) ::unlink(path.c_str());
         return error_from(err);
     }
-    return Done{};
+    return {};
 }
 
 }  // namespace codecs

@@ -134,7 +134,7 @@ Result<std::unique_ptr<PngRowReader>> PngRowReader::open(std::span<const std::ui
     return reader;
 }
 
-Result<Done> PngRowReader::read_rows(std::uint32_t count, std::uint8_t* out) {
+Result<void> PngRowReader::read_rows(std::uint32_t count, std::uint8_t* out) {
     State& s = *state_;
     if (!s.failed && count > height_ - rows_read_) {
         s.failed = true;
@@ -157,7 +157,7 @@ Result<Done> PngRowReader::read_rows(std::uint32_t count, std::uint8_t* out) {
         if (ok) rows_read_ += count;
     }
     if (s.failed) return ImageError::malformed("PNG", s.message);
-    return Done{};
+    return {};
 }
 
 void PngRowReader::finish() {
