@@ -36,6 +36,7 @@ add_library(codecs_io STATIC
   ${_codecs}/output/write_file.cpp
   ${_codecs}/pcx/pcx_decoder.cpp
   ${_codecs}/png/deflate_join.cpp
+  ${_codecs}/png/png_chunks.cpp
   ${_codecs}/png/png_decoder.cpp
   ${_codecs}/png/png_idat.cpp
   ${_codecs}/png/png_row_reader.cpp

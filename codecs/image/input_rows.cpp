@@ -16,7 +16,7 @@ InputRows& InputRows::operator=(InputRows&&) noexcept = default;
 InputRows::~InputRows() = default;
 
 Result<InputRows, InputError> InputRows::open(const std::filesystem::path& path, const DecodeLimits& limits) {
-    auto bytes = read_input_file(path);
+    auto bytes = read_input_file(path, limits);
     if (!bytes) return bytes.error();
     return open(std::move(bytes).value(), limits);
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "cms/builtin.h"
+#include "codecs/image/limits.h"
 #include "codecs/image/texts.h"
 
 namespace codecs {
@@ -82,20 +83,23 @@ Result<PreparedInput, InputError> prepare_input(std::span<const std::uint8_t> fi
     return input;
 }
 
-Result<std::vector<std::uint8_t>, InputError> read_input_file(const std::filesystem::path& path) {
+Result<std::vector<std::uint8_t>, InputError> read_input_file(const std::filesystem::path& path,
+                                                              const DecodeLimits& limits) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return message(texts::kCannotReadInput, std::strerror(errno));
     struct stat info {};
     int err = 0;
+    bool too_large = false;
     std::size_t expected = 0;
     if (::fstat(fd, &info) != 0) err = errno;
     else if (S_ISDIR(info.st_mode)) err = EISDIR;
+    else if (std::uint64_t(info.st_size) > limits.max_bytes) too_large = true;
     else if (info.st_size > 0) expected = std::size_t(info.st_size);
     // Straight into place up to the size the file had when opened, then in
     // blocks for anything it has grown by since.
     std::vector<std::uint8_t> bytes(expected);
     std::size_t have = 0;
-    while (err == 0 && have < expected) {
+    while (err == 0 && !too_large && have < expected) {
         const ssize_t n = ::read(fd, bytes.data() + have, expected - have);
         if (n == 0) break;
         if (n < 0) {
@@ -106,22 +110,28 @@ Result<std::vector<std::uint8_t>, InputError> read_input_file(const std::filesys
     }
     bytes.resize(have);
     std::uint8_t block[1 << 16];
-    while (err == 0 && have == expected) {
+    while (err == 0 && !too_large && have == expected) {
         const ssize_t n = ::read(fd, block, sizeof block);
         if (n == 0) break;
         if (n < 0) {
             if (errno != EINTR) err = errno;
             continue;
         }
+        // Growth by doubling would reserve up to twice the limit.
+        if (bytes.size() + std::size_t(n) > bytes.capacity() && bytes.capacity() > limits.max_bytes / 2)
+            bytes.reserve(std::max(bytes.capacity(), std::size_t(limits.max_bytes) + sizeof block));
         bytes.insert(bytes.end(), block, block + n);
+        too_large = bytes.size() > limits.max_bytes;
     }
     ::close(fd);
+    if (too_large)
+        return message(texts::kCannotOpenImage, ImageError::limit_exceeded(file_too_large(limits)).text());
     if (err != 0) return message(texts::kCannotReadInput, std::strerror(err));
     return bytes;
 }
 
 Result<PreparedInput, InputError> read_input(const std::filesystem::path& path, const DecodeLimits& limits) {
-    auto bytes = read_input_file(path);
+    auto bytes = read_input_file(path, limits);
     if (!bytes) return bytes.error();
     return prepare_input(bytes.value(), limits);
 }

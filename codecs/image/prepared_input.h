@@ -30,8 +30,11 @@ struct InputError {
     bool operator==(const InputError&) const = default;
 };
 
-// The whole file, or the message for a file that cannot be read.
-Result<std::vector<std::uint8_t>, InputError> read_input_file(const std::filesystem::path& path);
+// The whole file, or the message for a file that cannot be read. Reading
+// stops once the file is larger than decoding may hold (an endless device,
+// a huge file), with the "limit exceeded" message.
+Result<std::vector<std::uint8_t>, InputError> read_input_file(const std::filesystem::path& path,
+                                                              const DecodeLimits& limits = {});
 
 // Reads the whole file, then does everything prepare_input does.
 Result<PreparedInput, InputError> read_input(const std::filesystem::path& path,

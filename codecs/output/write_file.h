@@ -19,8 +19,9 @@ struct WriteError {
 };
 
 // Opens with create-or-truncate and permission bits 0666 (before the umask),
-// writes every byte, closes. A file this call created is removed again when
-// the write fails.
+// writes every byte, closes. When the write fails the file is removed
+// (a regular file that existed was already truncated), so that no partial
+// file is left.
 Result<Done, WriteError> write_file(const std::filesystem::path& path,
                                     std::span<const std::uint8_t> bytes);
 

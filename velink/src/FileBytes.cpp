@@ -8,13 +8,20 @@
 
 namespace velink {
 
-std::variant<std::vector<std::uint8_t>, std::string> read_file_bytes(const std::string& path) {
+std::variant<std::vector<std::uint8_t>, std::string> read_file_bytes(const std::string& path,
+                                                                     std::uint64_t max_bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::string(std::strerror(errno));
+    const std::string too_large = "limit exceeded: the file is larger than " + std::to_string(max_bytes) + " bytes";
     std::vector<std::uint8_t> bytes;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        if (std::uint64_t(st.st_size) > max_bytes) {
+            ::close(fd);
+            return too_large;
+        }
         bytes.reserve(static_cast<std::size_t>(st.st_size));
+    }
     std::uint8_t chunk[65536];
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
@@ -26,6 +33,10 @@ std::variant<std::vector<std::uint8_t>, std::string> read_file_bytes(const std::
         }
         if (got == 0) break;
         bytes.insert(bytes.end(), chunk, chunk + got);
+        if (bytes.size() > max_bytes) {
+            ::close(fd);
+            return too_large;
+        }
     }
     ::close(fd);
     return bytes;

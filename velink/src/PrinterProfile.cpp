@@ -11,13 +11,16 @@
 namespace velink {
 namespace {
 
+// Far beyond any real printer profile; stops an endless device being read.
+constexpr std::uint64_t kMaxProfileBytes = 1u << 30;
+
 bool is_cmyk(cms::ColorSpace space) {
     return space.kind == cms::ColorSpaceKind::Cmyk ||
            (space.kind == cms::ColorSpaceKind::Color && cms::channel_count(space) == 4);
 }
 
 std::shared_ptr<const cms::Profile> read_profile_file(const std::string& path) {
-    auto read = read_file_bytes(path);
+    auto read = read_file_bytes(path, kMaxProfileBytes);
     if (auto* error = std::get_if<std::string>(&read))
         throw Failure(std::string(texts::kCannotReadProfile) + *error);
     const auto& bytes = std::get<std::vector<std::uint8_t>>(read);
