@@ -107,23 +107,24 @@ Result<std::unique_ptr<PngRowReader>> PngRowReader::open(std::span<const std::ui
     // Our own limits apply instead of libpng's built-in million pixels.
     png_set_user_limits(s->png, 0x7FFFFFFF, 0x7FFFFFFF);
 
-    // The declared size is checked before libpng sizes its row buffers for it,
-    // and against the compressed data, which cannot hold more than a fixed
-    // multiple of itself: a short file claiming a huge picture fails here.
+    // The declared sides are checked before libpng sizes its row buffers for
+    // them, the whole size once the expanded layout is known, and then the
+    // compressed data, which cannot hold more than a fixed multiple of
+    // itself: a short file claiming a huge picture fails here, quickly.
     if (!read_info(*s)) return ImageError::malformed("PNG", s->message);
     const png_uint_32 declared_width = png_get_image_width(s->png, s->info);
     const png_uint_32 declared_height = png_get_image_height(s->png, s->info);
     if (auto error = check_limits(declared_width, declared_height, 1, limits)) return *error;
-    const PngChunkFacts chunks = scan_png_chunks(file);
-    const std::uint64_t stored_bits = std::uint64_t(png_get_channels(s->png, s->info)) *
-                                      png_get_bit_depth(s->png, s->info);
-    if (max_inflated_bytes(chunks.image_data_bytes) < (stored_bits * declared_width + 7) / 8 * declared_height)
-        return ImageError::malformed("PNG", "image data too short for the declared size");
+    const std::uint64_t stored_bits =
+        std::uint64_t(png_get_channels(s->png, s->info)) * png_get_bit_depth(s->png, s->info);
 
     Header h;
     if (!read_header(*s, h)) return ImageError::malformed("PNG", s->message);
     const int sample_bytes = h.bit_depth == 16 ? 2 : 1;
     if (auto error = check_limits(h.width, h.height, std::uint64_t(h.channels) * sample_bytes, limits)) return *error;
+    const PngChunkFacts chunks = scan_png_chunks(file);
+    if (max_inflated_bytes(chunks.image_data_bytes) < (stored_bits * h.width + 7) / 8 * h.height)
+        return ImageError::malformed("PNG", "image data too short for the declared size");
 
     std::unique_ptr<PngRowReader> reader(new PngRowReader(std::move(s)));
     reader->width_ = h.width;

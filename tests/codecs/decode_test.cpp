@@ -164,8 +164,8 @@ TEST(Decode, BrokenFilesFailWithTheReadersText) {
         {"webp truncated", truncated(webp, 20), "WebP: malformed data: "},
         {"gif truncated", truncated(gif, 30), "GIF: malformed data: "},
         {"bmp truncated", truncated(bmp, 20), "BMP: malformed data: "},
-        {"qoi has no decoder", Bytes{'q', 'o', 'i', 'f', 0, 0, 0, 1}, "QOI: decoder not available"},
-        {"pnm has no decoder", Bytes{'P', '6', '\n', '1'}, "PNM: decoder not available"},
+        {"qoi header only", Bytes{'q', 'o', 'i', 'f', 0, 0, 0, 1}, "QOI: malformed data: "},
+        {"pnm header cut", Bytes{'P', '6', '\n', '1'}, "PNM: malformed data: "},
         {"nothing recognised", Bytes{'h', 'e', 'l', 'l', 'o'}, "unrecognized image format"},
         {"empty", Bytes{}, "unrecognized image format"},
     };
