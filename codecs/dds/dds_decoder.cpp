@@ -8,6 +8,7 @@
 
 #include "codecs/image/decoders.h"
 #include "codecs/image/endian.h"
+#include "codecs/image/limits.h"
 #include "codecs/image/new_image.h"
 
 namespace codecs {
@@ -31,8 +32,9 @@ struct Rgb565 {
 };
 
 Rgb565 expand565(std::uint16_t c) {
+    // Bit replication, as the common decoders widen 5:6:5.
     const unsigned r = c >> 11, g = (c >> 5) & 63, b = c & 31;
-    return {std::uint8_t((r * 255 + 15) / 31), std::uint8_t((g * 255 + 31) / 63), std::uint8_t((b * 255 + 15) / 31)};
+    return {std::uint8_t(r << 3 | r >> 2), std::uint8_t(g << 2 | g >> 4), std::uint8_t(b << 3 | b >> 2)};
 }
 
 // The colour half of a block into 16 RGBA pixels; BC1 may make one colour
@@ -81,6 +83,7 @@ Result<DecodedImage> decode_blocks(FileBytes data, std::uint32_t width, std::uin
                                    bool premultiplied, const DecodeLimits& limits) {
     const std::size_t block_bytes = kind == Block::Bc1 ? 8 : 16;
     const std::uint64_t across = (std::uint64_t(width) + 3) / 4, down = (std::uint64_t(height) + 3) / 4;
+    if (auto error = check_limits(width, height, 4, limits)) return *error;
     if (data.size() / block_bytes / across < down) return malformed("pixel data is truncated");
     auto image = new_image("DDS", width, height, SampleType::U8, ChannelLayout::Rgba, limits);
     if (!image) return image;
@@ -131,6 +134,8 @@ Result<DecodedImage> decode_masked(FileBytes data, std::uint32_t width, std::uin
     const ChannelLayout layout = luminance ? (alpha ? ChannelLayout::GrayAlpha : ChannelLayout::Gray)
                                            : (alpha ? ChannelLayout::Rgba : ChannelLayout::Rgb);
     const std::size_t pixel_bytes = bit_count / 8;
+    if (auto error = check_limits(width, height, std::uint64_t(channel_count(layout)) * (wide ? 2 : 1), limits))
+        return *error;
     if (data.size() / pixel_bytes / width < height) return malformed("pixel data is truncated");
     auto image = new_image("DDS", width, height, wide ? SampleType::U16 : SampleType::U8, layout, limits);
     if (!image) return image;

@@ -1,11 +1,13 @@
 // DPX input: the first image element, 8-bit or 10-, 12- and 16-bit samples
 // (which come out as 16-bit), RGB, RGBA, ABGR or luma, uncompressed.
 
+#include <algorithm>
 #include <string>
 
 #include "codecs/dpx/film_samples.h"
 #include "codecs/image/decoders.h"
 #include "codecs/image/endian.h"
+#include "codecs/image/limits.h"
 #include "codecs/image/new_image.h"
 
 namespace codecs {
@@ -59,9 +61,12 @@ Result<DecodedImage> decode_dpx(FileBytes file, const DecodeLimits& limits) {
     const int channels = channel_count(layout);
     const std::uint64_t samples = std::uint64_t(width) * channels;
     const std::uint64_t row = film_row_bytes(packing, samples);
+    const SampleType sample = bits == 8 ? SampleType::U8 : SampleType::U16;
+    if (auto error = check_limits(width, height, std::uint64_t(channels) * bytes_per_sample(sample), limits))
+        return *error;
     if (data_at > file.size() || (row != 0 && (file.size() - data_at) / row < height))
         return malformed("pixel data is truncated");
-    auto image = new_image("DPX", width, height, bits == 8 ? SampleType::U8 : SampleType::U16, layout, limits);
+    auto image = new_image("DPX", width, height, sample, layout, limits);
     if (!image) return image;
     for (std::uint64_t y = 0; y < height; ++y)
         unpack_film_row(file.subspan(data_at + y * row, row), big, packing, samples,

@@ -5,6 +5,7 @@
 
 #include <fitsio.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -42,9 +43,10 @@ Result<DecodedImage> decode_fits(FileBytes file, const DecodeLimits& limits) {
         return fits_error(status);
     std::unique_ptr<fitsfile, FitsCloser> fits(opened);
 
-    int type = 0, axes = 0;
+    int type = 0, bitpix = 0, axes = 0;
     long sizes[3] = {0, 0, 0};
-    if (fits_get_img_equivtype(fits.get(), &type, &status) || fits_get_img_dim(fits.get(), &axes, &status))
+    if (fits_get_img_equivtype(fits.get(), &type, &status) || fits_get_img_type(fits.get(), &bitpix, &status) ||
+        fits_get_img_dim(fits.get(), &axes, &status))
         return fits_error(status);
     if (axes < 2 || axes > 3) return ImageError::io("FITS", "unsupported number of axes " + std::to_string(axes));
     if (fits_get_img_size(fits.get(), 3, sizes, &status)) return fits_error(status);
@@ -61,6 +63,13 @@ Result<DecodedImage> decode_fits(FileBytes file, const DecodeLimits& limits) {
     auto image = new_image("FITS", width, height, sample, planes == 3 ? ChannelLayout::Rgb : ChannelLayout::Gray,
                            limits, std::uint64_t(planes) * sample_bytes);
     if (!image) return image;
+
+    // cfitsio pads a cut last block with zeros: the data must all be there.
+    LONGLONG header_at = 0, data_at = 0, data_end = 0;
+    if (fits_get_hduaddrll(fits.get(), &header_at, &data_at, &data_end, &status)) return fits_error(status);
+    const std::uint64_t stored_bytes = width * height * std::uint64_t(planes) * std::uint64_t(std::abs(bitpix)) / 8;
+    if (std::uint64_t(data_at) > file.size() || file.size() - std::uint64_t(data_at) < stored_bytes)
+        return ImageError::malformed("FITS", "pixel data is truncated");
 
     // Planes as stored, then interleaved with the rows turned upright.
     const std::size_t plane_samples = width * height;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "codecs/image/decoders.h"
+#include "codecs/image/limits.h"
 #include "codecs/image/new_image.h"
 
 namespace codecs {
@@ -102,6 +103,7 @@ Result<DecodedImage> decode_hdr(FileBytes file, const DecodeLimits& limits) {
     bool bottom_up = false;
     if (!lines.next(line) || !parse_resolution(line, width, height, bottom_up))
         return malformed("bad resolution line");
+    if (auto error = check_limits(width, height, 12, limits)) return *error;
     // Four bytes of a scanline at the least per row: a file too short for
     // that fails before anything is allocated.
     if ((file.size() - lines.position()) / 4 < height) return malformed("pixel data is truncated");

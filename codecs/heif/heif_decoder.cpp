@@ -39,7 +39,10 @@ std::optional<std::vector<std::uint8_t>> icc_profile(const heif_image_handle* ha
 Result<DecodedImage> decode(FileBytes file, const DecodeLimits& limits, const std::string& format) {
     static const bool initialised = heif_init(nullptr).code == heif_error_Ok;
     if (!initialised) return ImageError::io(format, "cannot start libheif");
-    auto fail = [&](const heif_error& error) { return ImageError::malformed(format, error.message); };
+    auto fail = [&](const heif_error& error) {
+        if (error.subcode == heif_suberror_Security_limit_exceeded) return ImageError::limit_exceeded(error.message);
+        return ImageError::malformed(format, error.message);
+    };
 
     Context context(heif_context_alloc());
     if (!context) throw std::bad_alloc();

@@ -6,6 +6,7 @@
 
 #include "codecs/image/decoders.h"
 #include "codecs/image/endian.h"
+#include "codecs/image/limits.h"
 #include "codecs/image/new_image.h"
 
 namespace codecs {
@@ -46,10 +47,13 @@ Result<DecodedImage> decode_pcx(FileBytes file, const DecodeLimits& limits) {
     const bool truecolor = bits == 8 && planes >= 3;
     const bool with_alpha = truecolor && planes == 4;
     const std::uint64_t raw = std::uint64_t(line) * planes * height;
+    const ChannelLayout layout = with_alpha ? ChannelLayout::Rgba : ChannelLayout::Rgb;
+    // The expanded rows beside the result.
+    const std::uint64_t working = std::uint64_t(planes) * line / width + 1;
+    if (auto error = check_limits(width, height, std::uint64_t(channel_count(layout)) + working, limits)) return *error;
     // A run packs at most 63 bytes into two.
     if ((file.size() - kHeader) * 32 < raw) return malformed("pixel data is truncated");
-    auto image = new_image("PCX", width, height, SampleType::U8, with_alpha ? ChannelLayout::Rgba : ChannelLayout::Rgb,
-                           limits, std::uint64_t(planes) * line / width + 1);
+    auto image = new_image("PCX", width, height, SampleType::U8, layout, limits, working);
     if (!image) return image;
 
     // An 8-bit palette lives at the end; the others in the header.
