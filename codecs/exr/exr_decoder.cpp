@@ -9,9 +9,13 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "codecs/image/decoders.h"
+#include "codecs/image/endian.h"
+#include "codecs/image/limits.h"
 #include "codecs/image/new_image.h"
 
 namespace codecs {
@@ -41,7 +45,51 @@ private:
 
 constexpr int kBandRows = 64;
 
+// The headers walked before the library sees them: it allocates for an
+// attribute's declared size, and for the data window's line table, before it
+// finds that the file holds no such thing. Each attribute must fit the file
+// and each part's data window the limits.
+std::optional<ImageError> check_headers(FileBytes file, const DecodeLimits& limits) {
+    auto malformed = [](const char* detail) { return ImageError::malformed("OpenEXR", detail); };
+    if (file.size() < 8) return malformed("header is truncated");
+    const bool multipart = le32(file, 4) & 0x1000;
+    std::size_t at = 8;
+    auto text = [&](std::string_view& out) {
+        const std::size_t end = std::min(file.size(), at + 256);
+        const auto zero = std::find(file.begin() + std::ptrdiff_t(at), file.begin() + std::ptrdiff_t(end), 0);
+        if (zero == file.begin() + std::ptrdiff_t(end)) return false;
+        out = {reinterpret_cast<const char*>(file.data()) + at, std::size_t(zero - file.begin()) - at};
+        at += out.size() + 1;
+        return true;
+    };
+    bool window_seen = false;
+    for (;;) {
+        std::string_view name, type;
+        if (!text(name)) return malformed("header is truncated");
+        if (name.empty()) {
+            // The end of one header; a multi-part file ends its list with an empty header.
+            if (!multipart || (at < file.size() && file[at] == 0)) break;
+            continue;
+        }
+        if (!text(type) || file.size() - at < 4) return malformed("header is truncated");
+        const std::uint32_t size = le32(file, at);
+        at += 4;
+        if (size > file.size() - at) return malformed("attribute larger than the file");
+        if (name == "dataWindow" && type == "box2i" && size == 16) {
+            const auto coordinate = [&](std::size_t k) { return std::int64_t(std::int32_t(le32(file, at + 4 * k))); };
+            const std::int64_t width = coordinate(2) - coordinate(0) + 1, height = coordinate(3) - coordinate(1) + 1;
+            if (width <= 0 || height <= 0) return malformed("empty data window");
+            if (auto error = check_limits(std::uint64_t(width), std::uint64_t(height), 16, limits)) return error;
+            window_seen = true;
+        }
+        at += size;
+    }
+    if (!window_seen) return malformed("no data window");
+    return std::nullopt;
+}
+
 Result<DecodedImage> read_exr(FileBytes file, const DecodeLimits& limits) {
+    if (auto error = check_headers(file, limits)) return *error;
     MemoryStream stream(file);
     Imf::RgbaInputFile input(stream, 1);
     const Imath::Box2i window = input.dataWindow();

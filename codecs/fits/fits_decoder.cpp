@@ -5,6 +5,7 @@
 
 #include <fitsio.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -33,10 +34,15 @@ ImageError fits_error(int status) {
 }  // namespace
 
 Result<DecodedImage> decode_fits(FileBytes file, const DecodeLimits& limits) {
-    // cfitsio only reads the buffer it is given in read-only mode; the name
-    // is a fixed word so that nothing in it can pick another driver.
-    void* buffer = const_cast<std::uint8_t*>(file.data());
-    std::size_t size = file.size();
+    // cfitsio reads whole 2880-byte records, also the last one of a file
+    // that ends inside it: it gets a copy padded to whole records. It only
+    // reads the buffer in read-only mode; the name is a fixed word so that
+    // nothing in it can pick another driver.
+    constexpr std::size_t kRecord = 2880;
+    std::vector<std::uint8_t> records((file.size() + kRecord - 1) / kRecord * kRecord);
+    std::copy(file.begin(), file.end(), records.begin());
+    void* buffer = records.data();
+    std::size_t size = records.size();
     fitsfile* opened = nullptr;
     int status = 0;
     if (fits_open_memfile(&opened, "input.fits", READONLY, &buffer, &size, 0, nullptr, &status))
