@@ -1,14 +1,11 @@
 // Kodak Cineon input: one or three channels of 8-bit samples or 10-bit log
 // samples filled three to a word (which come out as 16-bit).
 
-#include <algorithm>
 #include <string>
 
 #include "codecs/dpx/film_samples.h"
 #include "codecs/image/decoders.h"
 #include "codecs/image/endian.h"
-#include "codecs/image/limits.h"
-#include "codecs/image/new_image.h"
 
 namespace codecs {
 namespace {
@@ -39,19 +36,8 @@ Result<DecodedImage> decode_cineon(FileBytes file, const DecodeLimits& limits) {
     else if (bits == 10 && packing_code == 5) packing = FilmPacking::Filled10High;
     else return unsupported(std::to_string(bits) + "-bit samples with packing " + std::to_string(packing_code));
 
-    const std::uint64_t samples = std::uint64_t(width) * channels;
-    const std::uint64_t row = film_row_bytes(packing, samples);
-    const SampleType sample = bits == 8 ? SampleType::U8 : SampleType::U16;
-    if (auto error = check_limits(width, height, std::uint64_t(channels) * bytes_per_sample(sample), limits))
-        return *error;
-    if (data_at > file.size() || (row != 0 && (file.size() - data_at) / row < height))
-        return malformed("pixel data is truncated");
-    auto image = new_image("Cineon", width, height, sample, channels == 3 ? ChannelLayout::Rgb : ChannelLayout::Gray, limits);
-    if (!image) return image;
-    for (std::uint64_t y = 0; y < height; ++y)
-        unpack_film_row(file.subspan(data_at + y * row, row), true, packing, samples,
-                        image->pixels.data() + y * image->row_bytes());
-    return image;
+    return read_film_image(file, data_at, width, height, channels == 3 ? ChannelLayout::Rgb : ChannelLayout::Gray,
+                           packing, true, "Cineon", limits);
 }
 
 }  // namespace codecs

@@ -7,8 +7,6 @@
 #include "codecs/dpx/film_samples.h"
 #include "codecs/image/decoders.h"
 #include "codecs/image/endian.h"
-#include "codecs/image/limits.h"
-#include "codecs/image/new_image.h"
 
 namespace codecs {
 namespace {
@@ -58,19 +56,8 @@ Result<DecodedImage> decode_dpx(FileBytes file, const DecodeLimits& limits) {
     if (!packing_for(bits, method, packing))
         return unsupported(std::to_string(bits) + "-bit samples with packing " + std::to_string(method));
 
-    const int channels = channel_count(layout);
-    const std::uint64_t samples = std::uint64_t(width) * channels;
-    const std::uint64_t row = film_row_bytes(packing, samples);
-    const SampleType sample = bits == 8 ? SampleType::U8 : SampleType::U16;
-    if (auto error = check_limits(width, height, std::uint64_t(channels) * bytes_per_sample(sample), limits))
-        return *error;
-    if (data_at > file.size() || (row != 0 && (file.size() - data_at) / row < height))
-        return malformed("pixel data is truncated");
-    auto image = new_image("DPX", width, height, sample, layout, limits);
+    auto image = read_film_image(file, data_at, width, height, layout, packing, big, "DPX", limits);
     if (!image) return image;
-    for (std::uint64_t y = 0; y < height; ++y)
-        unpack_film_row(file.subspan(data_at + y * row, row), big, packing, samples,
-                        image->pixels.data() + y * image->row_bytes());
     if (abgr) {
         const std::size_t sample = bytes_per_sample(image->sample_type);
         for (std::size_t at = 0; at < image->pixels.size(); at += 4 * sample)

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "codecs/image/endian.h"
+#include "codecs/image/limits.h"
+#include "codecs/image/new_image.h"
 
 namespace codecs {
 
@@ -55,6 +57,25 @@ void unpack_film_row(std::span<const std::uint8_t> row, bool big, FilmPacking pa
         const std::uint16_t scaled = std::uint16_t((std::uint64_t(value) * 65535 + top / 2) / top);
         std::memcpy(out + 2 * i, &scaled, 2);
     }
+}
+
+Result<DecodedImage> read_film_image(std::span<const std::uint8_t> file, std::uint64_t data_at,
+                                     std::uint32_t width, std::uint32_t height, ChannelLayout layout,
+                                     FilmPacking packing, bool big_endian, const std::string& format,
+                                     const DecodeLimits& limits) {
+    const std::uint64_t channels = std::uint64_t(channel_count(layout));
+    const std::uint64_t samples = std::uint64_t(width) * channels;
+    const std::uint64_t row = film_row_bytes(packing, samples);
+    const SampleType sample = packing == FilmPacking::Bytes8 ? SampleType::U8 : SampleType::U16;
+    if (auto error = check_limits(width, height, channels * bytes_per_sample(sample), limits)) return *error;
+    if (data_at > file.size() || (row != 0 && (file.size() - data_at) / row < height))
+        return ImageError::malformed(format, "pixel data is truncated");
+    auto image = new_image(format, width, height, sample, layout, limits);
+    if (!image) return image;
+    for (std::uint64_t y = 0; y < height; ++y)
+        unpack_film_row(file.subspan(data_at + y * row, row), big_endian, packing, samples,
+                        image->pixels.data() + y * image->row_bytes());
+    return image;
 }
 
 }  // namespace codecs

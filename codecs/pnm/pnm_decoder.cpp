@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "codecs/image/decoders.h"
 #include "codecs/image/endian.h"
@@ -232,10 +233,19 @@ Result<DecodedImage> decode_pnm(FileBytes file, const DecodeLimits& limits) {
     const std::size_t sample_bytes = wide ? 2 : 1;
     const std::size_t at = t.position();
     if ((file.size() - at) / sample_bytes < samples) return malformed("pixel data is truncated");
+    if (!wide && h.maxval == 255) {
+        std::memcpy(image->pixels.data(), file.data() + at, samples);
+        return image;
+    }
+    // Every possible stored value scaled once; values above the maximum
+    // stay marked as such.
+    constexpr std::uint32_t kAboveMaximum = 0xFFFFFFFF;
+    std::vector<std::uint32_t> scaled(wide ? 65536 : 256, kAboveMaximum);
+    for (std::uint32_t v = 0; v <= h.maxval; ++v) scaled[v] = scale(v, h.maxval, top);
     for (std::size_t i = 0; i < samples; ++i) {
-        const std::uint32_t value = wide ? be16(file, at + 2 * i) : file[at + i];
-        if (value > h.maxval) return malformed("sample above the maximum value");
-        store(image.value(), i, scale(value, h.maxval, top));
+        const std::uint32_t value = scaled[wide ? be16(file, at + 2 * i) : file[at + i]];
+        if (value == kAboveMaximum) return malformed("sample above the maximum value");
+        store(image.value(), i, value);
     }
     return image;
 }
