@@ -1,4 +1,4 @@
-// FITS input through cfitsio: the primary image, as gray (two axes or a
+// FITS input through cfitsio: the first image with data, as gray (two axes or a
 // third axis of 1) or RGB (a third axis of 3, one plane per colour). Rows are
 // stored from the bottom up. 8-bit and unsigned 16-bit data keep their type;
 // any other data comes out as 32-bit float.
@@ -51,8 +51,14 @@ Result<DecodedImage> decode_fits(FileBytes file, const DecodeLimits& limits) {
 
     int type = 0, bitpix = 0, axes = 0;
     long sizes[3] = {0, 0, 0};
-    if (fits_get_img_equivtype(fits.get(), &type, &status) || fits_get_img_type(fits.get(), &bitpix, &status) ||
-        fits_get_img_dim(fits.get(), &axes, &status))
+    if (fits_get_img_dim(fits.get(), &axes, &status)) return fits_error(status);
+    // A primary unit without data is common; the picture is then the first
+    // image extension.
+    for (int hdu_type = IMAGE_HDU; axes == 0;) {
+        if (fits_movrel_hdu(fits.get(), 1, &hdu_type, &status)) return fits_error(status);
+        if (hdu_type == IMAGE_HDU && fits_get_img_dim(fits.get(), &axes, &status)) return fits_error(status);
+    }
+    if (fits_get_img_equivtype(fits.get(), &type, &status) || fits_get_img_type(fits.get(), &bitpix, &status))
         return fits_error(status);
     if (axes < 2 || axes > 3) return ImageError::io("FITS", "unsupported number of axes " + std::to_string(axes));
     if (fits_get_img_size(fits.get(), 3, sizes, &status)) return fits_error(status);

@@ -109,6 +109,14 @@ Bytes icon_dib_24(int w, int h, const Bytes& bgr_rows, const Bytes& mask_rows) {
     return b + bgr_rows + mask_rows;
 }
 
+// FITS header cards, 80 characters each, padded to a 2880-byte block.
+Bytes fits_block(std::initializer_list<std::string> cards) {
+    std::string block;
+    for (const std::string& card : cards) block += card + std::string(80 - card.size(), ' ');
+    block.resize((block.size() + 2879) / 2880 * 2880, ' ');
+    return text(block);
+}
+
 struct Good {
     const char* name;
     Bytes file;
@@ -154,6 +162,14 @@ TEST(SideDecoders, VariantsDecodeToWhatTheyHold) {
          ico({{1, 1, 24, icon_dib_24(1, 1, {1, 2, 3, 0}, {0, 0, 0, 0})},
               {2, 1, 24, icon_dib_24(2, 1, {10, 20, 30, 40, 50, 60, 0, 0}, {0b01000000, 0, 0, 0})}}),
          ChannelLayout::Rgba, SampleType::U8, 2, 1, {30, 20, 10, 255, 60, 50, 40, 0}},
+        {"FITS image in the first extension, rows from the bottom",
+         fits_block({"SIMPLE  =                    T", "BITPIX  =                    8", "NAXIS   =                    0",
+                     "EXTEND  =                    T", "END"}) +
+             fits_block({"XTENSION= 'IMAGE   '", "BITPIX  =                    8", "NAXIS   =                    2",
+                         "NAXIS1  =                    2", "NAXIS2  =                    2", "PCOUNT  =                    0",
+                         "GCOUNT  =                    1", "END"}) +
+             [] { Bytes data(2880, 0); data[0] = 1, data[1] = 2, data[2] = 3, data[3] = 4; return data; }(),
+         ChannelLayout::Gray, SampleType::U8, 2, 2, {3, 4, 1, 2}},
         {"XPM names, hex and None", text("/* XPM */\nstatic char *x[] = {\n\"3 1 3 1\",\n\"a c red\",\n"
                                          "\"b c #00F\",\n\"c c None\",\n\"abc\"};\n"),
          ChannelLayout::Rgba, SampleType::U8, 3, 1, {255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 0, 0}},
