@@ -11,6 +11,7 @@ add_library(velink_cli STATIC
   ${CMAKE_CURRENT_LIST_DIR}/src/PrinterProfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/Proof.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/Run.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/SameFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/SourceProfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/Utf8.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/Values.cpp)

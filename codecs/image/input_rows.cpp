@@ -16,7 +16,7 @@ InputRows& InputRows::operator=(InputRows&&) noexcept = default;
 InputRows::~InputRows() = default;
 
 Result<InputRows> InputRows::open(const std::filesystem::path& path, const DecodeLimits& limits) {
-    return open(VELMORA_TRY(read_file(path)), limits);
+    return open(VELMORA_TRY(read_file(path, limits.max_bytes)), limits);
 }
 
 Result<InputRows> InputRows::open(std::vector<std::uint8_t> file, const DecodeLimits& limits) {

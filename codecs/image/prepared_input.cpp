@@ -53,7 +53,7 @@ Result<PreparedInput> prepare_input(std::span<const std::uint8_t> file, const De
 }
 
 Result<PreparedInput> read_input(const std::filesystem::path& path, const DecodeLimits& limits) {
-    return prepare_input(VELMORA_TRY(read_file(path)), limits);
+    return prepare_input(VELMORA_TRY(read_file(path, limits.max_bytes)), limits);
 }
 
 }  // namespace codecs

@@ -23,7 +23,8 @@ struct PreparedInput {
     std::optional<std::vector<std::uint8_t>> icc;    // the embedded profile's bytes
 };
 
-// Reads the whole file, then does everything prepare_input does.
+// Reads the whole file, then does everything prepare_input does. A file
+// larger than decoding may hold is refused while it is read.
 Result<PreparedInput> read_input(const std::filesystem::path& path, const DecodeLimits& limits = {});
 
 // Recognises, decodes, accepts 8-bit RGB/RGBA only (NotRgb8 otherwise) and

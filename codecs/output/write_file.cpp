@@ -1,6 +1,7 @@
 #include "codecs/output/write_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -31,6 +32,8 @@ Result<void> write_file(const std::filesystem::path& path,
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     }
     if (fd < 0) return error_from(errno);
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 
     // Through writev, as many ranges at a time as the system takes; a short
     // write resumes inside the range where it stopped.
@@ -62,7 +65,9 @@ Result<void> write_file(const std::filesystem::path& path,
     }
     if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
     if (err != 0) {
-        if (created) ::unlink(path.c_str());
+        // Nothing half-written stays behind. An existing file was truncated
+        // on opening, so its old content is gone either way.
+        if (created || regular) ::unlink(path.c_str());
         return error_from(err);
     }
     return {};

@@ -11,8 +11,9 @@
 namespace codecs {
 
 // Opens with create-or-truncate and permission bits 0666 (before the umask),
-// writes every byte, closes. A file this call created is removed again when
-// the write fails, which then gives WriteFailed with the system's text.
+// writes every byte, closes. When the write fails the file is removed (a
+// regular file that existed was already truncated), so that no partial file
+// is left, and the result is WriteFailed with the system's text.
 Result<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // The same for a file held as ranges, written in order with gathered writes.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <string>
 
@@ -110,6 +112,52 @@ TEST(PreparedInput, KeepsTheEmbeddedProfileAsItIs) {
                 EXPECT_EQ(*input->icc, *profiles[i]);
             }
         }
+}
+
+// One rule for embedded profiles whatever carries them: bytes that the PNG
+// reader once judged by libpng's own checks (colour space against the image
+// type, profile class, declared length) reach the profile choice as they
+// are, as the same bytes do from TIFF and JPEG.
+TEST(PreparedInput, TheSameProfileBytesReachTheChoiceFromEveryCarrier) {
+    const Bytes adobe = fixtures::read_bytes("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc");
+    auto patched = [&](std::size_t at, const char* four) {
+        Bytes b = adobe;
+        std::memcpy(b.data() + at, four, 4);
+        return b;
+    };
+    Bytes longer_than_data = adobe;
+    const std::uint32_t declared = std::uint32_t(adobe.size() + 64);
+    for (int i = 0; i < 4; ++i) longer_than_data[std::size_t(i)] = std::uint8_t(declared >> (24 - 8 * i));
+    const std::pair<const char*, Bytes> profiles[] = {
+        {"Lab data space", patched(16, "Lab ")},
+        {"CMY data space", patched(16, "CMY ")},
+        {"three-colour data space", patched(16, "3CLR")},
+        {"abstract class", patched(12, "abst")},
+        {"device link class", patched(12, "link")},
+        {"declared size beyond the data", longer_than_data},
+    };
+    for (const auto& [name, icc] : profiles) {
+        SCOPED_TRACE(name);
+        auto tiff = codecs::prepare_input(fixtures::tiff({.icc = icc}));
+        auto png = codecs::prepare_input(fixtures::png({.icc = icc, .raw_icc_chunk = true}));
+        auto jpeg = codecs::prepare_input(fixtures::jpeg({.icc = icc}));
+        ASSERT_TRUE(tiff.ok() && png.ok() && jpeg.ok());
+        EXPECT_TRUE(tiff->icc == icc);
+        EXPECT_TRUE(png->icc == icc);
+        EXPECT_TRUE(jpeg->icc == icc);
+    }
+}
+
+TEST(PreparedInput, ReadingStopsAtTheDecodingLimit) {
+    fixtures::TempDir dir;
+    fixtures::write_bytes(dir / "big.png", Bytes(3000, 0x89));
+    const codecs::DecodeLimits limits{262'144, 2048};
+    for (const std::filesystem::path& path : {std::filesystem::path("/dev/zero"), dir / "big.png"}) {
+        SCOPED_TRACE(path.string());
+        auto input = codecs::read_input(path, limits);
+        ASSERT_FALSE(input.ok());
+        EXPECT_EQ(input.error().text(), "limit exceeded: the file is larger than 2048 bytes");
+    }
 }
 
 TEST(PreparedInput, ReadFailuresCarryTheSystemText) {

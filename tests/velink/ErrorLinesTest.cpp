@@ -32,6 +32,8 @@ TEST(ErrorLines, ImageErrorsInTheUsersWords) {
          "TIFF: encode failed: not enough memory"},
         {"profile", profile_file_line, ImageError::read_failed("Is a directory"),
          "프로필을 읽을 수 없습니다: Is a directory"},
+        {"profile", profile_file_line, ImageError::limit_exceeded("the file is larger than 4096 bytes"),
+         "프로필을 읽을 수 없습니다: limit exceeded: the file is larger than 4096 bytes"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.line(c.error), c.expected) << c.step << ": " << c.error.text();
 }

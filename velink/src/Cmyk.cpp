@@ -12,6 +12,7 @@
 #include "velink/src/Failure.h"
 #include "velink/src/OutputKind.h"
 #include "velink/src/PrinterProfile.h"
+#include "velink/src/SameFile.h"
 #include "velink/src/Texts.h"
 
 namespace velink {
@@ -79,6 +80,7 @@ std::string convert(const Args& args, codecs::InputRows& input, const cms::Profi
 
 std::string convert_to_cmyk(const Args& args) {
     if (!args.output) throw Failure(std::string(texts::kNoOutput));
+    refuse_overlapping_outputs(args.input, *args.output, nullptr);
     return with_input(args.input, [&](codecs::InputRows& input, const cms::Profile& source) {
         return convert(args, input, source);
     });

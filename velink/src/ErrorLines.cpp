@@ -20,7 +20,8 @@ std::string output_line(const codecs::ImageError& error) {
 }
 
 std::string profile_file_line(const codecs::ImageError& error) {
-    return joined(texts::kCannotReadProfile, error.detail);
+    if (error.kind == codecs::ImageErrorKind::ReadFailed) return joined(texts::kCannotReadProfile, error.detail);
+    return joined(texts::kCannotReadProfile, error.text());
 }
 
 std::string engine_line(std::string_view step, const cms::CmsError& error) {

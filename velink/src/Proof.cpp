@@ -18,6 +18,7 @@
 #include "velink/src/Failure.h"
 #include "velink/src/Percent.h"
 #include "velink/src/PrinterProfile.h"
+#include "velink/src/SameFile.h"
 #include "velink/src/Texts.h"
 
 namespace velink {
@@ -163,6 +164,7 @@ std::string proof_and_check(const Args& args, codecs::InputRows& input, const cm
 
 std::string soft_proof(const Args& args) {
     if (!args.output) throw Failure(std::string(texts::kNoOutput));
+    refuse_overlapping_outputs(args.input, *args.output, args.mask ? &*args.mask : nullptr);
     return with_input(args.input, [&](codecs::InputRows& input, const cms::Profile& source) {
         return proof_and_check(args, input, source);
     });
