@@ -6,11 +6,14 @@
 # which also starts the process and reads the file, so the ratio flatters
 # ImageMagick only slightly for files this size.
 #
-#   bench/codecs/bench_side_decoders.sh [path/to/codecs_decode_file] [runs]
+#   bench/codecs/bench_side_decoders.sh [path/to/codecs_decode_file] [runs] [format ...]
+# (formats as in the first column of the table; all when none are named)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 decode="$(realpath "${1:-$here/../../build/release/bench/codecs/codecs_decode_file}")"
 runs="${2:-3}"
+shift $(( $# < 2 ? $# : 2 ))
+only=" $* "
 convert=/usr/bin/convert
 for tool in "$decode" "$convert" qoiconv heif-enc /usr/bin/python3; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
@@ -37,8 +40,9 @@ make=(
   "cineon|$convert src.png -depth 10 x.cin"
   "fits|$convert src.png -depth 8 x.fits"
   "xpm-256|$convert src.png -colors 256 x.xpm"
-  "heic|heif-enc -q 80 src.png -o x.heic"
-  "avif|heif-enc -A -q 80 -p speed=8 src.png -o x.avif"
+  # Fast encoder presets: only decoding is measured.
+  "heic|heif-enc -q 80 -p preset=ultrafast src.png -o x.heic"
+  "avif|heif-enc -A -q 80 -p speed=9 src.png -o x.avif"
   "exr-half|$decode --exr-from-ppm ppm.ppm x.exr"
 )
 
@@ -48,6 +52,7 @@ echo "machine load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-10s %10s %12s %12s %8s\n' format "file MB" "ours ms" "convert ms" ratio
 for entry in "${make[@]}"; do
   label="${entry%%|*}"
+  [ "$only" = "  " ] || [[ "$only" == *" $label "* ]] || continue
   rm -f x.*
   eval "${entry#*|}" >/dev/null 2>&1 || { echo "$label: could not write the file" >&2; continue; }
   file=$(ls x.* | head -1)

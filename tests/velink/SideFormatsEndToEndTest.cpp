@@ -21,6 +21,12 @@
 namespace velink::testing {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 const std::string kOnlyRgb = "오류: 8비트 RGB/RGBA 이미지만 받습니다 (Velmora 결과 PNG)\n";
 const std::string kCannotOpen = "오류: 이미지를 열 수 없습니다: ";
 
@@ -296,10 +302,12 @@ TEST(SideFormats, HugeDeclaredSizesHitTheLimitWithoutTheMemory) {
         SCOPED_TRACE(name);
         write_file(f.path(name), bytes);
         // 200 MB of address space: velink runs in far less, and any buffer
-        // sized from these headers would fail to allocate.
+        // sized from these headers would fail to allocate. (AddressSanitizer
+        // reserves terabytes of shadow space up front: no cap there.)
         int status = 0;
         const std::string out = f.path("huge.tif");
-        const std::string err = shell_output("ulimit -v 200000; '" + velink_path() + "' cmyk '" + f.path(name) +
+        const std::string err = shell_output(std::string(kAddressSanitizer ? "" : "ulimit -v 200000; ") + "'" +
+                                                 velink_path() + "' cmyk '" + f.path(name) +
                                                  "' '" + out + "' 2>&1 >/dev/null",
                                              &status);
         EXPECT_EQ(status, 1);
