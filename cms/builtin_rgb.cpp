@@ -13,7 +13,7 @@ Matrix3 bradford_to_d50(const Xyz& white) {
     static constexpr Xyz kD50Cone = {0.99631656, 1.02043099, 0.81832442};
     const Xyz cone = multiply(kBradford, white);
     Matrix3 scale{};
-    for (std::size_t i = 0; i < 3; ++i) at(scale, i, i) = kD50Cone[i] / cone[i];
+    for (std::size_t i = 0; i < 3; ++i) entry(scale, i, i) = kD50Cone[i] / cone[i];
     const auto inverse = invert(kBradford);
     return multiply(multiply(*inverse, scale), kBradford);
 }
@@ -26,16 +26,16 @@ RgbColorants rgb_colorants(const std::array<Chromaticity, 3>& primaries, const X
     Matrix3 m{};
     for (std::size_t j = 0; j < 3; ++j) {
         const auto [x, y] = primaries[j];
-        at(m, 0, j) = x / y;
-        at(m, 1, j) = 1.0;
-        at(m, 2, j) = (1.0 - x - y) / y;
+        entry(m, 0, j) = x / y;
+        entry(m, 1, j) = 1.0;
+        entry(m, 2, j) = (1.0 - x - y) / y;
     }
     const auto inverse = invert(m);
     if (!inverse) fatal("built-in primaries are independent");
     const Xyz s = multiply(*inverse, white);
     Matrix3 c{};
     for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t j = 0; j < 3; ++j) at(c, i, j) = at(m, i, j) * s[j];
+        for (std::size_t j = 0; j < 3; ++j) entry(c, i, j) = entry(m, i, j) * s[j];
 
     RgbColorants result;
     if (std::abs(white[0] - kD50[0]) >= 0.001 || std::abs(white[2] - kD50[2]) >= 0.001) {
@@ -46,8 +46,8 @@ RgbColorants rgb_colorants(const std::array<Chromaticity, 3>& primaries, const X
         result.chromatic_adaptation = chad;
     } else {
         for (std::size_t i = 0; i < 3; ++i) {
-            const double sum = at(c, i, 0) + at(c, i, 1) + at(c, i, 2);
-            for (std::size_t j = 0; j < 3; ++j) at(c, i, j) *= kD50[i] / sum;
+            const double sum = entry(c, i, 0) + entry(c, i, 1) + entry(c, i, 2);
+            for (std::size_t j = 0; j < 3; ++j) entry(c, i, j) *= kD50[i] / sum;
         }
     }
 
@@ -55,9 +55,9 @@ RgbColorants rgb_colorants(const std::array<Chromaticity, 3>& primaries, const X
     for (std::size_t i = 0; i < 3; ++i) {
         std::size_t largest = 0;
         for (std::size_t j = 1; j < 3; ++j)
-            if (std::abs(at(c, i, j)) >= std::abs(at(c, i, largest))) largest = j;
-        const double sum = at(c, i, 0) + at(c, i, 1) + at(c, i, 2);
-        at(c, i, largest) = quantise_s15f16(at(c, i, largest) + (kQuantisedD50[i] - sum));
+            if (std::abs(entry(c, i, j)) >= std::abs(entry(c, i, largest))) largest = j;
+        const double sum = entry(c, i, 0) + entry(c, i, 1) + entry(c, i, 2);
+        entry(c, i, largest) = quantise_s15f16(entry(c, i, largest) + (kQuantisedD50[i] - sum));
     }
     result.colorants = c;
     return result;

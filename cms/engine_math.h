@@ -19,22 +19,22 @@ using Matrix3 = std::array<double, 9>;  // row-major
 
 // ---- 3×3 matrices --------------------------------------------------------
 
-inline double& at(Matrix3& m, std::size_t row, std::size_t column) { return m[row * 3 + column]; }
-inline double at(const Matrix3& m, std::size_t row, std::size_t column) { return m[row * 3 + column]; }
+inline double& entry(Matrix3& m, std::size_t row, std::size_t column) { return m[row * 3 + column]; }
+inline double entry(const Matrix3& m, std::size_t row, std::size_t column) { return m[row * 3 + column]; }
 
 // a·b; each entry summed from zero in column order.
 inline Matrix3 multiply(const Matrix3& a, const Matrix3& b) {
     Matrix3 r{};
     for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t j = 0; j < 3; ++j)
-            for (std::size_t k = 0; k < 3; ++k) at(r, i, j) += at(a, i, k) * at(b, k, j);
+            for (std::size_t k = 0; k < 3; ++k) entry(r, i, j) += entry(a, i, k) * entry(b, k, j);
     return r;
 }
 
 inline Xyz multiply(const Matrix3& a, const Xyz& v) {
     Xyz r{};
     for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t k = 0; k < 3; ++k) r[i] += at(a, i, k) * v[k];
+        for (std::size_t k = 0; k < 3; ++k) r[i] += entry(a, i, k) * v[k];
     return r;
 }
 
@@ -54,7 +54,7 @@ inline std::optional<Matrix3> invert(const Matrix3& m) {
         for (std::size_t j = 0; j < 3; ++j) {
             // Cyclic indices give the cofactor its sign without a factor −1.
             const std::size_t r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
-            at(r, i, j) = (at(m, r0, c0) * at(m, r1, c1) - at(m, r0, c1) * at(m, r1, c0)) / det;
+            entry(r, i, j) = (entry(m, r0, c0) * entry(m, r1, c1) - entry(m, r0, c1) * entry(m, r1, c0)) / det;
         }
     }
     return r;

@@ -35,14 +35,14 @@ SeedResult run_seed(const Cmy& seed, const LabColor& target, double k, double li
             Cmy xp = x;
             xp[j] += kStep;
             const Vec3 ep = lab_error(xp, k, target);
-            for (std::size_t r = 0; r < 3; ++r) at(jac, r, j) = (ep[r] - e[r]) / kStep;
+            for (std::size_t r = 0; r < 3; ++r) entry(jac, r, j) = (ep[r] - e[r]) / kStep;
         }
         Matrix3 normal{};
         Vec3 gradient{};
         for (std::size_t i = 0; i < 3; ++i) {
             for (std::size_t j = 0; j < 3; ++j)
-                for (std::size_t r = 0; r < 3; ++r) at(normal, i, j) += at(jac, r, i) * at(jac, r, j);
-            for (std::size_t r = 0; r < 3; ++r) gradient[i] += at(jac, r, i) * e[r];
+                for (std::size_t r = 0; r < 3; ++r) entry(normal, i, j) += entry(jac, r, i) * entry(jac, r, j);
+            for (std::size_t r = 0; r < 3; ++r) gradient[i] += entry(jac, r, i) * e[r];
         }
 
         bool accepted = false;
@@ -52,13 +52,13 @@ SeedResult run_seed(const Cmy& seed, const LabColor& target, double k, double li
         double next_err = 0.0;
         for (int attempt = 0; attempt < 8; ++attempt, tried *= 10.0) {
             Matrix3 a = normal;
-            for (std::size_t i = 0; i < 3; ++i) at(a, i, i) = at(normal, i, i) + tried * (at(normal, i, i) + 1.0);
+            for (std::size_t i = 0; i < 3; ++i) entry(a, i, i) = entry(normal, i, i) + tried * (entry(normal, i, i) + 1.0);
             const double det = determinant(a);
             if (!std::isfinite(det) || std::abs(det) < 1e-12) continue;
             Cmy candidate = x;
             for (std::size_t i = 0; i < 3; ++i) {  // Cramer's rule for A·δ = −Jᵀe
                 Matrix3 ai = a;
-                for (std::size_t r = 0; r < 3; ++r) at(ai, r, i) = -gradient[r];
+                for (std::size_t r = 0; r < 3; ++r) entry(ai, r, i) = -gradient[r];
                 candidate[i] += determinant(ai) / det;
             }
             candidate = project_inks(candidate, limit);

@@ -172,7 +172,7 @@ Result<void> read_colorimetry(const TagTable& tags, Profile& p) {
         const Xyz* columns[3] = {&*red, &*green, &*blue};
         Matrix3 m;
         for (std::size_t row = 0; row < 3; ++row)
-            for (std::size_t col = 0; col < 3; ++col) at(m, row, col) = (*columns[col])[row];
+            for (std::size_t col = 0; col < 3; ++col) entry(m, row, col) = (*columns[col])[row];
         p.colorants = m;
     }
     return {};
