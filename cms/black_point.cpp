@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "cms/engine_math.h"
 #include "cms/pipeline.h"
 
 namespace cms {
@@ -17,9 +18,7 @@ bool has_a_to_b(const Profile& p) {
 double luminance(const float* pcs, bool pcs_is_lab) {
     double y;
     if (pcs_is_lab) {
-        const double fy = (double(pcs[0]) + 16.0) / 116.0;
-        const double fy3 = fy * fy * fy;
-        y = fy3 > 0.008856451679035631 ? fy3 : (116.0 * fy - 16.0) / 903.2962962962963;
+        y = lab_f_inverse((double(pcs[0]) + 16.0) / 116.0);
     } else {
         y = pcs[1];
     }

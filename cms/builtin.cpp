@@ -1,8 +1,6 @@
 #include "cms/builtin.h"
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -10,6 +8,7 @@
 
 #include "cms/builtin_coated.h"
 #include "cms/builtin_rgb.h"
+#include "cms/fatal.h"
 #include "cms/synth.h"
 #include "cms/write.h"
 
@@ -47,7 +46,7 @@ RgbRecipe rgb_recipe(BuiltinProfile which) {
             return {{{{0.64, 0.33}, {0.21, 0.71}, {0.15, 0.06}}}, kD65, Curve::gamma_curve(2.19921875)};
         case BuiltinProfile::ProPhotoCompatible:
             return {{{{0.7347, 0.2653}, {0.1596, 0.8404}, {0.0366, 0.0001}}},
-                    {0.9642, 1.0, 0.8249},
+                    kD50,
                     Curve::gamma_curve(1.8)};
         case BuiltinProfile::LinearSrgb: return {kSrgbPrimaries, kD65, Curve::gamma_curve(1.0)};
         case BuiltinProfile::AcesCg:
@@ -142,10 +141,7 @@ const Profile& builtin_profile(BuiltinProfile which) {
     static auto* const once = new std::array<std::once_flag, kBuiltinProfileCount>;
     static auto* const profiles = new std::array<std::optional<Profile>, kBuiltinProfileCount>;
     const auto i = static_cast<std::size_t>(which);
-    if (i >= kBuiltinProfileCount) {
-        std::fprintf(stderr, "unknown built-in profile %zu\n", i);
-        std::abort();
-    }
+    if (i >= kBuiltinProfileCount) fatal("unknown built-in profile");
     std::call_once((*once)[i], [&] { (*profiles)[i] = build(which); });
     return *(*profiles)[i];
 }

@@ -1,65 +1,21 @@
 #include "cms/builtin_rgb.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+
+#include "cms/engine_math.h"
+#include "cms/fatal.h"
 
 namespace cms {
 namespace {
 
-using M3 = std::array<std::array<double, 3>, 3>;
-
-M3 multiply(const M3& a, const M3& b) {
-    M3 r{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) r[i][j] += a[i][k] * b[k][j];
-    return r;
-}
-
-std::array<double, 3> multiply(const M3& a, const std::array<double, 3>& v) {
-    std::array<double, 3> r{};
-    for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 3; ++k) r[i] += a[i][k] * v[k];
-    return r;
-}
-
-double determinant(const M3& m) {
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-}
-
-// Inverse by cofactors; nullopt when singular.
-std::optional<M3> inverse(const M3& m) {
-    const double det = determinant(m);
-    if (!std::isfinite(det) || std::abs(det) < 1e-12) return std::nullopt;
-    M3 r{};
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
-            r[i][j] = (m[r0][c0] * m[r1][c1] - m[r0][c1] * m[r1][c0]) / det;
-        }
-    }
-    return r;
-}
-
-[[noreturn]] void stop(const char* message) {
-    std::fprintf(stderr, "%s\n", message);
-    std::abort();
-}
-
-Matrix3 flat(const M3& m) {
-    return {m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]};
-}
-
-M3 bradford_to_d50(const Xyz& white) {
-    static constexpr M3 kBradford = {{{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}}};
-    static constexpr std::array<double, 3> kD50Cone = {0.99631656, 1.02043099, 0.81832442};
-    const auto cone = multiply(kBradford, white);
-    M3 scale{};
-    for (int i = 0; i < 3; ++i) scale[i][i] = kD50Cone[i] / cone[i];
-    const auto inv = inverse(kBradford);
-    return multiply(multiply(*inv, scale), kBradford);
+Matrix3 bradford_to_d50(const Xyz& white) {
+    static constexpr Matrix3 kBradford = {0.8951, 0.2664, -0.1614, -0.7502, 1.7135, 0.0367, 0.0389, -0.0685, 1.0296};
+    static constexpr Xyz kD50Cone = {0.99631656, 1.02043099, 0.81832442};
+    const Xyz cone = multiply(kBradford, white);
+    Matrix3 scale{};
+    for (std::size_t i = 0; i < 3; ++i) entry(scale, i, i) = kD50Cone[i] / cone[i];
+    const auto inverse = invert(kBradford);
+    return multiply(multiply(*inverse, scale), kBradford);
 }
 
 }  // namespace
@@ -67,44 +23,43 @@ M3 bradford_to_d50(const Xyz& white) {
 double quantise_s15f16(double v) { return std::round(v * 65536.0) / 65536.0; }
 
 RgbColorants rgb_colorants(const std::array<Chromaticity, 3>& primaries, const Xyz& white) {
-    M3 m{};
-    for (int j = 0; j < 3; ++j) {
+    Matrix3 m{};
+    for (std::size_t j = 0; j < 3; ++j) {
         const auto [x, y] = primaries[j];
-        m[0][j] = x / y;
-        m[1][j] = 1.0;
-        m[2][j] = (1.0 - x - y) / y;
+        entry(m, 0, j) = x / y;
+        entry(m, 1, j) = 1.0;
+        entry(m, 2, j) = (1.0 - x - y) / y;
     }
-    const auto inv = inverse(m);
-    if (!inv) stop("built-in primaries are independent");
-    const auto s = multiply(*inv, white);
-    M3 c{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) c[i][j] = m[i][j] * s[j];
+    const auto inverse = invert(m);
+    if (!inverse) fatal("built-in primaries are independent");
+    const Xyz s = multiply(*inverse, white);
+    Matrix3 c{};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) entry(c, i, j) = entry(m, i, j) * s[j];
 
     RgbColorants result;
-    if (std::abs(white[0] - 0.9642) >= 0.001 || std::abs(white[2] - 0.8249) >= 0.001) {
-        const M3 adapt = bradford_to_d50(white);
+    if (std::abs(white[0] - kD50[0]) >= 0.001 || std::abs(white[2] - kD50[2]) >= 0.001) {
+        const Matrix3 adapt = bradford_to_d50(white);
         c = multiply(adapt, c);
-        Matrix3 chad = flat(adapt);
+        Matrix3 chad = adapt;
         for (double& v : chad) v = quantise_s15f16(v);
         result.chromatic_adaptation = chad;
     } else {
-        for (int i = 0; i < 3; ++i) {
-            const double sum = c[i][0] + c[i][1] + c[i][2];
-            for (double& v : c[i]) v *= kD50[i] / sum;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const double sum = entry(c, i, 0) + entry(c, i, 1) + entry(c, i, 2);
+            for (std::size_t j = 0; j < 3; ++j) entry(c, i, j) *= kD50[i] / sum;
         }
     }
 
-    for (auto& row : c)
-        for (double& v : row) v = quantise_s15f16(v);
-    for (int i = 0; i < 3; ++i) {
-        int largest = 0;
-        for (int j = 1; j < 3; ++j)
-            if (std::abs(c[i][j]) >= std::abs(c[i][largest])) largest = j;
-        const double sum = c[i][0] + c[i][1] + c[i][2];
-        c[i][largest] = quantise_s15f16(c[i][largest] + (kQuantisedD50[i] - sum));
+    for (double& v : c) v = quantise_s15f16(v);
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::size_t largest = 0;
+        for (std::size_t j = 1; j < 3; ++j)
+            if (std::abs(entry(c, i, j)) >= std::abs(entry(c, i, largest))) largest = j;
+        const double sum = entry(c, i, 0) + entry(c, i, 1) + entry(c, i, 2);
+        entry(c, i, largest) = quantise_s15f16(entry(c, i, largest) + (kQuantisedD50[i] - sum));
     }
-    result.colorants = flat(c);
+    result.colorants = c;
     return result;
 }
 

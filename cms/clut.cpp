@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "cms/engine_math.h"
 #include "cms/fatal.h"
-#include "cms/float_index.h"
 #include "cms/tetrahedron.h"
 
 namespace cms {
@@ -18,13 +18,14 @@ struct Axis {
     std::size_t step;
 };
 
+// Unlike clamp01, a NaN input stays NaN here: the cell is then the first
+// one and the result NaN, so a broken input shows instead of passing as 0.
 inline Axis locate(float x, uint32_t n, uint32_t stride) {
-    if (x < 0.0f) x = 0.0f;  // NaN stays NaN
+    if (x < 0.0f) x = 0.0f;
     else if (x > 1.0f) x = 1.0f;
     if (n < 2) return {0.0f, 0, 0};
-    const float p = x * float(n - 1);
-    const std::size_t i = std::min<std::size_t>(floor_index(p), n - 2);
-    return {p - float(i), i * stride, stride};
+    const LatticeCell cell = lattice_cell(x, n);
+    return {cell.fraction, cell.node * stride, stride};
 }
 
 // V0 + w1 (V1 − V0) + w2 (V2 − V1) + w3 (V3 − V2) along the path that visits
@@ -78,6 +79,55 @@ Clut::Clut(std::vector<uint32_t> grid, uint32_t output_channels, std::vector<flo
     }
 }
 
+namespace {
+
+void eval_linear(const float* s, std::size_t base, const Axis& axis, uint32_t outs, float* out) {
+    const float* lo = s + base;
+    if (axis.step == 0) {
+        std::copy(lo, lo + outs, out);
+        return;
+    }
+    const float* hi = lo + axis.step;
+    for (uint32_t c = 0; c < outs; ++c) out[c] = lo[c] + axis.r * (hi[c] - lo[c]);
+}
+
+// Dimension 0 linearly between two tetrahedral interpolations of the rest;
+// the upper one only when it carries weight.
+void eval_four_inputs(const float* s, std::size_t base, const Axis* ax, uint32_t outs, float* out) {
+    tetrahedral(s, base, ax[1].r, ax[2].r, ax[3].r, ax[1].step, ax[2].step, ax[3].step, outs, out);
+    const float r0 = ax[0].r;
+    if (r0 > 0.0f && ax[0].step != 0) {
+        float upper[Clut::kMaxChannels];
+        tetrahedral(s, base + ax[0].step, ax[1].r, ax[2].r, ax[3].r, ax[1].step, ax[2].step, ax[3].step, outs,
+                    upper);
+        for (uint32_t c = 0; c < outs; ++c) out[c] = out[c] + r0 * (upper[c] - out[c]);
+    }
+}
+
+// Every corner of the cell weighted by the product of its per-axis
+// weights; corners of weight 0 are not read.
+void eval_multilinear(const float* s, std::size_t base, const Axis* ax, std::size_t n, uint32_t outs, float* out) {
+    std::fill(out, out + outs, 0.0f);
+    const std::size_t corners = std::size_t(1) << n;
+    for (std::size_t corner = 0; corner < corners; ++corner) {
+        float weight = 1.0f;
+        std::size_t offset = base;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (corner & (std::size_t(1) << k)) {
+                weight *= ax[k].r;
+                offset += ax[k].step;
+            } else {
+                weight *= 1.0f - ax[k].r;
+            }
+        }
+        if (weight == 0.0f) continue;
+        const float* node = s + offset;
+        for (uint32_t c = 0; c < outs; ++c) out[c] += weight * node[c];
+    }
+}
+
+}  // namespace
+
 void Clut::eval(const float* in, float* out) const {
     const std::size_t n = grid_.size();
     const float* s = samples_.data();
@@ -89,51 +139,11 @@ void Clut::eval(const float* in, float* out) const {
         base += ax[k].offset;
     }
     switch (n) {
-        case 1: {
-            const float* lo = s + base;
-            if (ax[0].step == 0) {
-                std::copy(lo, lo + outs, out);
-                return;
-            }
-            const float* hi = lo + ax[0].step;
-            const float r = ax[0].r;
-            for (uint32_t c = 0; c < outs; ++c) out[c] = lo[c] + r * (hi[c] - lo[c]);
-            return;
-        }
+        case 1: return eval_linear(s, base, ax[0], outs, out);
         case 3:
-            tetrahedral(s, base, ax[0].r, ax[1].r, ax[2].r, ax[0].step, ax[1].step, ax[2].step, outs, out);
-            return;
-        case 4: {
-            tetrahedral(s, base, ax[1].r, ax[2].r, ax[3].r, ax[1].step, ax[2].step, ax[3].step, outs, out);
-            const float r0 = ax[0].r;
-            if (r0 > 0.0f && ax[0].step != 0) {
-                float upper[kMaxChannels];
-                tetrahedral(s, base + ax[0].step, ax[1].r, ax[2].r, ax[3].r, ax[1].step, ax[2].step,
-                            ax[3].step, outs, upper);
-                for (uint32_t c = 0; c < outs; ++c) out[c] = out[c] + r0 * (upper[c] - out[c]);
-            }
-            return;
-        }
-        default: {
-            std::fill(out, out + outs, 0.0f);
-            const std::size_t corners = std::size_t(1) << n;
-            for (std::size_t corner = 0; corner < corners; ++corner) {
-                float weight = 1.0f;
-                std::size_t offset = base;
-                for (std::size_t k = 0; k < n; ++k) {
-                    if (corner & (std::size_t(1) << k)) {
-                        weight *= ax[k].r;
-                        offset += ax[k].step;
-                    } else {
-                        weight *= 1.0f - ax[k].r;
-                    }
-                }
-                if (weight == 0.0f) continue;
-                const float* node = s + offset;
-                for (uint32_t c = 0; c < outs; ++c) out[c] += weight * node[c];
-            }
-            return;
-        }
+            return tetrahedral(s, base, ax[0].r, ax[1].r, ax[2].r, ax[0].step, ax[1].step, ax[2].step, outs, out);
+        case 4: return eval_four_inputs(s, base, ax, outs, out);
+        default: return eval_multilinear(s, base, ax, n, outs, out);
     }
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cms/float_index.h"
+#include "cms/engine_math.h"
 
 namespace cms {
 
@@ -87,9 +87,8 @@ float eval_table(const std::vector<float>& t, double xd) {
     const float x = float(xd);
     if (n == 0) return x;
     if (n == 1) return t[0];
-    const float p = std::clamp(x, 0.0f, 1.0f) * float(n - 1);
-    const std::size_t i = std::min(floor_index(p), n - 2);
-    return t[i] + (p - float(i)) * (t[i + 1] - t[i]);
+    const LatticeCell cell = lattice_cell(std::clamp(x, 0.0f, 1.0f), uint32_t(n));
+    return t[cell.node] + cell.fraction * (t[cell.node + 1] - t[cell.node]);
 }
 
 double invert_table(const std::vector<float>& t, double yd) {

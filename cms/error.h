@@ -1,13 +1,11 @@
 #pragma once
-// The colour engine's single error type and the value-or-error result that
-// every fallible engine operation returns. Nothing in the engine throws.
+// The colour engine's single error type. Nothing in the engine throws: its
+// fallible operations return Result<T> (cms/result.h) carrying a CmsError.
 
 #include <cstdint>
 #include <iosfwd>
-#include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 
 namespace cms {
 
@@ -42,47 +40,5 @@ private:
 std::string quote_debug(std::string_view text);
 
 std::ostream& operator<<(std::ostream& os, const CmsError& error);
-
-// A value or a CmsError.
-template <class T>
-class [[nodiscard]] Result {
-public:
-    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-    Result(CmsError error) : v_(std::in_place_index<1>, std::move(error)) {}
-
-    bool ok() const { return v_.index() == 0; }
-    explicit operator bool() const { return ok(); }
-
-    // Only valid when ok().
-    T& value() & { return std::get<0>(v_); }
-    const T& value() const& { return std::get<0>(v_); }
-    T&& value() && { return std::get<0>(std::move(v_)); }
-    T* operator->() { return &value(); }
-    const T* operator->() const { return &value(); }
-    T& operator*() & { return value(); }
-    const T& operator*() const& { return value(); }
-
-    // Only valid when !ok().
-    const CmsError& error() const& { return std::get<1>(v_); }
-    CmsError&& error() && { return std::get<1>(std::move(v_)); }
-
-private:
-    std::variant<T, CmsError> v_;
-};
-
-// Success without a value, or a CmsError.
-template <>
-class [[nodiscard]] Result<void> {
-public:
-    Result() = default;
-    Result(CmsError error) : error_(std::move(error)) {}
-
-    bool ok() const { return !error_.has_value(); }
-    explicit operator bool() const { return ok(); }
-    const CmsError& error() const { return *error_; }
-
-private:
-    std::optional<CmsError> error_;
-};
 
 }  // namespace cms

@@ -9,6 +9,7 @@
 #include <tbb/parallel_reduce.h>
 
 #include "cms/builtin.h"
+#include "cms/engine_math.h"
 #include "cms/pixel_chunks.h"
 #include "cms/pool_sample.h"
 
@@ -101,10 +102,9 @@ struct ByteAxis {
 
 void fill_byte_axis(ByteAxis& axis, uint32_t points, uint32_t stride) {
     for (int b = 0; b < 256; ++b) {
-        const float p = (float(b) / 255.0f) * float(points - 1);
-        const uint32_t i = std::min<uint32_t>(uint32_t(p), points - 2);
-        axis.offset[b] = i * stride;
-        axis.fraction[b] = p - float(i);
+        const LatticeCell cell = lattice_cell(float(b) / 255.0f, points);
+        axis.offset[b] = uint32_t(cell.node * stride);
+        axis.fraction[b] = cell.fraction;
     }
 }
 
@@ -170,7 +170,7 @@ GamutCount gamut_check(std::span<const uint8_t> rgb, std::span<const uint8_t> al
         tbb::blocked_range<std::size_t>(0, chunks, 1), GamutCount{},
         [&](const tbb::blocked_range<std::size_t>& r, GamutCount sum) {
             for (std::size_t c = r.begin(); c < r.end(); ++c) {
-                const std::size_t first = c * kChunkPixels, n = std::min(kChunkPixels, pixels - first);
+                const auto [first, n] = pixel_chunk(pixels, c);
                 const GamutCount part = check_pixels(
                     rgb.subspan(3 * first, 3 * n), alpha.empty() ? alpha : alpha.subspan(first, n), pipelines, grid,
                     threshold, mask.empty() ? mask : mask.subspan(4 * first, 4 * n));

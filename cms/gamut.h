@@ -7,7 +7,7 @@
 #include <span>
 
 #include "cms/clut.h"
-#include "cms/error.h"
+#include "cms/result.h"
 #include "cms/pipeline.h"
 #include "cms/profile.h"
 #include "cms/rendering_intent.h"

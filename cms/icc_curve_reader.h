@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "cms/curve.h"
-#include "cms/error.h"
+#include "cms/result.h"
 #include "cms/icc_bytes.h"
 
 namespace cms::icc {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "cms/icc_layout.h"
 #include "cms/icc_writer_buffer.h"
 
 namespace cms::icc {
@@ -73,13 +74,12 @@ void curve_into(IccBuffer& out, const Curve& curve) {
             out.s15f16(curve.gamma);
             return;
         case CurveKind::Parametric: {
-            static constexpr int kParamCount[] = {1, 3, 4, 5, 7};
-            const int type = std::min<int>(curve.function_type, 4);
+            const uint16_t type = std::min(curve.function_type, para::kMaxFunctionType);
             signature(out, "para");
             out.zeros(4);
-            out.u16(static_cast<uint32_t>(type));
+            out.u16(type);
             out.zeros(2);
-            for (int p = 0; p < kParamCount[type]; ++p) out.s15f16(curve.params[p]);
+            for (std::size_t p = 0; p < para::kParameterCount[type]; ++p) out.s15f16(curve.params[p]);
             return;
         }
         case CurveKind::Table: {
@@ -154,10 +154,10 @@ std::optional<std::vector<uint8_t>> lut16_or_8(const LutTag& tag) {
 
     const bool wide = tag.kind == LutKind::Lut16;
     auto table_length = [&](const Stage& curves) -> std::size_t {
-        if (!wide) return 256;
-        std::size_t n = 2;
+        if (!wide) return lut8_16::kLut8TableLength;
+        std::size_t n = limit::kMinLut16Entries;
         for (const Curve& c : curves.curves) n = std::max(n, natural_length(c));
-        return std::clamp<std::size_t>(n, 2, 4096);
+        return std::clamp(n, limit::kMinLut16Entries, limit::kMaxLut16Entries);
     };
     const std::size_t n = table_length(input_curves), m = table_length(output_curves);
 
@@ -247,7 +247,7 @@ std::optional<AbParts> match_btoa(const LutTag& tag) {
     return p;
 }
 
-std::optional<std::vector<uint8_t>> lut_ab(const LutTag& tag, LutDirection direction) {
+std::optional<std::vector<uint8_t>> lut_ab_element(const LutTag& tag, LutDirection direction) {
     const auto parts = direction == LutDirection::AToB ? match_atob(tag) : match_btoa(tag);
     if (!parts) return std::nullopt;
 
@@ -256,32 +256,32 @@ std::optional<std::vector<uint8_t>> lut_ab(const LutTag& tag, LutDirection direc
     out.zeros(4);
     out.u8(tag.input_channels);
     out.u8(tag.output_channels);
-    out.zeros(2);
-    out.zeros(20);  // element offsets, patched below
-    auto place = [&](int slot, auto&& write) {
-        out.patch_u32(12 + 4 * static_cast<std::size_t>(slot), static_cast<uint32_t>(out.size()));
+    out.zeros(lut_ab::kSize - out.size());  // reserved, then block offsets patched below
+    auto place = [&](std::size_t offset_field, auto&& write) {
+        out.patch_u32(offset_field, static_cast<uint32_t>(out.size()));
         write();
     };
-    place(0, [&] { curve_set_into(out, *parts->b_curves); });
+    place(lut_ab::kBCurves, [&] { curve_set_into(out, *parts->b_curves); });
     if (parts->matrix) {
-        place(1, [&] {
+        place(lut_ab::kMatrix, [&] {
             const StageMatrix& m = parts->matrix->matrix;
             for (double v : m.coefficients) out.s15f16(v);
             for (int r = 0; r < 3; ++r) out.s15f16(m.offsets[r]);
         });
     }
-    if (parts->m_curves) place(2, [&] { curve_set_into(out, *parts->m_curves); });
+    if (parts->m_curves) place(lut_ab::kMCurves, [&] { curve_set_into(out, *parts->m_curves); });
     if (parts->clut) {
-        place(3, [&] {
+        place(lut_ab::kClut, [&] {
             const Clut& clut = *parts->clut->clut;
-            for (std::size_t d = 0; d < 16; ++d) out.u8(d < clut.grid().size() ? clut.grid()[d] : 0);
+            for (std::size_t d = 0; d < lut_ab::kClutMaxDimensions; ++d)
+                out.u8(d < clut.grid().size() ? clut.grid()[d] : 0);
             out.u8(2);
             out.zeros(3);
             for (float v : clut.samples()) out.unorm16(v);
             out.pad4();
         });
     }
-    if (parts->a_curves) place(4, [&] { curve_set_into(out, *parts->a_curves); });
+    if (parts->a_curves) place(lut_ab::kACurves, [&] { curve_set_into(out, *parts->a_curves); });
     return out.take();
 }
 
@@ -293,11 +293,11 @@ std::vector<uint8_t> text_element(std::string_view utf8) {
     signature(out, "mluc");
     out.zeros(4);
     out.u32(1);
-    out.u32(12);
+    out.u32(mluc::kRecordSize);
     out.u16(('e' << 8) | 'n');
     out.u16(('U' << 8) | 'S');
     out.u32(static_cast<uint32_t>(2 * units.size()));
-    out.u32(28);
+    out.u32(mluc::kRecords + mluc::kRecordSize);
     for (uint16_t u : units) out.u16(u);
     return out.take();
 }
@@ -327,10 +327,10 @@ std::vector<uint8_t> curve_element(const Curve& curve) {
 }
 
 std::optional<std::vector<uint8_t>> lut_element(const LutTag& tag, LutDirection direction) {
-    if (tag.input_channels < 1 || tag.input_channels > 15 || tag.output_channels < 1 ||
-        tag.output_channels > 15)
+    if (tag.input_channels < 1 || tag.input_channels > limit::kMaxChannels || tag.output_channels < 1 ||
+        tag.output_channels > limit::kMaxChannels)
         return std::nullopt;
-    if (tag.kind == LutKind::LutAB) return lut_ab(tag, direction);
+    if (tag.kind == LutKind::LutAB) return lut_ab_element(tag, direction);
     return lut16_or_8(tag);
 }
 

@@ -4,12 +4,13 @@
 
 #include "cms/color_space.h"
 #include "cms/icc_curve_reader.h"
+#include "cms/icc_layout.h"
 
 namespace cms::icc {
 
 namespace {
 
-constexpr std::size_t kMaxClutValues = 16777216;
+bool valid_channels(uint8_t n) { return n >= 1 && n <= limit::kMaxChannels; }
 
 // Product of the grid counts times the outputs, or 0 when it exceeds the
 // CLUT limit (the product cannot overflow before that check).
@@ -17,7 +18,7 @@ std::size_t clut_values(const std::vector<uint32_t>& grid, uint32_t outputs) {
     std::size_t n = outputs;
     for (uint32_t c : grid) {
         n *= c;
-        if (n > kMaxClutValues) return 0;
+        if (n > limit::kMaxClutValues) return 0;
     }
     return n;
 }
@@ -37,21 +38,25 @@ bool is_identity3(const std::vector<double>& m) {
 
 // lut8 and lut16.
 Result<LutTag> read_mft(const Bytes& d, bool lut16, LutDirection direction) {
-    if (!d.has(11)) return CmsError::truncated();
-    const uint8_t in = d.u8(8), out = d.u8(9), grid = d.u8(10);
-    if (in < 1 || in > 15 || out < 1 || out > 15 || grid < 1) return CmsError::invalid("bad lut dimensions");
-    if (!d.has(48)) return CmsError::truncated();
-    std::vector<double> matrix = read_matrix9(d, 12);
+    if (!d.has(lut8_16::kGridPoints + 1)) return CmsError::truncated();
+    const uint8_t in = d.u8(lut8_16::kInputChannels), out = d.u8(lut8_16::kOutputChannels),
+                  grid = d.u8(lut8_16::kGridPoints);
+    if (!valid_channels(in) || !valid_channels(out) || grid < 1) return CmsError::invalid("bad lut dimensions");
+    if (!d.has(lut8_16::kLut8Tables)) return CmsError::truncated();
+    std::vector<double> matrix = read_matrix9(d, lut8_16::kMatrix);
 
-    std::size_t in_len = 256, out_len = 256, at = 48, width = 1;
+    std::size_t in_len = lut8_16::kLut8TableLength, out_len = lut8_16::kLut8TableLength;
+    std::size_t at = lut8_16::kLut8Tables, width = 1;
     float scale = 255.0f;
     if (lut16) {
-        if (!d.has(52)) return CmsError::truncated();
-        in_len = d.u16(48);
-        out_len = d.u16(50);
-        if (in_len < 2 || in_len > 4096 || out_len < 2 || out_len > 4096)
-            return CmsError::invalid("bad lut16 table size");
-        at = 52;
+        if (!d.has(lut8_16::kLut16Tables)) return CmsError::truncated();
+        in_len = d.u16(lut8_16::kLut16InputEntries);
+        out_len = d.u16(lut8_16::kLut16OutputEntries);
+        auto valid_length = [](std::size_t n) {
+            return n >= limit::kMinLut16Entries && n <= limit::kMaxLut16Entries;
+        };
+        if (!valid_length(in_len) || !valid_length(out_len)) return CmsError::invalid("bad lut16 table size");
+        at = lut8_16::kLut16Tables;
         width = 2;
         scale = 65535.0f;
     }
@@ -104,33 +109,33 @@ Result<Stage> read_curve_set(const Bytes& tag, std::size_t offset, std::size_t c
     std::size_t start = offset;
     for (std::size_t k = 0; k < count; ++k) {
         if (start > tag.size()) return CmsError::truncated();
-        auto element = read_curve(tag.from(start));
-        if (!element.ok()) return std::move(element).error();
-        curves.push_back(std::move(element.value().curve));
-        start += (element.value().size + 3) / 4 * 4;
+        CurveElement element = VELMORA_TRY(read_curve(tag.from(start)));
+        curves.push_back(std::move(element.curve));
+        start += (element.size + 3) / 4 * 4;
     }
     return Stage::make_curves(std::move(curves));
 }
 
 Result<Stage> read_matrix_block(const Bytes& tag, std::size_t offset) {
-    if (!tag.has(offset, 48)) return CmsError::truncated();
-    std::vector<double> offsets = {tag.s15f16(offset + 36), tag.s15f16(offset + 40), tag.s15f16(offset + 44)};
+    if (!tag.has(offset, lut_ab::kMatrixBlockSize)) return CmsError::truncated();
+    const std::size_t at = offset + lut_ab::kMatrixOffsets;
+    std::vector<double> offsets = {tag.s15f16(at), tag.s15f16(at + 4), tag.s15f16(at + 8)};
     return Stage::make_matrix(3, 3, read_matrix9(tag, offset), std::move(offsets));
 }
 
 Result<Stage> read_clut_block(const Bytes& tag, std::size_t offset, uint8_t in, uint8_t out) {
-    if (!tag.has(offset, 20)) return CmsError::truncated();
+    if (!tag.has(offset, lut_ab::kClutValues)) return CmsError::truncated();
     std::vector<uint32_t> dims(in);
     for (std::size_t k = 0; k < in; ++k) {
-        dims[k] = tag.u8(offset + k);
+        dims[k] = tag.u8(offset + lut_ab::kClutGridPoints + k);
         if (dims[k] == 0) return CmsError::invalid("zero grid points");
     }
     const std::size_t n_values = clut_values(dims, out);
     if (n_values == 0) return CmsError::invalid("CLUT too large");
-    const uint8_t precision = tag.u8(offset + 16);
+    const uint8_t precision = tag.u8(offset + lut_ab::kClutPrecision);
     if (precision != 1 && precision != 2)
         return CmsError::invalid("CLUT precision " + std::to_string(precision));
-    const std::size_t at = offset + 20;
+    const std::size_t at = offset + lut_ab::kClutValues;
     if (!tag.has(at, n_values * precision)) return CmsError::truncated();
     std::vector<float> samples;
     samples.reserve(n_values);
@@ -144,12 +149,12 @@ Result<Stage> read_clut_block(const Bytes& tag, std::size_t offset, uint8_t in, 
 
 // lutAtoB and lutBtoA.
 Result<LutTag> read_lut_ab(const Bytes& d, bool a_to_b) {
-    if (!d.has(10)) return CmsError::truncated();
-    const uint8_t in = d.u8(8), out = d.u8(9);
-    if (in < 1 || in > 15 || out < 1 || out > 15) return CmsError::invalid("bad lutAB dimensions");
-    if (!d.has(32)) return CmsError::truncated();
-    const std::size_t b_off = d.u32(12), matrix_off = d.u32(16), m_off = d.u32(20), clut_off = d.u32(24),
-                      a_off = d.u32(28);
+    if (!d.has(lut_ab::kOutputChannels + 1)) return CmsError::truncated();
+    const uint8_t in = d.u8(lut_ab::kInputChannels), out = d.u8(lut_ab::kOutputChannels);
+    if (!valid_channels(in) || !valid_channels(out)) return CmsError::invalid("bad lutAB dimensions");
+    if (!d.has(lut_ab::kSize)) return CmsError::truncated();
+    const std::size_t b_off = d.u32(lut_ab::kBCurves), matrix_off = d.u32(lut_ab::kMatrix),
+                      m_off = d.u32(lut_ab::kMCurves), clut_off = d.u32(lut_ab::kClut), a_off = d.u32(lut_ab::kACurves);
 
     LutTag tag;
     tag.input_channels = in;
@@ -157,8 +162,7 @@ Result<LutTag> read_lut_ab(const Bytes& d, bool a_to_b) {
     tag.kind = LutKind::LutAB;
 
     auto push = [&](Result<Stage> stage) -> Result<void> {
-        if (!stage.ok()) return std::move(stage).error();
-        tag.stages.push_back(std::move(stage).value());
+        tag.stages.push_back(VELMORA_TRY(std::move(stage)));
         return {};
     };
     // Matrix then M curves (BToA) or M curves then matrix (AToB); the matrix
@@ -168,10 +172,10 @@ Result<LutTag> read_lut_ab(const Bytes& d, bool a_to_b) {
         if (channels != 3) return CmsError::invalid("bad lutAB dimensions");
         if (a_to_b) {
             if (m_off != 0)
-                if (auto r = push(read_curve_set(d, m_off, channels)); !r.ok()) return r;
+                VELMORA_TRY(push(read_curve_set(d, m_off, channels)));
             return push(read_matrix_block(d, matrix_off));
         }
-        if (auto r = push(read_matrix_block(d, matrix_off)); !r.ok()) return r;
+        VELMORA_TRY(push(read_matrix_block(d, matrix_off)));
         if (m_off != 0) return push(read_curve_set(d, m_off, channels));
         return {};
     };
@@ -181,24 +185,24 @@ Result<LutTag> read_lut_ab(const Bytes& d, bool a_to_b) {
             if (in != out) return CmsError::invalid("lutAtoB without CLUT changes channel count");
         } else {
             if (a_off == 0) return CmsError::invalid("lutAtoB with CLUT but no A curves");
-            if (auto r = push(read_curve_set(d, a_off, in)); !r.ok()) return r.error();
-            if (auto r = push(read_clut_block(d, clut_off, in, out)); !r.ok()) return r.error();
+            VELMORA_TRY(push(read_curve_set(d, a_off, in)));
+            VELMORA_TRY(push(read_clut_block(d, clut_off, in, out)));
         }
-        if (auto r = matrix_part(out); !r.ok()) return r.error();
+        VELMORA_TRY(matrix_part(out));
         if (b_off == 0) return CmsError::invalid("lutAtoB without B curves");
-        if (auto r = push(read_curve_set(d, b_off, out)); !r.ok()) return r.error();
+        VELMORA_TRY(push(read_curve_set(d, b_off, out)));
         return tag;
     }
 
     if (b_off == 0) return CmsError::invalid("lutBtoA without B curves");
-    if (auto r = push(read_curve_set(d, b_off, in)); !r.ok()) return r.error();
-    if (auto r = matrix_part(in); !r.ok()) return r.error();
+    VELMORA_TRY(push(read_curve_set(d, b_off, in)));
+    VELMORA_TRY(matrix_part(in));
     if (clut_off == 0) {
         if (in != out) return CmsError::invalid("lutBtoA without CLUT changes channel count");
     } else {
         if (a_off == 0) return CmsError::invalid("lutBtoA with CLUT but no A curves");
-        if (auto r = push(read_clut_block(d, clut_off, in, out)); !r.ok()) return r.error();
-        if (auto r = push(read_curve_set(d, a_off, out)); !r.ok()) return r.error();
+        VELMORA_TRY(push(read_clut_block(d, clut_off, in, out)));
+        VELMORA_TRY(push(read_curve_set(d, a_off, out)));
     }
     return tag;
 }
@@ -206,8 +210,8 @@ Result<LutTag> read_lut_ab(const Bytes& d, bool a_to_b) {
 }  // namespace
 
 Result<LutTag> read_lut(const Bytes& d, LutDirection direction) {
-    if (!d.has(4)) return CmsError::truncated();
-    const uint32_t type = d.u32(0);
+    if (!d.has(element::kType + 4)) return CmsError::truncated();
+    const uint32_t type = d.u32(element::kType);
     if (type == sig4("mft1")) return read_mft(d, false, direction);
     if (type == sig4("mft2")) return read_mft(d, true, direction);
     if (type == sig4("mAB ")) return read_lut_ab(d, true);

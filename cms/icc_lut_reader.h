@@ -1,7 +1,7 @@
 #pragma once
 // Decodes AToB / BToA tags ("mft1", "mft2", "mAB ", "mBA ") into stages.
 
-#include "cms/error.h"
+#include "cms/result.h"
 #include "cms/icc_bytes.h"
 #include "cms/lut_tag.h"
 

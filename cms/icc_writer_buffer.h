@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "cms/engine_math.h"
+
 namespace cms {
 
 class IccBuffer {
@@ -28,9 +30,13 @@ public:
     // v × 65536 rounded half away from zero; saturated to the 32-bit range.
     void s15f16(double v) { u32(static_cast<uint32_t>(to_s15f16(v))); }
     // ⌊clamp(v, 0, 1)·65535 + 0.5⌋.
-    void unorm16(float v) { u16(static_cast<uint32_t>(std::floor(clamp01(v) * 65535.0 + 0.5))); }
-    void unorm8(float v) { u8(static_cast<uint32_t>(std::floor(clamp01(v) * 255.0 + 0.5))); }
+    void unorm16(float v) { u16(static_cast<uint32_t>(std::floor(double(clamp01(v)) * 65535.0 + 0.5))); }
+    void unorm8(float v) { u8(static_cast<uint32_t>(std::floor(double(clamp01(v)) * 255.0 + 0.5))); }
 
+    void patch_u16(std::size_t at, uint32_t v) {
+        bytes_[at] = static_cast<uint8_t>(v >> 8);
+        bytes_[at + 1] = static_cast<uint8_t>(v);
+    }
     void patch_u32(std::size_t at, uint32_t v) {
         bytes_[at] = static_cast<uint8_t>(v >> 24);
         bytes_[at + 1] = static_cast<uint8_t>(v >> 16);
@@ -51,9 +57,6 @@ public:
     }
 
 private:
-    // NaN counts as 0, like a value below the range.
-    static double clamp01(float v) { return v > 0.0f ? (v < 1.0f ? double(v) : 1.0) : 0.0; }
-
     std::vector<uint8_t> bytes_;
 };
 

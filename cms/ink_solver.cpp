@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cms/engine_math.h"
+
 namespace cms {
 namespace {
 
 using Vec3 = std::array<double, 3>;
-using Mat3 = std::array<Vec3, 3>;  // [row][column]
 
 Vec3 lab_error(const Cmy& x, double k, const LabColor& target) {
     const LabColor lab = model_lab(x[0], x[1], x[2], k);
@@ -15,12 +16,6 @@ Vec3 lab_error(const Cmy& x, double k, const LabColor& target) {
 }
 
 double squared(const Vec3& e) { return e[0] * e[0] + e[1] * e[1] + e[2] * e[2]; }
-
-double determinant(const Mat3& a) {
-    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
-           a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-}
 
 struct SeedResult {
     Cmy x;
@@ -35,19 +30,19 @@ SeedResult run_seed(const Cmy& seed, const LabColor& target, double k, double li
     double lambda = 0.001;
 
     for (int iteration = 0; iteration < 60; ++iteration) {
-        Mat3 jac{};  // jac[lab][ink]
-        for (int j = 0; j < 3; ++j) {
+        Matrix3 jac{};  // row: Lab component, column: ink
+        for (std::size_t j = 0; j < 3; ++j) {
             Cmy xp = x;
             xp[j] += kStep;
             const Vec3 ep = lab_error(xp, k, target);
-            for (int r = 0; r < 3; ++r) jac[r][j] = (ep[r] - e[r]) / kStep;
+            for (std::size_t r = 0; r < 3; ++r) entry(jac, r, j) = (ep[r] - e[r]) / kStep;
         }
-        Mat3 normal{};
+        Matrix3 normal{};
         Vec3 gradient{};
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j)
-                for (int r = 0; r < 3; ++r) normal[i][j] += jac[r][i] * jac[r][j];
-            for (int r = 0; r < 3; ++r) gradient[i] += jac[r][i] * e[r];
+        for (std::size_t i = 0; i < 3; ++i) {
+            for (std::size_t j = 0; j < 3; ++j)
+                for (std::size_t r = 0; r < 3; ++r) entry(normal, i, j) += entry(jac, r, i) * entry(jac, r, j);
+            for (std::size_t r = 0; r < 3; ++r) gradient[i] += entry(jac, r, i) * e[r];
         }
 
         bool accepted = false;
@@ -56,14 +51,14 @@ SeedResult run_seed(const Cmy& seed, const LabColor& target, double k, double li
         Vec3 next_e{};
         double next_err = 0.0;
         for (int attempt = 0; attempt < 8; ++attempt, tried *= 10.0) {
-            Mat3 a = normal;
-            for (int i = 0; i < 3; ++i) a[i][i] = normal[i][i] + tried * (normal[i][i] + 1.0);
+            Matrix3 a = normal;
+            for (std::size_t i = 0; i < 3; ++i) entry(a, i, i) = entry(normal, i, i) + tried * (entry(normal, i, i) + 1.0);
             const double det = determinant(a);
             if (!std::isfinite(det) || std::abs(det) < 1e-12) continue;
             Cmy candidate = x;
-            for (int i = 0; i < 3; ++i) {  // Cramer's rule for A·δ = −Jᵀe
-                Mat3 ai = a;
-                for (int r = 0; r < 3; ++r) ai[r][i] = -gradient[r];
+            for (std::size_t i = 0; i < 3; ++i) {  // Cramer's rule for A·δ = −Jᵀe
+                Matrix3 ai = a;
+                for (std::size_t r = 0; r < 3; ++r) entry(ai, r, i) = -gradient[r];
                 candidate[i] += determinant(ai) / det;
             }
             candidate = project_inks(candidate, limit);

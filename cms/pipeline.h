@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "cms/error.h"
+#include "cms/result.h"
 #include "cms/profile.h"
 #include "cms/rendering_intent.h"
 #include "cms/stage.h"

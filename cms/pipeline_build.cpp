@@ -1,6 +1,7 @@
 #include <cmath>
 #include <string>
 
+#include "cms/engine_math.h"
 #include "cms/pipeline.h"
 
 namespace cms {
@@ -15,20 +16,6 @@ const std::optional<LutTag>& pick_tag(const std::array<std::optional<LutTag>, 3>
 Stage matrix_stage(uint32_t rows, uint32_t columns, std::vector<double> coefficients) {
     std::vector<double> offsets(rows, 0.0);
     return Stage::make_matrix(rows, columns, std::move(coefficients), std::move(offsets));
-}
-
-// Inverse of a 3×3 matrix by cofactors; nothing when it is singular.
-std::optional<Matrix3> invert(const Matrix3& m) {
-    const double c00 = m[4] * m[8] - m[5] * m[7];
-    const double c01 = m[5] * m[6] - m[3] * m[8];
-    const double c02 = m[3] * m[7] - m[4] * m[6];
-    const double det = m[0] * c00 + m[1] * c01 + m[2] * c02;
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12) return std::nullopt;
-    return Matrix3{
-        c00 / det, (m[2] * m[7] - m[1] * m[8]) / det, (m[1] * m[5] - m[2] * m[4]) / det,
-        c01 / det, (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
-        c02 / det, (m[1] * m[6] - m[0] * m[7]) / det, (m[0] * m[4] - m[1] * m[3]) / det,
-    };
 }
 
 bool is_link_like(ProfileClass c) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cms/engine_math.h"
 #include "cms/fatal.h"
 #include "cms/pipeline.h"
 
@@ -8,40 +9,25 @@ namespace cms {
 
 namespace {
 
-constexpr float kLabEpsilon = 0.008856452f;
-constexpr float kLabKappa = 903.2963f;
-constexpr float kD50X = 0.9642f;
-constexpr float kD50Z = 0.8249f;
+constexpr float kD50X = float(kD50[0]);
+constexpr float kD50Z = float(kD50[2]);
 constexpr float kXyzEncodingMax = 1.999969482421875f;  // 65535 / 32768
 constexpr float kLabV2LMax = 100.390625f;               // 65535 / 652.80
 constexpr float kLabV2abRange = 255.99609375f;          // 65535 / 256
-
-inline float clamp01(float v) {
-    if (v < 0.0f) return 0.0f;
-    if (v > 1.0f) return 1.0f;
-    return v;
-}
-
-inline float lab_g(float t) {
-    const float t3 = t * t * t;
-    return t3 > kLabEpsilon ? t3 : (116.0f * t - 16.0f) / kLabKappa;
-}
-
-inline float lab_h(float t) { return t > kLabEpsilon ? std::cbrt(t) : (kLabKappa * t + 16.0f) / 116.0f; }
 
 void lab_to_xyz(float* v) {
     const float fy = (v[0] + 16.0f) / 116.0f;
     const float fx = fy + v[1] / 500.0f;
     const float fz = fy - v[2] / 200.0f;
-    v[0] = kD50X * lab_g(fx);
-    v[1] = lab_g(fy);
-    v[2] = kD50Z * lab_g(fz);
+    v[0] = kD50X * lab_f_inverse(fx);
+    v[1] = lab_f_inverse(fy);
+    v[2] = kD50Z * lab_f_inverse(fz);
 }
 
 void xyz_to_lab(float* v) {
-    const float hx = lab_h(std::max(v[0], 0.0f) / kD50X);
-    const float hy = lab_h(std::max(v[1], 0.0f));
-    const float hz = lab_h(std::max(v[2], 0.0f) / kD50Z);
+    const float hx = lab_f(std::max(v[0], 0.0f) / kD50X);
+    const float hy = lab_f(std::max(v[1], 0.0f));
+    const float hz = lab_f(std::max(v[2], 0.0f) / kD50Z);
     v[0] = 116.0f * hy - 16.0f;
     v[1] = 500.0f * (hx - hy);
     v[2] = 200.0f * (hy - hz);

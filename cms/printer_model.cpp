@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cms/engine_math.h"
+
 namespace cms {
 namespace printer {
 
@@ -54,12 +56,6 @@ struct RootPrimaries {
 const RootPrimaries& root_primaries() {
     static const RootPrimaries r;
     return r;
-}
-
-double lab_f(double t) {
-    constexpr double kEpsilon = 216.0 / 24389.0;
-    constexpr double kKappa = 24389.0 / 27.0;
-    return t > kEpsilon ? std::cbrt(t) : (t * kKappa + 16.0) / 116.0;
 }
 
 }  // namespace

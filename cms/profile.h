@@ -16,13 +16,11 @@
 
 #include "cms/color_space.h"
 #include "cms/curve.h"
-#include "cms/error.h"
+#include "cms/engine_math.h"
+#include "cms/result.h"
 #include "cms/lut_tag.h"
 
 namespace cms {
-
-using Xyz = std::array<double, 3>;
-using Matrix3 = std::array<double, 9>;  // row-major
 
 inline constexpr Xyz kD50 = {0.9642, 1.0, 0.8249};
 

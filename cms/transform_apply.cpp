@@ -5,6 +5,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "cms/engine_math.h"
 #include "cms/fatal.h"
 #include "cms/pixel_chunks.h"
 #include "cms/transform.h"
@@ -16,12 +17,6 @@ namespace {
 
 // Pixels converted per pass through the core, output tables and bytes.
 constexpr std::size_t kBlock = 256;
-
-// 0 for NaN and negatives, 1 above 1.
-inline float clamp01(float v) {
-    v = v > 0.0f ? v : 0.0f;
-    return v < 1.0f ? v : 1.0f;
-}
 
 // Lattice with 3 inputs through the per-byte index tables. (3 and 4
 // outputs normally take the fused kernels.)
@@ -139,9 +134,8 @@ void apply_rgb8(const Transform& t, std::span<const uint8_t> source, std::span<u
     }
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, chunks, 1), [&](const tbb::blocked_range<std::size_t>& r) {
         for (std::size_t c = r.begin(); c != r.end(); ++c) {
-            const std::size_t first = c * kChunkPixels;
-            const std::size_t n = std::min(kChunkPixels, pixels - first);
-            apply_range(t, src + first * 3, dst + first * stride, stride, n);
+            const PixelChunk chunk = pixel_chunk(pixels, c);
+            apply_range(t, src + chunk.first * 3, dst + chunk.first * stride, stride, chunk.count);
         }
     });
 }

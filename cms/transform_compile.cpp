@@ -1,9 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-
+#include "cms/engine_math.h"
 #include "cms/fatal.h"
-#include "cms/float_index.h"
 #include "cms/pool_sample.h"
 #include "cms/transform.h"
 
@@ -31,15 +30,18 @@ bool is_identity_3x3(const StageMatrix& m) {
     return true;
 }
 
-// first, then second, as one matrix.
+Matrix3 linear_part(const StageMatrix& m) {
+    Matrix3 out;
+    std::copy_n(m.coefficients.begin(), 9, out.begin());
+    return out;
+}
+
+// first, then second, as one matrix: second·first, with first's offsets
+// carried through second.
 StageMatrix compose(const StageMatrix& first, const StageMatrix& second) {
-    StageMatrix out{3, 3, std::vector<double>(9, 0.0), std::vector<double>(3, 0.0)};
+    const Matrix3 product = multiply(linear_part(second), linear_part(first));
+    StageMatrix out{3, 3, std::vector<double>(product.begin(), product.end()), std::vector<double>(3, 0.0)};
     for (std::size_t r = 0; r < 3; ++r) {
-        for (std::size_t c = 0; c < 3; ++c) {
-            double sum = 0.0;
-            for (std::size_t k = 0; k < 3; ++k) sum += second.coefficients[r * 3 + k] * first.coefficients[k * 3 + c];
-            out.coefficients[r * 3 + c] = sum;
-        }
         double offset = second.offsets[r];
         for (std::size_t k = 0; k < 3; ++k) offset += second.coefficients[r * 3 + k] * first.offsets[k];
         out.offsets[r] = offset;
@@ -47,7 +49,9 @@ StageMatrix compose(const StageMatrix& first, const StageMatrix& second) {
     return out;
 }
 
-std::vector<Stage> simplify(std::vector<Stage> stages) {
+// One pass: identities dropped, inverse neighbours cancelled, neighbouring
+// 3×3 matrices composed.
+std::vector<Stage> simplify_once(std::vector<Stage> stages) {
     std::vector<Stage> kept;
     kept.reserve(stages.size());
     for (Stage& s : stages) {
@@ -66,6 +70,18 @@ std::vector<Stage> simplify(std::vector<Stage> stages) {
         kept.push_back(std::move(s));
     }
     return kept;
+}
+
+// Passes until one changes nothing: a pass can expose more work for the
+// next (two matrices that compose to the identity leave an identity, whose
+// removal may bring an inverse pair together). Every change removes a stage,
+// so this ends.
+std::vector<Stage> simplify(std::vector<Stage> stages) {
+    for (;;) {
+        const std::size_t before = stages.size();
+        stages = simplify_once(std::move(stages));
+        if (stages.size() == before) return stages;
+    }
 }
 
 std::vector<float> inverse_output_table(const Curve& curve) {
@@ -143,11 +159,9 @@ Clut resample(const std::vector<Stage>& stages, std::vector<uint32_t> grid, uint
 std::vector<std::array<LatticeIndex, 256>> index_tables(const Clut& clut) {
     std::vector<std::array<LatticeIndex, 256>> tables(clut.input_channels());
     for (std::size_t k = 0; k < tables.size(); ++k) {
-        const uint32_t g = clut.grid()[k];
         for (uint32_t v = 0; v < 256; ++v) {
-            const float p = (float(v) / 255.0f) * float(g - 1);
-            const std::size_t i = std::min<std::size_t>(floor_index(p), g - 2);
-            tables[k][v] = {uint32_t(i * clut.strides()[k]), p - float(i)};
+            const LatticeCell cell = lattice_cell(float(v) / 255.0f, clut.grid()[k]);
+            tables[k][v] = {uint32_t(cell.node * clut.strides()[k]), cell.fraction};
         }
     }
     return tables;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cms/icc_elements.h"
+#include "cms/icc_layout.h"
 #include "cms/icc_writer_buffer.h"
 
 namespace cms {
@@ -48,21 +49,22 @@ std::vector<TagData> tag_list(const Profile& p) {
     return tags;
 }
 
-void header(IccBuffer& out, const Profile& p) {
-    out.u32(0);  // total size, patched at the end
-    out.u32(0);  // preferred CMM
-    out.u32(0x04300000);
-    out.u32(p.profile_class.signature());
-    out.u32(p.color_space.signature());
-    out.u32(p.pcs_is_lab ? sig4("Lab ") : sig4("XYZ "));
-    for (uint32_t field : {2026u, 1u, 1u, 0u, 0u, 0u}) out.u16(field);
-    out.u32(sig4("acsp"));
-    out.zeros(24);  // platform, flags, manufacturer, model, attributes
-    out.u32(p.rendering_intent);
-    out.u32(63190);  // D50 illuminant, s15Fixed16
-    out.u32(65536);
-    out.u32(54061);
-    out.zeros(4 + 16 + 28);  // creator, profile ID, reserved
+// Fields not set here (preferred CMM, platform, flags, device, creator,
+// profile ID) stay zero. The total size is patched in at the end.
+void write_header(IccBuffer& out, const Profile& p) {
+    namespace header = icc::header;
+    out.zeros(header::kSize);
+    out.patch_u32(header::kVersion, 0x04300000);
+    out.patch_u32(header::kClass, p.profile_class.signature());
+    out.patch_u32(header::kColorSpace, p.color_space.signature());
+    out.patch_u32(header::kPcs, p.pcs_is_lab ? sig4("Lab ") : sig4("XYZ "));
+    // A fixed creation date keeps the bytes the same from build to build.
+    const uint32_t date[6] = {2026, 1, 1, 0, 0, 0};
+    for (std::size_t i = 0; i < 6; ++i) out.patch_u16(header::kDateTime + 2 * i, date[i]);
+    out.patch_u32(header::kMagic, sig4("acsp"));
+    out.patch_u32(header::kRenderingIntent, p.rendering_intent);
+    for (std::size_t i = 0; i < 3; ++i)
+        out.patch_u32(header::kIlluminant + 4 * i, static_cast<uint32_t>(IccBuffer::to_s15f16(kD50[i])));
 }
 
 }  // namespace
@@ -75,7 +77,7 @@ std::vector<uint8_t> write_profile(const Profile& profile) {
     };
     std::vector<Entry> table;
     IccBuffer data;
-    const std::size_t data_start = 132 + 12 * tags.size();
+    const std::size_t data_start = icc::tag_table::kFirstEntry + icc::tag_table::kEntrySize * tags.size();
     for (std::size_t t = 0; t < tags.size(); ++t) {
         std::optional<Entry> shared;
         for (std::size_t i = 0; i < table.size() && !shared; ++i) {
@@ -92,7 +94,7 @@ std::vector<uint8_t> write_profile(const Profile& profile) {
     }
 
     IccBuffer out;
-    header(out, profile);
+    write_header(out, profile);
     out.u32(static_cast<uint32_t>(table.size()));
     for (const Entry& e : table) {
         out.u32(e.signature);
@@ -100,7 +102,7 @@ std::vector<uint8_t> write_profile(const Profile& profile) {
         out.u32(e.size);
     }
     out.append(data.bytes());
-    out.patch_u32(0, static_cast<uint32_t>(out.size()));
+    out.patch_u32(icc::header::kProfileSize, static_cast<uint32_t>(out.size()));
     return out.take();
 }
 

@@ -5,6 +5,7 @@
 
 #include "codecs/format/format.h"
 #include "codecs/image/decoders.h"
+#include "codecs/image/limits.h"
 
 namespace codecs {
 
@@ -20,13 +21,29 @@ Result<DecodedImage> decode_recognized(std::span<const std::uint8_t> file, const
         case ImageFormat::WebP: return decode_webp(file, limits);
         case ImageFormat::Gif: return decode_gif(file, limits);
         case ImageFormat::Bmp: return decode_bmp(file, limits);
-        default: return ImageError::decoder_unavailable(std::string(format_name(*format)));
+        case ImageFormat::Qoi: return decode_qoi(file, limits);
+        case ImageFormat::Dds: return decode_dds(file, limits);
+        case ImageFormat::OpenExr: return decode_exr(file, limits);
+        case ImageFormat::RadianceHdr: return decode_hdr(file, limits);
+        case ImageFormat::Avif: return decode_avif(file, limits);
+        case ImageFormat::Heif: return decode_heif(file, limits);
+        case ImageFormat::Ico: return decode_ico(file, limits);
+        case ImageFormat::Pnm: return decode_pnm(file, limits);
+        case ImageFormat::Dpx: return decode_dpx(file, limits);
+        case ImageFormat::Cineon: return decode_cineon(file, limits);
+        case ImageFormat::Fits: return decode_fits(file, limits);
+        case ImageFormat::Xpm: return decode_xpm(file, limits);
+        case ImageFormat::Pcx: return decode_pcx(file, limits);
+        case ImageFormat::Tga: return decode_tga(file, limits);
     }
+    return ImageError::decoder_unavailable(std::string(format_name(*format)));
 }
 
 }  // namespace
 
 Result<DecodedImage> decode_image(std::span<const std::uint8_t> file, const DecodeLimits& limits) {
+    // The file itself is part of what decoding holds in memory.
+    if (file.size() > limits.max_bytes) return ImageError::limit_exceeded(file_too_large(limits.max_bytes));
     // Within the limits an allocation can still fail on a small machine.
     try {
         return decode_recognized(file, limits);

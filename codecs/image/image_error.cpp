@@ -30,6 +30,16 @@ ImageError ImageError::invalid_image(std::string detail) {
     return {ImageErrorKind::InvalidImage, {}, std::move(detail)};
 }
 
+ImageError ImageError::not_rgb8() { return {ImageErrorKind::NotRgb8, {}, {}}; }
+
+ImageError ImageError::read_failed(std::string detail) {
+    return {ImageErrorKind::ReadFailed, {}, std::move(detail)};
+}
+
+ImageError ImageError::write_failed(std::string detail) {
+    return {ImageErrorKind::WriteFailed, {}, std::move(detail)};
+}
+
 std::string ImageError::text() const {
     switch (kind) {
         case ImageErrorKind::Unrecognized: return "unrecognized image format";
@@ -38,6 +48,9 @@ std::string ImageError::text() const {
         case ImageErrorKind::LimitExceeded: return "limit exceeded: " + detail;
         case ImageErrorKind::EncodeFailed: return format + ": encode failed: " + detail;
         case ImageErrorKind::InvalidImage: return "invalid image: " + detail;
+        case ImageErrorKind::NotRgb8: return "not an 8-bit RGB or RGBA image";
+        case ImageErrorKind::ReadFailed: return "cannot read: " + detail;
+        case ImageErrorKind::WriteFailed: return "cannot write: " + detail;
     }
     return detail;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Errors of the image readers and writers. The text shown to the user is
-// composed from a category and a detail, always in the same shapes, so that
-// messages read alike whichever library failed underneath.
+// Errors of the image files, in their own terms: a category and a detail,
+// always in the same shapes, so that they read alike whichever library
+// failed underneath. Whoever shows them to a user puts them into words.
 
 #include <string>
 
@@ -14,6 +14,9 @@ enum class ImageErrorKind {
     LimitExceeded,  // "limit exceeded: <detail>"
     EncodeFailed,   // "<format>: encode failed: <detail>"
     InvalidImage,   // "invalid image: <detail>"
+    NotRgb8,        // "not an 8-bit RGB or RGBA image"
+    ReadFailed,     // "cannot read: <detail>", the system's text
+    WriteFailed,    // "cannot write: <detail>", the system's text
 };
 
 struct ImageError {
@@ -28,8 +31,11 @@ struct ImageError {
     static ImageError limit_exceeded(std::string detail);
     static ImageError encode_failed(std::string format, std::string detail);
     static ImageError invalid_image(std::string detail);
+    static ImageError not_rgb8();
+    static ImageError read_failed(std::string detail);
+    static ImageError write_failed(std::string detail);
 
-    // The reader's or writer's text as it appears in messages.
+    // The category and detail as one English text.
     std::string text() const;
 
     bool operator==(const ImageError&) const = default;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "codecs/file/read_file.h"
 #include "codecs/format/format.h"
-#include "codecs/image/texts.h"
 #include "codecs/png/png_row_reader.h"
 
 namespace codecs {
@@ -15,48 +15,42 @@ InputRows::InputRows(InputRows&&) noexcept = default;
 InputRows& InputRows::operator=(InputRows&&) noexcept = default;
 InputRows::~InputRows() = default;
 
-Result<InputRows, InputError> InputRows::open(const std::filesystem::path& path, const DecodeLimits& limits) {
-    auto bytes = read_input_file(path);
-    if (!bytes) return bytes.error();
-    return open(std::move(bytes).value(), limits);
+Result<InputRows> InputRows::open(const std::filesystem::path& path, const DecodeLimits& limits) {
+    return open(VELMORA_TRY(read_file(path, limits.max_bytes)), limits);
 }
 
-Result<InputRows, InputError> InputRows::open(std::vector<std::uint8_t> file, const DecodeLimits& limits) {
+Result<InputRows> InputRows::open(std::vector<std::uint8_t> file, const DecodeLimits& limits) {
     InputRows input;
     input.file_ = std::make_unique<std::vector<std::uint8_t>>(std::move(file));
     const std::span<const std::uint8_t> bytes(*input.file_);
 
     if (recognize_format(bytes) == ImageFormat::Png) {
-        auto opened = PngRowReader::open(bytes, limits);
-        if (!opened) return InputError{std::string(texts::kCannotOpenImage) + opened.error().text()};
-        PngRowReader& png = *opened.value();
-        const bool rgb = png.layout() == ChannelLayout::Rgb, rgba = png.layout() == ChannelLayout::Rgba;
+        std::unique_ptr<PngRowReader> png = VELMORA_TRY(PngRowReader::open(bytes, limits));
+        const bool rgb = png->layout() == ChannelLayout::Rgb, rgba = png->layout() == ChannelLayout::Rgba;
         // Anything else takes the whole-file path, which also decides which
         // of several faults is reported.
-        if (!png.interlaced() && png.sample_type() == SampleType::U8 && (rgb || rgba)) {
-            input.width_ = png.width();
-            input.height_ = png.height();
+        if (!png->interlaced() && png->sample_type() == SampleType::U8 && (rgb || rgba)) {
+            input.width_ = png->width();
+            input.height_ = png->height();
             input.has_alpha_ = rgba;
-            input.profile_ = choose_source_profile(png.icc());
-            input.png_ = std::move(opened).value();
+            input.icc_ = png->icc();
+            input.png_ = std::move(png);
             return input;
         }
     }
 
-    auto prepared = [&]() -> Result<PreparedInput, InputError> {
+    auto prepared = [&]() -> Result<PreparedInput> {
         try {
             return prepare_input(bytes, limits);
         } catch (const std::bad_alloc&) {
-            return InputError{std::string(texts::kCannotOpenImage) +
-                              ImageError::limit_exceeded("not enough memory to decode the image").text()};
+            return ImageError::limit_exceeded("not enough memory to decode the image");
         }
     }();
-    if (!prepared) return prepared.error();
-    input.whole_ = std::move(prepared).value();
+    input.whole_ = VELMORA_TRY(std::move(prepared));
     input.width_ = input.whole_->width;
     input.height_ = input.whole_->height;
     input.has_alpha_ = input.whole_->alpha.has_value();
-    input.profile_ = input.whole_->profile;
+    input.icc_ = std::move(input.whole_->icc);
     input.file_.reset();
     return input;
 }
@@ -76,7 +70,7 @@ void InputRows::read(std::uint32_t count, std::uint8_t* rgb, std::uint8_t* alpha
         if (alpha && has_alpha_) std::memset(alpha, 255, pixels);
         return;
     }
-    Result<Done> rows = Done{};
+    Result<void> rows;
     if (!has_alpha_) {
         rows = png_->read_rows(count, rgb);
     } else {
@@ -87,7 +81,7 @@ void InputRows::read(std::uint32_t count, std::uint8_t* rgb, std::uint8_t* alpha
                                  alpha ? std::span(alpha, pixels) : std::span<std::uint8_t>());
     }
     if (!rows) {
-        error_ = InputError{std::string(texts::kCannotOpenImage) + rows.error().text()};
+        error_ = rows.error();
         std::memset(rgb, 255, 3 * pixels);
         if (alpha) std::memset(alpha, 255, pixels);
         return;

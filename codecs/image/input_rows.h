@@ -3,7 +3,7 @@
 // once: a non-interlaced 8-bit RGB/RGBA PNG (what the application hands over)
 // is decoded as its rows are asked for, so decoding overlaps the conversion
 // and the whole picture never sits in memory; any other file is decoded whole
-// first. Messages, limits and the profile choice are those of read_input.
+// first. Errors and limits are those of read_input.
 
 #include <cstdint>
 #include <filesystem>
@@ -11,7 +11,6 @@
 #include <optional>
 #include <vector>
 
-#include "cms/profile.h"
 #include "codecs/image/prepared_input.h"
 
 namespace codecs {
@@ -21,9 +20,9 @@ class PngRowReader;
 class InputRows {
 public:
     // Reads the file and everything up to the first row: recognition, the
-    // header, acceptance as 8-bit RGB/RGBA and the profile choice.
-    static Result<InputRows, InputError> open(const std::filesystem::path& path, const DecodeLimits& limits = {});
-    static Result<InputRows, InputError> open(std::vector<std::uint8_t> file, const DecodeLimits& limits = {});
+    // header and acceptance as 8-bit RGB/RGBA.
+    static Result<InputRows> open(const std::filesystem::path& path, const DecodeLimits& limits = {});
+    static Result<InputRows> open(std::vector<std::uint8_t> file, const DecodeLimits& limits = {});
 
     InputRows(InputRows&&) noexcept;
     InputRows& operator=(InputRows&&) noexcept;
@@ -32,7 +31,8 @@ public:
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }
     bool has_alpha() const { return has_alpha_; }
-    const cms::Profile& profile() const { return profile_; }
+    // The embedded profile's bytes, when the file has one.
+    const std::optional<std::vector<std::uint8_t>>& icc() const { return icc_; }
 
     // The next `count` rows over white, 3 bytes per pixel, and their alpha
     // when `alpha` is given and the image has one. Rows of a damaged file
@@ -42,8 +42,8 @@ public:
     // Decodes whatever has not been read, so that damage anywhere is known.
     void drain();
 
-    // The first decoding failure, with its complete message.
-    const std::optional<InputError>& error() const { return error_; }
+    // The first decoding failure.
+    const std::optional<ImageError>& error() const { return error_; }
 
 private:
     InputRows();
@@ -54,8 +54,8 @@ private:
     std::vector<std::uint8_t> rgba_;  // RGBA rows before compositing
     std::uint32_t width_ = 0, height_ = 0, next_row_ = 0;
     bool has_alpha_ = false;
-    cms::Profile profile_;
-    std::optional<InputError> error_;
+    std::optional<std::vector<std::uint8_t>> icc_;
+    std::optional<ImageError> error_;
 };
 
 }  // namespace codecs

@@ -20,4 +20,8 @@ std::optional<ImageError> check_limits(std::uint64_t width, std::uint64_t height
     return std::nullopt;
 }
 
+std::string file_too_large(std::uint64_t max_bytes) {
+    return "the file is larger than " + std::to_string(max_bytes) + " bytes";
+}
+
 }  // namespace codecs

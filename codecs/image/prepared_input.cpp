@@ -1,38 +1,10 @@
 #include "codecs/image/prepared_input.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "cms/builtin.h"
-#include "codecs/image/texts.h"
+#include "codecs/file/read_file.h"
 
 namespace codecs {
-namespace {
-
-InputError message(std::string_view prefix, const std::string& detail) {
-    return {std::string(prefix) + detail};
-}
-
-bool usable_source_space(cms::ColorSpace space) {
-    using K = cms::ColorSpaceKind;
-    if (space.kind == K::Gray || space.kind == K::Cmyk || space.kind == K::Unknown) return false;
-    return space.kind != K::Color || cms::channel_count(space) == 3;
-}
-
-}  // namespace
-
-cms::Profile choose_source_profile(const std::optional<std::vector<std::uint8_t>>& icc) {
-    if (icc) {
-        auto parsed = cms::parse_profile(*icc);
-        if (parsed.ok() && usable_source_space(parsed.value().color_space)) return std::move(parsed).value();
-    }
-    return cms::builtin_profile(cms::BuiltinProfile::Srgb);
-}
 
 void composite_over_white(std::span<const std::uint8_t> rgba, std::span<std::uint8_t> rgb,
                           std::span<std::uint8_t> alpha) {
@@ -47,19 +19,17 @@ void composite_over_white(std::span<const std::uint8_t> rgba, std::span<std::uin
     }
 }
 
-Result<PreparedInput, InputError> prepare_input(std::span<const std::uint8_t> file,
-                                                const DecodeLimits& limits) {
+Result<PreparedInput> prepare_input(std::span<const std::uint8_t> file, const DecodeLimits& limits) {
     auto decoded = decode_image(file, limits);
-    if (!decoded) return message(texts::kCannotOpenImage, decoded.error().text());
+    if (!decoded) return std::move(decoded).error();
     DecodedImage& image = decoded.value();
     const bool rgb = image.layout == ChannelLayout::Rgb, rgba = image.layout == ChannelLayout::Rgba;
-    if (image.sample_type != SampleType::U8 || !(rgb || rgba))
-        return InputError{std::string(texts::kOnly8BitRgb)};
+    if (image.sample_type != SampleType::U8 || !(rgb || rgba)) return ImageError::not_rgb8();
 
     PreparedInput input;
     input.width = image.width;
     input.height = image.height;
-    input.profile = choose_source_profile(image.icc);
+    input.icc = std::move(image.icc);
     const std::size_t pixels = std::size_t(image.width) * image.height;
     if (rgb) {
         input.rgb = std::move(image.pixels);
@@ -82,48 +52,8 @@ Result<PreparedInput, InputError> prepare_input(std::span<const std::uint8_t> fi
     return input;
 }
 
-Result<std::vector<std::uint8_t>, InputError> read_input_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return message(texts::kCannotReadInput, std::strerror(errno));
-    struct stat info {};
-    int err = 0;
-    std::size_t expected = 0;
-    if (::fstat(fd, &info) != 0) err = errno;
-    else if (S_ISDIR(info.st_mode)) err = EISDIR;
-    else if (info.st_size > 0) expected = std::size_t(info.st_size);
-    // Straight into place up to the size the file had when opened, then in
-    // blocks for anything it has grown by since.
-    std::vector<std::uint8_t> bytes(expected);
-    std::size_t have = 0;
-    while (err == 0 && have < expected) {
-        const ssize_t n = ::read(fd, bytes.data() + have, expected - have);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno != EINTR) err = errno;
-            continue;
-        }
-        have += std::size_t(n);
-    }
-    bytes.resize(have);
-    std::uint8_t block[1 << 16];
-    while (err == 0 && have == expected) {
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno != EINTR) err = errno;
-            continue;
-        }
-        bytes.insert(bytes.end(), block, block + n);
-    }
-    ::close(fd);
-    if (err != 0) return message(texts::kCannotReadInput, std::strerror(err));
-    return bytes;
-}
-
-Result<PreparedInput, InputError> read_input(const std::filesystem::path& path, const DecodeLimits& limits) {
-    auto bytes = read_input_file(path);
-    if (!bytes) return bytes.error();
-    return prepare_input(bytes.value(), limits);
+Result<PreparedInput> read_input(const std::filesystem::path& path, const DecodeLimits& limits) {
+    return prepare_input(VELMORA_TRY(read_file(path, limits.max_bytes)), limits);
 }
 
 }  // namespace codecs

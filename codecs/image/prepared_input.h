@@ -1,6 +1,7 @@
 #pragma once
 // The input image made ready for colour conversion: accepted only as 8-bit
-// RGB/RGBA, composited over white, with the source profile chosen.
+// RGB/RGBA and composited over white, with its embedded profile (if any)
+// kept for the caller to judge.
 
 #include <cstdint>
 #include <filesystem>
@@ -9,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "cms/profile.h"
 #include "codecs/image/decode.h"
 #include "codecs/image/result.h"
 
@@ -20,31 +20,16 @@ struct PreparedInput {
     std::uint32_t height = 0;
     std::vector<std::uint8_t> rgb;                   // 3 bytes per pixel, over white
     std::optional<std::vector<std::uint8_t>> alpha;  // present exactly for RGBA sources
-    cms::Profile profile;                            // embedded RGB profile or built-in sRGB
+    std::optional<std::vector<std::uint8_t>> icc;    // the embedded profile's bytes
 };
 
-// A failure of the input step, carrying the complete message (Korean prefix
-// included) that follows "오류: ".
-struct InputError {
-    std::string message;
-    bool operator==(const InputError&) const = default;
-};
+// Reads the whole file, then does everything prepare_input does. A file
+// larger than decoding may hold is refused while it is read.
+Result<PreparedInput> read_input(const std::filesystem::path& path, const DecodeLimits& limits = {});
 
-// The whole file, or the message for a file that cannot be read.
-Result<std::vector<std::uint8_t>, InputError> read_input_file(const std::filesystem::path& path);
-
-// Reads the whole file, then does everything prepare_input does.
-Result<PreparedInput, InputError> read_input(const std::filesystem::path& path,
-                                             const DecodeLimits& limits = {});
-
-// Recognises, decodes, accepts 8-bit RGB/RGBA only, chooses the profile and
+// Recognises, decodes, accepts 8-bit RGB/RGBA only (NotRgb8 otherwise) and
 // composites over white.
-Result<PreparedInput, InputError> prepare_input(std::span<const std::uint8_t> file,
-                                                const DecodeLimits& limits = {});
-
-// The embedded profile when it parses and describes three-channel colour;
-// otherwise, silently, the built-in sRGB profile.
-cms::Profile choose_source_profile(const std::optional<std::vector<std::uint8_t>>& icc);
+Result<PreparedInput> prepare_input(std::span<const std::uint8_t> file, const DecodeLimits& limits = {});
 
 // (c × a + (255 − a) × 255 + 127) ÷ 255 per colour channel, truncating.
 constexpr std::uint8_t over_white(std::uint8_t c, std::uint8_t a) {

@@ -1,6 +1,7 @@
 #include "codecs/output/write_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -8,25 +9,20 @@
 #include <cerrno>
 #include <cstring>
 
-#include "codecs/image/texts.h"
-
 namespace codecs {
 namespace {
 
-WriteError error_from(int err) {
-    return {std::string(texts::kCannotSave) + std::strerror(err)};
-}
+ImageError error_from(int err) { return ImageError::write_failed(std::strerror(err)); }
 
 }  // namespace
 
-Result<Done, WriteError> write_file(const std::filesystem::path& path,
-                                    std::span<const std::uint8_t> bytes) {
+Result<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     const std::span<const std::uint8_t> one[1] = {bytes};
     return write_file(path, one);
 }
 
-Result<Done, WriteError> write_file(const std::filesystem::path& path,
-                                    std::span<const std::span<const std::uint8_t>> pieces) {
+Result<void> write_file(const std::filesystem::path& path,
+                        std::span<const std::span<const std::uint8_t>> pieces) {
     // Try an exclusive create first, only to learn whether the file is ours
     // to remove should the write fail; an existing file is truncated as usual.
     bool created = true;
@@ -36,6 +32,8 @@ Result<Done, WriteError> write_file(const std::filesystem::path& path,
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     }
     if (fd < 0) return error_from(errno);
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 
     // Through writev, as many ranges at a time as the system takes; a short
     // write resumes inside the range where it stopped.
@@ -67,10 +65,12 @@ Result<Done, WriteError> write_file(const std::filesystem::path& path,
     }
     if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
     if (err != 0) {
-        if (created) ::unlink(path.c_str());
+        // Nothing half-written stays behind. An existing file was truncated
+        // on opening, so its old content is gone either way.
+        if (created || regular) ::unlink(path.c_str());
         return error_from(err);
     }
-    return Done{};
+    return {};
 }
 
 }  // namespace codecs

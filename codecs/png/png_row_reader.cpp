@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "codecs/image/limits.h"
+#include "codecs/png/png_chunks.h"
 
 namespace codecs {
 
@@ -46,10 +47,15 @@ struct Header {
 
 // The libpng calls live in these functions, which hold nothing with a
 // destructor: libpng leaves them by longjmp on error.
-bool read_header(State& s, Header& h) {
+bool read_info(State& s) {
     if (setjmp(png_jmpbuf(s.png))) return false;
     png_set_sig_bytes(s.png, 8);
     png_read_info(s.png, s.info);
+    return true;
+}
+
+bool read_header(State& s, Header& h) {
+    if (setjmp(png_jmpbuf(s.png))) return false;
     const int color_type = png_get_color_type(s.png, s.info);
     const int depth = png_get_bit_depth(s.png, s.info);
     if (color_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s.png);
@@ -101,10 +107,24 @@ Result<std::unique_ptr<PngRowReader>> PngRowReader::open(std::span<const std::ui
     // Our own limits apply instead of libpng's built-in million pixels.
     png_set_user_limits(s->png, 0x7FFFFFFF, 0x7FFFFFFF);
 
+    // The declared sides are checked before libpng sizes its row buffers for
+    // them, the whole size once the expanded layout is known, and then the
+    // compressed data, which cannot hold more than a fixed multiple of
+    // itself: a short file claiming a huge picture fails here, quickly.
+    if (!read_info(*s)) return ImageError::malformed("PNG", s->message);
+    const png_uint_32 declared_width = png_get_image_width(s->png, s->info);
+    const png_uint_32 declared_height = png_get_image_height(s->png, s->info);
+    if (auto error = check_limits(declared_width, declared_height, 1, limits)) return *error;
+    const std::uint64_t stored_bits =
+        std::uint64_t(png_get_channels(s->png, s->info)) * png_get_bit_depth(s->png, s->info);
+
     Header h;
     if (!read_header(*s, h)) return ImageError::malformed("PNG", s->message);
     const int sample_bytes = h.bit_depth == 16 ? 2 : 1;
     if (auto error = check_limits(h.width, h.height, std::uint64_t(h.channels) * sample_bytes, limits)) return *error;
+    const PngChunkFacts chunks = scan_png_chunks(file);
+    if (max_inflated_bytes(chunks.image_data_bytes) < (stored_bits * h.width + 7) / 8 * h.height)
+        return ImageError::malformed("PNG", "image data too short for the declared size");
 
     std::unique_ptr<PngRowReader> reader(new PngRowReader(std::move(s)));
     reader->width_ = h.width;
@@ -122,19 +142,11 @@ Result<std::unique_ptr<PngRowReader>> PngRowReader::open(std::span<const std::ui
     const std::size_t expected = std::size_t(h.width) * std::size_t(h.channels) * std::size_t(sample_bytes);
     if (h.row_bytes != expected) return ImageError::malformed("PNG", "unexpected row size");
 
-    // The profile precedes the image data, so it is known now.
-    State& state = *reader->state_;
-    png_charp name = nullptr;
-    int compression = 0;
-    png_bytep profile = nullptr;
-    png_uint_32 profile_length = 0;
-    if (png_get_iCCP(state.png, state.info, &name, &compression, &profile, &profile_length) && profile &&
-        profile_length > 0)
-        reader->icc_.emplace(profile, profile + profile_length);
+    reader->icc_ = chunks.icc;
     return reader;
 }
 
-Result<Done> PngRowReader::read_rows(std::uint32_t count, std::uint8_t* out) {
+Result<void> PngRowReader::read_rows(std::uint32_t count, std::uint8_t* out) {
     State& s = *state_;
     if (!s.failed && count > height_ - rows_read_) {
         s.failed = true;
@@ -157,7 +169,7 @@ Result<Done> PngRowReader::read_rows(std::uint32_t count, std::uint8_t* out) {
         if (ok) rows_read_ += count;
     }
     if (s.failed) return ImageError::malformed("PNG", s.message);
-    return Done{};
+    return {};
 }
 
 void PngRowReader::finish() {

@@ -38,7 +38,7 @@ public:
     // The next `count` rows, row_bytes() each; an interlaced image must be
     // read whole in one call. On failure the error stays and every later
     // call fails too.
-    Result<Done> read_rows(std::uint32_t count, std::uint8_t* out);
+    Result<void> read_rows(std::uint32_t count, std::uint8_t* out);
 
     // Every pixel is in; a damaged or missing tail (IEND) loses nothing.
     void finish();

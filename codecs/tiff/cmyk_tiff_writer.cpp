@@ -140,6 +140,18 @@ StagedStrips compress_strips(const OutputImage& image, std::uint32_t rows_per_st
     return staged;
 }
 
+Result<void> check_encodable(const OutputImage& image, std::uint64_t pixel_bytes) {
+    if (image.width == 0 || image.height == 0)
+        return ImageError::invalid_image("cannot encode an empty image");
+    if (image.layout != ChannelLayout::Cmyk)
+        return ImageError::invalid_image("a CMYK TIFF needs 4-channel CMYK pixels");
+    if (!image.rows && image.pixels.size() < pixel_bytes)
+        return ImageError::invalid_image("pixel buffer smaller than " +
+                                         std::to_string(image.width) + " x " +
+                                         std::to_string(image.height) + " CMYK pixels");
+    return {};
+}
+
 }  // namespace
 
 std::uint32_t cmyk_rows_per_strip(std::uint32_t width) {
@@ -149,15 +161,8 @@ std::uint32_t cmyk_rows_per_strip(std::uint32_t width) {
 }
 
 Result<EncodedFile> encode_cmyk_tiff(const OutputImage& image, const EncodeOptions& options) {
-    if (image.width == 0 || image.height == 0)
-        return ImageError::invalid_image("cannot encode an empty image");
-    if (image.layout != ChannelLayout::Cmyk)
-        return ImageError::invalid_image("a CMYK TIFF needs 4-channel CMYK pixels");
     const std::uint64_t pixel_bytes = std::uint64_t(image.width) * image.height * 4;
-    if (!image.rows && image.pixels.size() < pixel_bytes)
-        return ImageError::invalid_image("pixel buffer smaller than " +
-                                         std::to_string(image.width) + " x " +
-                                         std::to_string(image.height) + " CMYK pixels");
+    VELMORA_TRY(check_encodable(image, pixel_bytes));
 
     const bool lzw = options.tiff_compression == TiffCompression::Lzw;
     const std::uint32_t rows_per_strip = cmyk_rows_per_strip(image.width);

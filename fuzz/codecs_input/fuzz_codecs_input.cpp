@@ -23,15 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t pixels = std::size_t(input->width) * input->height;
         if (input->rgb.size() != pixels * 3) std::abort();
         if (input->alpha && input->alpha->size() != pixels) std::abort();
-        if (!input->profile.raw_icc) std::abort();
-    } else if (input.error().message.empty()) {
-        std::abort();
     }
 
     auto rows = codecs::InputRows::open(std::vector<std::uint8_t>(file.begin(), file.end()), limits);
     if (!rows.ok()) {
         // Refused at the header: the whole-file reader refuses it the same way.
-        if (input.ok() || rows.error().message != input.error().message) std::abort();
+        if (input.ok() || rows.error() != input.error()) std::abort();
         return 0;
     }
     codecs::InputRows& banded = rows.value();
@@ -48,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (input.ok()) {
         if (rgb != input->rgb) std::abort();
         if (input->alpha && alpha != *input->alpha) std::abort();
-    } else if (banded.error()->message != input.error().message) {
+    } else if (*banded.error() != input.error()) {
         std::abort();
     }
     return 0;

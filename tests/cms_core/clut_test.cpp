@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cms/clut.h"
+#include "cms/engine_math.h"
 
 using cms::Clut;
 
@@ -186,13 +187,21 @@ TEST(ClutEval, ZeroWeightNodesAreNotRead) {
     }
 }
 
-TEST(ClutEval, NaNInputsStayInsideTheTable) {
+// A NaN input stays NaN through the clamp, so it shows in every output
+// rather than passing as some node's value; the cell it picks is still
+// inside the table (the sanitizer builds check the reads).
+TEST(ClutEval, NaNInputsGiveNaNFromInsideTheTable) {
     for (auto grid : {std::vector<uint32_t>{3}, {3, 3}, {3, 3, 3}, {3, 3, 3, 3}, {2, 2, 2, 2, 2}}) {
+        SCOPED_TRACE(testing::PrintToString(grid));
         const Clut c = affine(grid);
         std::vector<float> in(grid.size(), kNaN);
-        float out[2];
-        c.eval(in.data(), out);  // no crash, no read outside; the value is unspecified
+        float out[2] = {0.0f, 0.0f};
+        c.eval(in.data(), out);
+        EXPECT_TRUE(std::isnan(out[0]));
+        EXPECT_TRUE(std::isnan(out[1]));
     }
+    // On a one-point axis the input is not used at all, NaN included.
+    expect_affine(affine({3, 1, 2}), {0.5f, kNaN, 0.25f});
 }
 
 TEST(ClutEval, FastKernelMatchesGeneralPath) {
@@ -200,11 +209,10 @@ TEST(ClutEval, FastKernelMatchesGeneralPath) {
     const float in[3] = {0.7f, 0.2f, 0.55f};
     uint32_t base = 0;
     float r[3];
-    for (int k = 0; k < 3; ++k) {
-        const float p = in[k] * float(c.grid()[k] - 1);
-        const uint32_t i = std::min(uint32_t(p), c.grid()[k] - 2);
-        base += i * c.strides()[k];
-        r[k] = p - float(i);
+    for (std::size_t k = 0; k < 3; ++k) {
+        const cms::LatticeCell cell = cms::lattice_cell(in[k], c.grid()[k]);
+        base += uint32_t(cell.node) * c.strides()[k];
+        r[k] = cell.fraction;
     }
     float fast[2], general[2];
     c.eval_u8_tetrahedral(base, r[0], r[1], r[2], fast);

@@ -41,6 +41,9 @@ TEST(CurveEval, AnalyticKinds) {
         {"type 3 a·x+b <= 0", Curve::parametric(3, {2, 1, -0.5, 0.5, 0.2}), 0.3, 0.0},
         {"type 4 below d", Curve::parametric(4, {2, 1, 0, 0.5, 0.2, 0.1, 0.05}), 0.1, 0.1},
         {"type 4 above d", Curve::parametric(4, {2, 1, 0, 0.5, 0.2, 0.1, 0.05}), 0.5, 0.35},
+        // Exactly at d the power part applies (0.1 + 0.2², not 0.5·0.2 + 0.05).
+        {"type 4 at d", Curve::parametric(4, {2, 1, 0, 0.5, 0.2, 0.1, 0.05}), 0.2, 0.1 + 0.2 * 0.2},
+        {"type 3 at d", Curve::parametric(3, {2, 1, 0.1, 0.5, 0.2}), 0.2, (0.2 + 0.1) * (0.2 + 0.1)},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(c.curve.eval(c.x), c.y) << c.what;
 }

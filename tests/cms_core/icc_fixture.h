@@ -9,9 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "cms/icc_layout.h"
+
 namespace fixture {
 
 using Bytes = std::vector<uint8_t>;
+namespace layout = cms::icc;
 
 inline void put32(Bytes& b, uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
@@ -178,12 +181,15 @@ struct LutAB {
         b.push_back(in);
         b.push_back(out);
         put16(b, 0);
-        b.resize(32, 0);
-        const Bytes* blocks[5] = {&b_curves, &matrix, &m_curves, &clut, &a_curves};
-        for (int i = 0; i < 5; ++i) {
-            if (blocks[i]->empty()) continue;
-            set32(b, 12 + 4 * i, uint32_t(b.size()));
-            b.insert(b.end(), blocks[i]->begin(), blocks[i]->end());
+        b.resize(layout::lut_ab::kSize, 0);
+        namespace ab = layout::lut_ab;
+        const std::pair<const Bytes*, std::size_t> blocks[5] = {
+            {&b_curves, ab::kBCurves}, {&matrix, ab::kMatrix}, {&m_curves, ab::kMCurves},
+            {&clut, ab::kClut}, {&a_curves, ab::kACurves}};
+        for (const auto& [block, offset_field] : blocks) {
+            if (block->empty()) continue;
+            set32(b, offset_field, uint32_t(b.size()));
+            b.insert(b.end(), block->begin(), block->end());
             pad4(b);
         }
         return b;
@@ -210,9 +216,9 @@ inline Bytes matrix_block(const std::vector<double>& m9, const std::vector<doubl
 }
 
 inline Bytes clut_block(const std::vector<uint8_t>& grid, uint8_t precision, const std::vector<uint16_t>& values) {
-    Bytes b(20, 0);
-    for (std::size_t k = 0; k < grid.size(); ++k) b[k] = grid[k];
-    b[16] = precision;
+    Bytes b(layout::lut_ab::kClutValues, 0);
+    for (std::size_t k = 0; k < grid.size(); ++k) b[layout::lut_ab::kClutGridPoints + k] = grid[k];
+    b[layout::lut_ab::kClutPrecision] = precision;
     for (uint16_t v : values) {
         if (precision == 1) b.push_back(uint8_t(v));
         else put16(b, v);
@@ -243,19 +249,20 @@ struct Profile {
     }
 
     Bytes build() const {
-        Bytes b(128, 0);
-        b[8] = version_major;
-        b[9] = version_minor;
+        namespace header = layout::header;
+        Bytes b(header::kSize, 0);
+        b[header::kVersion] = version_major;
+        b[header::kVersion + 1] = version_minor;
         auto sig_at = [&](std::size_t at, const std::string& s) {
             for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(s[i]);
         };
-        sig_at(12, device_class);
-        sig_at(16, color_space);
-        sig_at(20, pcs);
-        sig_at(36, "acsp");
-        set32(b, 64, rendering_intent);
+        sig_at(header::kClass, device_class);
+        sig_at(header::kColorSpace, color_space);
+        sig_at(header::kPcs, pcs);
+        sig_at(header::kMagic, "acsp");
+        set32(b, header::kRenderingIntent, rendering_intent);
         put32(b, tag_count.value_or(uint32_t(tags.size())));
-        std::size_t data_at = 132 + 12 * tags.size();
+        std::size_t data_at = layout::tag_table::kFirstEntry + layout::tag_table::kEntrySize * tags.size();
         Bytes data;
         for (const auto& t : tags) {
             put_sig(b, t.signature.c_str());
@@ -265,7 +272,7 @@ struct Profile {
             pad4(data);
         }
         b.insert(b.end(), data.begin(), data.end());
-        set32(b, 0, declared_size.value_or(uint32_t(b.size())));
+        set32(b, header::kProfileSize, declared_size.value_or(uint32_t(b.size())));
         return b;
     }
 };

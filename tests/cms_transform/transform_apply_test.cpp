@@ -93,12 +93,28 @@ TEST(ApplyRgb8DeathTest, CallerBugsStopTheProgram) {
     EXPECT_DEATH(apply_rgb8(four_inputs, src, dst, 4), "more than three inputs");
 }
 
-TEST(ApplyRgb8, ParallelSplit) {
-    const struct {
-        std::size_t pixels;
-        std::size_t chunks;
-    } cases[] = {{0, 0}, {1, 0}, {16383, 0}, {16384, 2}, {16385, 3}, {2516 * 3543, 1089}};
-    for (const auto& c : cases) EXPECT_EQ(parallel_chunk_count(c.pixels), c.chunks) << c.pixels;
+// Small images stay on the calling thread; larger ones split into chunks
+// that are in order, never empty, never overlapping, never larger than
+// kChunkPixels and together cover every pixel.
+TEST(ApplyRgb8, ParallelChunksCoverThePixelsOnceInOrder) {
+    for (std::size_t pixels : {std::size_t(0), std::size_t(1), kSerialPixelLimit, kSerialPixelLimit + 1,
+                               kSerialPixelLimit + 2, 3 * kChunkPixels, 3 * kChunkPixels + 1,
+                               std::size_t(2516) * 3543}) {
+        SCOPED_TRACE(pixels);
+        const std::size_t chunks = parallel_chunk_count(pixels);
+        EXPECT_EQ(chunks == 0, pixels <= kSerialPixelLimit);
+        std::size_t next = 0;
+        for (std::size_t c = 0; c < chunks; ++c) {
+            const PixelChunk chunk = pixel_chunk(pixels, c);
+            ASSERT_EQ(chunk.first, next) << "chunk " << c;
+            ASSERT_GT(chunk.count, 0u) << "chunk " << c;
+            ASSERT_LE(chunk.count, kChunkPixels) << "chunk " << c;
+            next = chunk.first + chunk.count;
+        }
+        if (chunks > 0) {
+            EXPECT_EQ(next, pixels);
+        }
+    }
 }
 
 TEST(ApplyRgb8, ResultDoesNotDependOnTheSplit) {
@@ -184,6 +200,7 @@ std::vector<float> reference_pixel(const Transform& t, const uint8_t* px) {
     } else if (const auto* sm = std::get_if<ShaperMatrixCore>(&t.core)) {
         float in[3];
         for (int k = 0; k < 3; ++k) in[k] = sm->curves_256.empty() ? px[k] / 255.0f : sm->curves_256[std::size_t(k)][px[k]];
+        if (!sm->has_matrix) std::copy(in, in + t.output_channels, v.begin());
         for (uint32_t r = 0; r < sm->rows; ++r) {
             float sum = sm->offsets[r];
             for (uint32_t c = 0; c < sm->columns; ++c) sum = sum + sm->matrix[r * sm->columns + c] * in[c];
@@ -206,6 +223,8 @@ TEST(ApplyRgb8, MatchesThePerPixelDefinition) {
     const Profile rgb = testing::srgb_like();
     const Profile cmyk = testing::lut_cmyk();
     const auto RC = RenderingIntent::RelativeColorimetric;
+    Profile other_rgb = rgb;
+    (*other_rgb.colorants)[1] += 0.05;
     Pipeline proof = build_pipeline(rgb, cmyk, RC, false).value();
     proof.stages.push_back(Stage::make(StageKind::Clamp));
     const Pipeline back = build_pipeline(cmyk, rgb, RC, false).value();
@@ -228,7 +247,9 @@ TEST(ApplyRgb8, MatchesThePerPixelDefinition) {
          Pipeline{{Stage::make_matrix(3, 3, {0.9, 0.1, 0, 0.05, 0.9, 0.05, 0, 0.2, 0.8}, {0, 0, 0}),
                    Stage::make_inverse_curves(std::vector<Curve>(3, testing::srgb_curve()))},
                   3}},
-        {"shaper matrix, RGB to RGB", build_pipeline(rgb, rgb, RenderingIntent::Perceptual, false).value()},
+        {"shaper matrix, RGB to RGB", build_pipeline(rgb, other_rgb, RenderingIntent::Perceptual, false).value()},
+        {"curves and output tables, RGB to the same RGB",
+         build_pipeline(rgb, rgb, RenderingIntent::Perceptual, false).value()},
         {"matrix only", Pipeline{{Stage::make_matrix(3, 3, {0.2, 0.7, 0.1, -0.3, 1.2, 0.1, 0.5, 0.5, 0.5}, {0.01, 0, -0.2})}, 3}},
     };
     auto src = random_pixels(5000, 5);

@@ -67,6 +67,15 @@ TEST(CompileTransform, ShapesAndSimplification) {
         {"identity matrix between partners", 3,
          {Stage::make(StageKind::XyzToLab), identity3(), Stage::make(StageKind::LabToXyz), Stage::make(StageKind::Clamp)},
          "Generic", 0, false, false, "Clamp"},
+        {"matrices composing to the identity vanish, and the pair around them cancels", 3,
+         {Stage::make(StageKind::XyzToLab), Stage::make_matrix(3, 3, {2, 0, 0, 0, 4, 0, 0, 0, 0.5}, {0, 0, 0}),
+          Stage::make_matrix(3, 3, {0.5, 0, 0, 0, 0.25, 0, 0, 0, 2}, {0, 0, 0}), Stage::make(StageKind::LabToXyz),
+          Stage::make(StageKind::Clamp)},
+         "Generic", 0, false, false, "Clamp"},
+        {"an offset undone by the next matrix vanishes too", 3,
+         {curves3(2.2), Stage::make_matrix(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0.25, -0.5, 0}),
+          Stage::make_matrix(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {-0.25, 0.5, 0})},
+         "ShaperMatrix", 3, false, false, ""},
         {"five inputs with a table: generic", 5,
          {Stage::make_clut(Clut::sample({2, 2, 2, 2, 2}, 1, [](auto, std::span<float> o) { o[0] = 0.5f; }))}, "Generic",
          0, false, false, "Clut"},
@@ -96,23 +105,41 @@ TEST(CompileTransform, MergedMatrixIsTheProduct) {
     EXPECT_EQ(sm.offsets, (std::vector<float>{1, 0.25f, 0.5f}));
 }
 
-TEST(CompileTransform, LatticeSizesPerInputCount) {
-    const struct {
-        uint32_t inputs;
-        std::vector<uint32_t> grid;
-    } cases[] = {{1, {4096}}, {2, {33, 33}}, {3, {33, 33, 33}}, {4, {17, 17, 17, 17}}};
-    for (const auto& c : cases) {
-        std::vector<uint32_t> small(c.inputs, 2);
-        Stage table = Stage::make_clut(Clut::sample(small, 2, [](std::span<const float> x, std::span<float> o) {
-            o[0] = x[0];
-            o[1] = 1 - x[0];
-        }));
-        const Transform t = compile_transform(Pipeline{{table}, c.inputs});
+// Whatever the grid per input count, the lattice must span the whole unit
+// cube (both ends of every axis are nodes), stay small enough to build per
+// conversion, and reproduce what it resampled.
+TEST(CompileTransform, LatticeSpansTheUnitCubeForEveryInputCount) {
+    for (uint32_t inputs = 1; inputs <= 4; ++inputs) {
+        SCOPED_TRACE(inputs);
+        // Multilinear on 2 points per axis: exact on any finer lattice too.
+        const auto f = [](std::span<const float> x, std::span<float> o) {
+            o[0] = 0.1f, o[1] = 0.9f;
+            for (std::size_t k = 0; k < x.size(); ++k) o[0] += 0.2f * x[k], o[1] -= 0.15f * float(k + 1) * x[k];
+        };
+        const Stage table = Stage::make_clut(Clut::sample(std::vector<uint32_t>(inputs, 2), 2, f));
+        const Transform t = compile_transform(Pipeline{{table}, inputs});
         const auto* lattice = std::get_if<LatticeCore>(&t.core);
-        ASSERT_NE(lattice, nullptr) << c.inputs;
-        EXPECT_EQ(lattice->clut.grid(), c.grid);
-        EXPECT_EQ(lattice->clut.output_channels(), 2u);
-        EXPECT_EQ(t.index_tables.size(), c.inputs >= 2 ? c.inputs : 0u);
+        ASSERT_NE(lattice, nullptr);
+        const Clut& clut = lattice->clut;
+        ASSERT_EQ(clut.input_channels(), inputs);
+        EXPECT_EQ(clut.output_channels(), 2u);
+        for (uint32_t points : clut.grid()) EXPECT_GE(points, 2u);
+        EXPECT_LE(clut.samples().size(), std::size_t(1) << 20);
+        EXPECT_EQ(t.index_tables.size(), inputs >= 2 ? inputs : 0u);
+
+        std::vector<std::vector<float>> points = {std::vector<float>(inputs, 0.0f), std::vector<float>(inputs, 1.0f)};
+        for (int i = 0; i < 20; ++i) {
+            std::vector<float> x(inputs);
+            for (uint32_t k = 0; k < inputs; ++k) x[k] = float((i * 7 + int(k) * 13) % 20) / 19.0f;
+            points.push_back(x);
+        }
+        for (const auto& x : points) {
+            float got[2], want[2];
+            clut.eval(x.data(), got);
+            f(x, want);
+            EXPECT_NEAR(got[0], want[0], 1e-5);
+            EXPECT_NEAR(got[1], want[1], 1e-5);
+        }
     }
 }
 
@@ -121,16 +148,28 @@ TEST(CompileTransform, IndexTablesLocateEveryByte) {
     ASSERT_EQ(t.index_tables.size(), 3u);
     const auto& lattice = std::get<LatticeCore>(t.core).clut;
     for (std::size_t k = 0; k < 3; ++k) {
-        const uint32_t s = lattice.strides()[k];
+        SCOPED_TRACE(k);
+        const uint32_t s = lattice.strides()[k], last_cell = lattice.grid()[k] - 2;
         const auto& table = t.index_tables[k];
+        // Every byte lands in a cell of the axis, at the byte's position,
+        // and later bytes never land before earlier ones.
+        float previous = -1.0f;
+        for (unsigned v = 0; v < 256; ++v) {
+            const LatticeIndex cell = table[v];
+            ASSERT_EQ(cell.offset % s, 0u) << v;
+            ASSERT_LE(cell.offset / s, last_cell) << v;
+            ASSERT_GE(cell.fraction, 0.0f) << v;
+            ASSERT_LE(cell.fraction, 1.0f) << v;
+            const float position = float(cell.offset / s) + cell.fraction;
+            ASSERT_NEAR(position, float(v) / 255.0f * float(last_cell + 1), 1e-4) << v;
+            ASSERT_GE(position, previous) << v;
+            previous = position;
+        }
+        // Both ends are nodes; 255 uses the last cell with fraction 1.
         EXPECT_EQ(table[0].offset, 0u);
         EXPECT_EQ(table[0].fraction, 0.0f);
-        // 255 lies on the last node: the last cell with fraction 1.
-        EXPECT_EQ(table[255].offset, 31 * s);
+        EXPECT_EQ(table[255].offset, last_cell * s);
         EXPECT_EQ(table[255].fraction, 1.0f);
-        const float p = (128.0f / 255.0f) * 32.0f;
-        EXPECT_EQ(table[128].offset, 16 * s);
-        EXPECT_EQ(table[128].fraction, p - 16.0f);
     }
 }
 
@@ -169,13 +208,19 @@ TEST(CompileTransform, ProfilePipelines) {
     ASSERT_TRUE(std::holds_alternative<LatticeCore>(pt.core));
     EXPECT_EQ(pt.output_tables.size(), 3u);
 
-    auto rgb_to_rgb = build_pipeline(rgb, rgb, RC, false);
-    const Transform rt = compile_transform(std::move(rgb_to_rgb).value());
-    const auto* sm = std::get_if<ShaperMatrixCore>(&rt.core);
-    ASSERT_NE(sm, nullptr);
-    EXPECT_EQ(sm->curves_256.size(), 3u);
-    EXPECT_TRUE(sm->has_matrix);
-    EXPECT_TRUE(rt.has_output_tables());
+    // RGB to RGB: curves, a matrix and output tables. Into the same profile
+    // the colorant matrix meets its own inverse, and both vanish.
+    Profile other_rgb = rgb;
+    (*other_rgb.colorants)[1] += 0.05;
+    const std::pair<const Profile*, bool> destinations[] = {{&other_rgb, true}, {&rgb, false}};
+    for (const auto& [destination, has_matrix] : destinations) {
+        const Transform rt = compile_transform(build_pipeline(rgb, *destination, RC, false).value());
+        const auto* sm = std::get_if<ShaperMatrixCore>(&rt.core);
+        ASSERT_NE(sm, nullptr) << has_matrix;
+        EXPECT_EQ(sm->curves_256.size(), 3u);
+        EXPECT_EQ(sm->has_matrix, has_matrix);
+        EXPECT_TRUE(rt.has_output_tables());
+    }
 }
 
 }  // namespace

@@ -134,6 +134,31 @@ TEST(Decode, CmykJpegComesBackAsInkAmounts) {
     for (std::size_t i = 0; i < pixels.size(); ++i) EXPECT_NEAR(decoded->pixels[i], pixels[i], 3) << i;
 }
 
+// A PNG that declares a size but carries no pixel data: the limit must be
+// reported before any allocation or read of the rows.
+Bytes png_header_only(std::uint32_t width, std::uint32_t height, std::uint8_t color_type) {
+    Bytes png = fixtures::png({.width = 1, .height = 1});
+    png.resize(33);  // signature + IHDR
+    for (int i = 0; i < 4; ++i) {
+        png[16 + std::size_t(i)] = std::uint8_t(width >> (24 - 8 * i));
+        png[20 + std::size_t(i)] = std::uint8_t(height >> (24 - 8 * i));
+    }
+    png[25] = color_type;
+    const std::uint32_t crc = [&] {
+        std::uint32_t c = 0xFFFFFFFF;
+        for (std::size_t i = 12; i < 29; ++i) {
+            c ^= png[i];
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+        }
+        return ~c;
+    }();
+    for (int i = 0; i < 4; ++i) png[29 + std::size_t(i)] = std::uint8_t(crc >> (24 - 8 * i));
+    // An empty IDAT chunk: the decoder reaches the image data.
+    const Bytes idat = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    png.insert(png.end(), idat.begin(), idat.end());
+    return png;
+}
+
 TEST(Decode, BrokenFilesFailWithTheReadersText) {
     const Bytes png = fixtures::png({.width = 40, .height = 30, .pixels = fixtures::noise(40 * 30 * 3, 1)});
     const Bytes jpeg = fixtures::jpeg({.width = 40, .height = 30});
@@ -164,8 +189,15 @@ TEST(Decode, BrokenFilesFailWithTheReadersText) {
         {"webp truncated", truncated(webp, 20), "WebP: malformed data: "},
         {"gif truncated", truncated(gif, 30), "GIF: malformed data: "},
         {"bmp truncated", truncated(bmp, 20), "BMP: malformed data: "},
-        {"qoi has no decoder", Bytes{'q', 'o', 'i', 'f', 0, 0, 0, 1}, "QOI: decoder not available"},
-        {"pnm has no decoder", Bytes{'P', '6', '\n', '1'}, "PNM: decoder not available"},
+        // stb_image reads zeros past the end: rows must not turn black.
+        {"bmp cut after its header", truncated(bmp, 54), "BMP: malformed data: "},
+        {"bmp cut in the first row", truncated(bmp, 60), "BMP: malformed data: "},
+        {"bmp missing its last byte", truncated(bmp, bmp.size() - 1), "BMP: malformed data: "},
+        // 18,000 × 18,000 with one row of data: refused from the chunk
+        // sizes, before libpng inflates anything.
+        {"png far too little data for its size", png_header_only(18'000, 18'000, 2), "PNG: malformed data: "},
+        {"qoi header only", Bytes{'q', 'o', 'i', 'f', 0, 0, 0, 1}, "QOI: malformed data: "},
+        {"pnm header cut", Bytes{'P', '6', '\n', '1'}, "PNM: malformed data: "},
         {"nothing recognised", Bytes{'h', 'e', 'l', 'l', 'o'}, "unrecognized image format"},
         {"empty", Bytes{}, "unrecognized image format"},
     };
@@ -175,31 +207,6 @@ TEST(Decode, BrokenFilesFailWithTheReadersText) {
         ASSERT_FALSE(decoded.ok());
         EXPECT_EQ(decoded.error().text().rfind(c.prefix, 0), 0u) << decoded.error().text();
     }
-}
-
-// A PNG that declares a size but carries no pixel data: the limit must be
-// reported before any allocation or read of the rows.
-Bytes png_header_only(std::uint32_t width, std::uint32_t height, std::uint8_t color_type) {
-    Bytes png = fixtures::png({.width = 1, .height = 1});
-    png.resize(33);  // signature + IHDR
-    for (int i = 0; i < 4; ++i) {
-        png[16 + std::size_t(i)] = std::uint8_t(width >> (24 - 8 * i));
-        png[20 + std::size_t(i)] = std::uint8_t(height >> (24 - 8 * i));
-    }
-    png[25] = color_type;
-    const std::uint32_t crc = [&] {
-        std::uint32_t c = 0xFFFFFFFF;
-        for (std::size_t i = 12; i < 29; ++i) {
-            c ^= png[i];
-            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-        }
-        return ~c;
-    }();
-    for (int i = 0; i < 4; ++i) png[29 + std::size_t(i)] = std::uint8_t(crc >> (24 - 8 * i));
-    // An empty IDAT chunk: the decoder reaches the image data.
-    const Bytes idat = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
-    png.insert(png.end(), idat.begin(), idat.end());
-    return png;
 }
 
 TEST(Decode, LimitsAreCheckedAgainstTheDeclaredSize) {
@@ -212,6 +219,7 @@ TEST(Decode, LimitsAreCheckedAgainstTheDeclaredSize) {
         {"wider than 262,144", png_header_only(262'145, 1, 2), {}, true},
         {"exactly 262,144 wide passes the limit (then lacks data)", png_header_only(262'144, 1, 2), {}, false},
         {"wider than libpng's own default ceiling", png_header_only(1'000'001, 1, 2), {}, true},
+        {"the largest width a PNG can state", png_header_only(2'147'483'647, 1, 2), {}, true},
         {"more than 1 GiB of RGBA", png_header_only(16'385, 16'384, 6), {}, true},
         {"small memory limit", fixtures::png({.width = 10, .height = 10}), {262'144, 299}, true},
         {"small memory limit, fits", fixtures::png({.width = 10, .height = 10}), {262'144, 300}, false},

@@ -48,15 +48,14 @@ TEST(InputRows, GivesWhatTheWholeFileReaderGives) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto whole = codecs::prepare_input(c.file);
-        ASSERT_TRUE(whole.ok()) << whole.error().message;
+        ASSERT_TRUE(whole.ok()) << whole.error().text();
         auto opened = codecs::InputRows::open(c.file);
-        ASSERT_TRUE(opened.ok()) << opened.error().message;
+        ASSERT_TRUE(opened.ok()) << opened.error().text();
         codecs::InputRows& input = opened.value();
         EXPECT_EQ(input.width(), whole->width);
         EXPECT_EQ(input.height(), whole->height);
         EXPECT_EQ(input.has_alpha(), whole->alpha.has_value());
-        EXPECT_EQ(input.profile().color_space, whole->profile.color_space);
-        EXPECT_EQ(input.profile().raw_icc == nullptr, whole->profile.raw_icc == nullptr);
+        EXPECT_EQ(input.icc(), whole->icc);
         const Read read = read_in_steps(input, {1, 7, 3, 12});
         EXPECT_FALSE(input.error());
         EXPECT_TRUE(read.rgb == whole->rgb);
@@ -84,11 +83,11 @@ TEST(InputRows, RefusesAndFailsWithTheWholeFileReadersMessages) {
         auto opened = codecs::InputRows::open(c.file);
         ASSERT_FALSE(whole.ok());
         ASSERT_FALSE(opened.ok());
-        EXPECT_EQ(opened.error().message, whole.error().message);
+        EXPECT_EQ(opened.error(), whole.error());
     }
 
     // Cut inside the image data: the header opens, the rows fail later with
-    // the same message, and every later row comes back white.
+    // the same error, and every later row comes back white.
     const Bytes cut(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2));
     auto whole = codecs::prepare_input(cut);
     ASSERT_FALSE(whole.ok());
@@ -107,7 +106,7 @@ TEST(InputRows, RefusesAndFailsWithTheWholeFileReadersMessages) {
             EXPECT_EQ(rgb, Bytes(256 * 3, 255));
         }
         ASSERT_TRUE(input.error());
-        EXPECT_EQ(input.error()->message, whole.error().message);
+        EXPECT_EQ(*input.error(), whole.error());
     }
 }
 
@@ -120,10 +119,10 @@ TEST(InputRows, ReadsFilesAndReportsThoseThatCannotBeRead) {
     EXPECT_EQ(opened->width(), 5u);
     auto missing = codecs::InputRows::open(dir / "missing.png");
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error().message, "입력을 읽을 수 없습니다: No such file or directory");
+    EXPECT_EQ(missing.error(), codecs::ImageError::read_failed("No such file or directory"));
     auto folder = codecs::InputRows::open(dir.path());
     ASSERT_FALSE(folder.ok());
-    EXPECT_EQ(folder.error().message, "입력을 읽을 수 없습니다: Is a directory");
+    EXPECT_EQ(folder.error(), codecs::ImageError::read_failed("Is a directory"));
 }
 
 }  // namespace

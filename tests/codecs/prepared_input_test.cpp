@@ -1,17 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <string>
 
-#include "cms/builtin.h"
 #include "codecs/image/prepared_input.h"
 #include "tests/support/image_fixtures.h"
 
 namespace {
 
 using fixtures::Bytes;
-
-const std::string kOnlyRgb = "8비트 RGB/RGBA 이미지만 받습니다 (Velmora 결과 PNG)";
 
 TEST(PreparedInput, AcceptsOnlyEightBitRgbAndRgba) {
     struct Case {
@@ -41,10 +40,10 @@ TEST(PreparedInput, AcceptsOnlyEightBitRgbAndRgba) {
         auto input = codecs::prepare_input(c.file);
         if (!c.accepted) {
             ASSERT_FALSE(input.ok());
-            EXPECT_EQ(input.error().message, kOnlyRgb);
+            EXPECT_EQ(input.error(), codecs::ImageError::not_rgb8());
             continue;
         }
-        ASSERT_TRUE(input.ok()) << input.error().message;
+        ASSERT_TRUE(input.ok()) << input.error().text();
         EXPECT_EQ(input->rgb.size(), std::size_t(input->width) * input->height * 3);
         EXPECT_EQ(input->alpha.has_value(), c.has_alpha);
         if (input->alpha) {
@@ -73,7 +72,7 @@ TEST(PreparedInput, CompositesRgbaOverWhiteWithRounding) {
     const std::uint32_t width = std::uint32_t(std::size(cases));
     auto input = codecs::prepare_input(fixtures::png({.width = width, .height = 1,
                                                       .color = fixtures::PngColor::Rgba, .pixels = rgba}));
-    ASSERT_TRUE(input.ok()) << input.error().message;
+    ASSERT_TRUE(input.ok()) << input.error().text();
     EXPECT_EQ(input->rgb, expected_rgb);
     EXPECT_EQ(input->alpha, expected_alpha);
 }
@@ -87,20 +86,11 @@ TEST(PreparedInput, CompositingStaysWithinHalfALevelOfTheExactBlend) {
         }
 }
 
-TEST(PreparedInput, UsesTheEmbeddedProfileOnlyForThreeChannelColour) {
-    const std::string srgb_name = std::string(cms::builtin_description(cms::BuiltinProfile::Srgb));
+TEST(PreparedInput, KeepsTheEmbeddedProfileAsItIs) {
     const Bytes adobe = fixtures::read_bytes("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc");
-    struct Case {
-        const char* name;
-        std::optional<Bytes> icc;
-        bool embedded_used;
-    } cases[] = {
-        {"rgb profile", adobe, true},
-        {"no profile", std::nullopt, false},
-        {"gray profile", fixtures::gray_icc(), false},
-        {"cmyk profile", fixtures::cmyk_icc(), false},
-        {"corrupt profile", fixtures::corrupt_icc(), false},
-        {"truncated rgb profile", Bytes(adobe.begin(), adobe.begin() + 100), false},
+    // Which profile to use is the caller's choice: these are all handed on.
+    const std::optional<Bytes> profiles[] = {
+        adobe, std::nullopt, fixtures::gray_icc(), fixtures::corrupt_icc(), Bytes(adobe.begin(), adobe.begin() + 100),
     };
     // Through the whole input path, so that each decoder's profile handling
     // is part of what is checked.
@@ -110,17 +100,64 @@ TEST(PreparedInput, UsesTheEmbeddedProfileOnlyForThreeChannelColour) {
         {"jpeg", [](const std::optional<Bytes>& icc) { return fixtures::jpeg({.icc = icc}); }},
     };
     for (const auto& [container, make] : containers)
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(container) + ", " + c.name);
-            auto input = codecs::prepare_input(make(c.icc));
-            ASSERT_TRUE(input.ok()) << input.error().message;
-            ASSERT_TRUE(input->profile.raw_icc);
-            if (c.embedded_used) {
-                EXPECT_EQ(*input->profile.raw_icc, *c.icc);
-            } else {
-                EXPECT_EQ(input->profile.description, srgb_name);
+        for (std::size_t i = 0; i < std::size(profiles); ++i) {
+            SCOPED_TRACE(std::string(container) + ", profile " + std::to_string(i));
+            auto input = codecs::prepare_input(make(profiles[i]));
+            ASSERT_TRUE(input.ok()) << input.error().text();
+            // A sound RGB profile comes through byte for byte; one a decoder
+            // library refuses (libpng checks iCCP) may be left out, never altered.
+            if (i < 2) {
+                EXPECT_EQ(input->icc, profiles[i]);
+            } else if (input->icc) {
+                EXPECT_EQ(*input->icc, *profiles[i]);
             }
         }
+}
+
+// One rule for embedded profiles whatever carries them: bytes that the PNG
+// reader once judged by libpng's own checks (colour space against the image
+// type, profile class, declared length) reach the profile choice as they
+// are, as the same bytes do from TIFF and JPEG.
+TEST(PreparedInput, TheSameProfileBytesReachTheChoiceFromEveryCarrier) {
+    const Bytes adobe = fixtures::read_bytes("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc");
+    auto patched = [&](std::size_t at, const char* four) {
+        Bytes b = adobe;
+        std::memcpy(b.data() + at, four, 4);
+        return b;
+    };
+    Bytes longer_than_data = adobe;
+    const std::uint32_t declared = std::uint32_t(adobe.size() + 64);
+    for (int i = 0; i < 4; ++i) longer_than_data[std::size_t(i)] = std::uint8_t(declared >> (24 - 8 * i));
+    const std::pair<const char*, Bytes> profiles[] = {
+        {"Lab data space", patched(16, "Lab ")},
+        {"CMY data space", patched(16, "CMY ")},
+        {"three-colour data space", patched(16, "3CLR")},
+        {"abstract class", patched(12, "abst")},
+        {"device link class", patched(12, "link")},
+        {"declared size beyond the data", longer_than_data},
+    };
+    for (const auto& [name, icc] : profiles) {
+        SCOPED_TRACE(name);
+        auto tiff = codecs::prepare_input(fixtures::tiff({.icc = icc}));
+        auto png = codecs::prepare_input(fixtures::png({.icc = icc, .raw_icc_chunk = true}));
+        auto jpeg = codecs::prepare_input(fixtures::jpeg({.icc = icc}));
+        ASSERT_TRUE(tiff.ok() && png.ok() && jpeg.ok());
+        EXPECT_TRUE(tiff->icc == icc);
+        EXPECT_TRUE(png->icc == icc);
+        EXPECT_TRUE(jpeg->icc == icc);
+    }
+}
+
+TEST(PreparedInput, ReadingStopsAtTheDecodingLimit) {
+    fixtures::TempDir dir;
+    fixtures::write_bytes(dir / "big.png", Bytes(3000, 0x89));
+    const codecs::DecodeLimits limits{262'144, 2048};
+    for (const std::filesystem::path& path : {std::filesystem::path("/dev/zero"), dir / "big.png"}) {
+        SCOPED_TRACE(path.string());
+        auto input = codecs::read_input(path, limits);
+        ASSERT_FALSE(input.ok());
+        EXPECT_EQ(input.error().text(), "limit exceeded: the file is larger than 2048 bytes");
+    }
 }
 
 TEST(PreparedInput, ReadFailuresCarryTheSystemText) {
@@ -130,31 +167,31 @@ TEST(PreparedInput, ReadFailuresCarryTheSystemText) {
     fixtures::write_bytes(dir / "good.png", fixtures::png({}));
     struct Case {
         std::string name;
-        std::string expected;
+        codecs::ImageError expected;
     } cases[] = {
-        {"missing.png", "입력을 읽을 수 없습니다: No such file or directory"},
-        {"", "입력을 읽을 수 없습니다: Is a directory"},
-        {"empty.png", "이미지를 열 수 없습니다: unrecognized image format"},
-        {"notes.txt", "이미지를 열 수 없습니다: unrecognized image format"},
+        {"missing.png", codecs::ImageError::read_failed("No such file or directory")},
+        {"", codecs::ImageError::read_failed("Is a directory")},
+        {"empty.png", codecs::ImageError::unrecognized()},
+        {"notes.txt", codecs::ImageError::unrecognized()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto input = codecs::read_input(c.name.empty() ? dir.path() : dir / c.name);
         ASSERT_FALSE(input.ok());
-        EXPECT_EQ(input.error().message, c.expected);
+        EXPECT_EQ(input.error(), c.expected);
     }
     auto good = codecs::read_input(dir / "good.png");
     ASSERT_TRUE(good.ok());
     EXPECT_EQ(good->width, 4u);
 }
 
-TEST(PreparedInput, DecoderFailuresArePrefixed) {
+TEST(PreparedInput, DecoderFailuresPassThrough) {
     Bytes png = fixtures::png({});
     png.resize(40);
     auto input = codecs::prepare_input(png);
     ASSERT_FALSE(input.ok());
-    EXPECT_EQ(input.error().message.rfind("이미지를 열 수 없습니다: PNG: malformed data: ", 0), 0u)
-        << input.error().message;
+    EXPECT_EQ(input.error().kind, codecs::ImageErrorKind::Malformed);
+    EXPECT_EQ(input.error().format, "PNG");
 }
 
 }  // namespace

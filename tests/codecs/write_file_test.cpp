@@ -30,17 +30,17 @@ TEST(WriteFile, FailuresCarryTheSystemText) {
     fixtures::TempDir dir;
     struct Case {
         std::filesystem::path path;
-        std::string message;
+        std::string system_text;
     } cases[] = {
-        {dir / "missing" / "out.tif", "저장할 수 없습니다: No such file or directory"},
-        {dir.path(), "저장할 수 없습니다: Is a directory"},
-        {"/dev/full", "저장할 수 없습니다: No space left on device"},
+        {dir / "missing" / "out.tif", "No such file or directory"},
+        {dir.path(), "Is a directory"},
+        {"/dev/full", "No space left on device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.string());
         auto written = codecs::write_file(c.path, Bytes(10, 0));
         ASSERT_FALSE(written.ok());
-        EXPECT_EQ(written.error().message, c.message);
+        EXPECT_EQ(written.error(), codecs::ImageError::write_failed(c.system_text));
     }
 }
 

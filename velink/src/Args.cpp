@@ -9,12 +9,6 @@
 namespace velink {
 namespace {
 
-std::string concat(std::string_view a, std::string_view b) {
-    std::string s(a);
-    s.append(b);
-    return s;
-}
-
 std::optional<Command> command_named(std::string_view name) {
     if (name == "cmyk") return Command::Cmyk;
     if (name == "proof") return Command::Proof;
@@ -64,18 +58,18 @@ Args parse_args(const std::vector<std::string>& arguments) {
     for (std::size_t i = 2; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         if (is_option(a)) {
-            if (i + 1 >= arguments.size()) throw Failure(concat(a, texts::kValueNeededAfter));
+            if (i + 1 >= arguments.size()) throw Failure(texts::joined(a, texts::kValueNeededAfter));
             apply_option(args, a, arguments[++i]);
         } else if (!args.output) {
             args.output = a;  // also any other "--word": it names a file then
         } else {
-            throw Failure(concat(texts::kUnknownArgument, a));
+            throw Failure(texts::joined(texts::kUnknownArgument, a));
         }
     }
 
     // Checked last, so a bad option is reported before a mistyped command.
     const auto known = command_named(command);
-    if (!known) throw Failure(concat(texts::kUnknownCommand, command));
+    if (!known) throw Failure(texts::joined(texts::kUnknownCommand, command));
     args.command = *known;
     return args;
 }

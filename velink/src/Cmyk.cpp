@@ -12,6 +12,7 @@
 #include "velink/src/Failure.h"
 #include "velink/src/OutputKind.h"
 #include "velink/src/PrinterProfile.h"
+#include "velink/src/SameFile.h"
 #include "velink/src/Texts.h"
 
 namespace velink {
@@ -43,14 +44,14 @@ private:
     codecs::RowTurns turns_;
 };
 
-std::string convert(const Args& args, codecs::InputRows& input) {
+std::string convert(const Args& args, codecs::InputRows& input, const cms::Profile& source) {
     const auto printer = load_printer_profile(args.profile);
-    cms::Transform transform = compile_or_fail(cms::build_pipeline(input.profile(), *printer, args.intent, true),
-                                               texts::kConversionSetupFailed);
+    cms::Transform transform =
+        compile_or_fail(cms::build_pipeline(source, *printer, args.intent, true), texts::kConversionSetupFailed);
     // Paper white stays unprinted, except where the user asked for the
     // paper's own tint to be simulated.
     if (args.intent != cms::RenderingIntent::AbsoluteColorimetric)
-        cms::preserve_white(transform, input.profile().color_space, printer->color_space);
+        cms::preserve_white(transform, source.color_space, printer->color_space);
 
     std::vector<std::uint8_t> written_profile;
     std::span<const std::uint8_t> icc;
@@ -79,7 +80,10 @@ std::string convert(const Args& args, codecs::InputRows& input) {
 
 std::string convert_to_cmyk(const Args& args) {
     if (!args.output) throw Failure(std::string(texts::kNoOutput));
-    return with_input(args.input, [&](codecs::InputRows& input) { return convert(args, input); });
+    refuse_overlapping_outputs(args.input, *args.output, nullptr);
+    return with_input(args.input, [&](codecs::InputRows& input, const cms::Profile& source) {
+        return convert(args, input, source);
+    });
 }
 
 }  // namespace velink

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cms/error.h"
+#include "cms/result.h"
 #include "cms/pipeline.h"
 #include "cms/transform.h"
 #include "codecs/image/input_rows.h"
@@ -19,14 +19,15 @@
 
 namespace velink {
 
-// Opens the input for reading in bands and runs `convert` on it. The input
-// counts as read before anything else can fail, so its faults come first:
-// when `convert` fails, the rest of the input is decoded and a damaged
-// picture is reported instead.
-std::string with_input(const std::string& path, const std::function<std::string(codecs::InputRows&)>& convert);
+// Opens the input for reading in bands, chooses its profile and runs
+// `convert` on both. The input counts as read before anything else can
+// fail, so its faults come first: when `convert` fails, the rest of the
+// input is decoded and a damaged picture is reported instead.
+std::string with_input(const std::string& path,
+                       const std::function<std::string(codecs::InputRows&, const cms::Profile&)>& convert);
 
-// The pipeline compiled, or Failure with `prefix` and the engine's error.
-cms::Transform compile_or_fail(cms::Result<cms::Pipeline> pipeline, std::string_view prefix);
+// The pipeline compiled, or Failure with the step's words and the engine's error.
+cms::Transform compile_or_fail(cms::Result<cms::Pipeline> pipeline, std::string_view step);
 
 // Encodes the whole file in memory, then writes it in one go, unless the
 // input turned out damaged while its rows were read.

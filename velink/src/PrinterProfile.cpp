@@ -1,15 +1,17 @@
 #include "velink/src/PrinterProfile.h"
 
 #include <span>
-#include <variant>
 
 #include "cms/builtin.h"
-#include "velink/src/Failure.h"
-#include "velink/src/FileBytes.h"
+#include "codecs/file/read_file.h"
+#include "velink/src/ErrorLines.h"
 #include "velink/src/Texts.h"
 
 namespace velink {
 namespace {
+
+// Far beyond any real printer profile; stops an endless device being read.
+constexpr std::uint64_t kMaxProfileBytes = 1u << 30;
 
 bool is_cmyk(cms::ColorSpace space) {
     return space.kind == cms::ColorSpaceKind::Cmyk ||
@@ -17,13 +19,11 @@ bool is_cmyk(cms::ColorSpace space) {
 }
 
 std::shared_ptr<const cms::Profile> read_profile_file(const std::string& path) {
-    auto read = read_file_bytes(path);
-    if (auto* error = std::get_if<std::string>(&read))
-        throw Failure(std::string(texts::kCannotReadProfile) + *error);
-    const auto& bytes = std::get<std::vector<std::uint8_t>>(read);
-    auto parsed = cms::parse_profile(std::span<const std::uint8_t>(bytes));
-    if (!parsed) throw Failure(std::string(texts::kNotIcc) + parsed.error().diagnostic());
-    return std::make_shared<const cms::Profile>(std::move(parsed).value());
+    const std::vector<std::uint8_t> bytes =
+        value_or_fail(codecs::read_file(path, kMaxProfileBytes), profile_file_line);
+    return std::make_shared<const cms::Profile>(
+        value_or_fail(cms::parse_profile(std::span<const std::uint8_t>(bytes)),
+                      [](const cms::CmsError& error) { return engine_line(texts::kNotIcc, error); }));
 }
 
 }  // namespace

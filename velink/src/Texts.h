@@ -1,8 +1,9 @@
 #pragma once
-// Every text velink's command line shows (the image reader's and writers'
-// own messages live with them in codecs). The application matches some of
-// them, so they are spelled exactly.
+// Every text velink's command line shows. The application matches some of
+// them, so they are spelled exactly. The image files' and the engine's own
+// (English) details follow some of them after the colon.
 
+#include <string>
 #include <string_view>
 
 namespace velink::texts {
@@ -19,6 +20,8 @@ inline constexpr std::string_view kIntentNames = "intent는 perceptual | relativ
 inline constexpr std::string_view kUnknownArgument = "알 수 없는 인자: ";
 inline constexpr std::string_view kUnknownCommand = "알 수 없는 명령: ";
 inline constexpr std::string_view kNoOutput = "출력 파일이 없습니다";
+inline constexpr std::string_view kOutputIsInput = "출력 파일이 입력 파일과 같습니다: ";
+inline constexpr std::string_view kMaskIsOutput = "마스크 파일이 결과 파일과 같습니다: ";
 inline constexpr std::string_view kCannotReadProfile = "프로필을 읽을 수 없습니다: ";
 inline constexpr std::string_view kNotIcc = "ICC 프로필이 아닙니다: ";
 inline constexpr std::string_view kNotCmyk =
@@ -26,9 +29,20 @@ inline constexpr std::string_view kNotCmyk =
 inline constexpr std::string_view kConversionSetupFailed = "색 변환 준비 실패: ";
 inline constexpr std::string_view kPreviewSetupFailed = "미리보기 준비 실패: ";
 inline constexpr std::string_view kGamutSetupFailed = "색역 검사 준비 실패: ";
+inline constexpr std::string_view kCannotReadInput = "입력을 읽을 수 없습니다: ";
+inline constexpr std::string_view kCannotOpenImage = "이미지를 열 수 없습니다: ";
+inline constexpr std::string_view kOnly8BitRgb = "8비트 RGB/RGBA 이미지만 받습니다 (Velmora 결과 PNG)";
+inline constexpr std::string_view kCannotSave = "저장할 수 없습니다: ";
 
 // Not part of the application's contract; shown only to someone typing.
 inline constexpr std::string_view kArgumentNotUtf8 = "인자가 올바른 UTF-8이 아닙니다";
 inline constexpr std::string_view kOutOfMemory = "메모리가 부족합니다";
+
+// A text followed by what it introduces (a value, a detail).
+inline std::string joined(std::string_view text, std::string_view detail) {
+    std::string line(text);
+    line.append(detail);
+    return line;
+}
 
 }  // namespace velink::texts

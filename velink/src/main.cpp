@@ -1,5 +1,6 @@
 // velink: the colour tool the application runs for every colour-managed step.
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -7,6 +8,10 @@
 #include "velink/src/Run.h"
 
 int main(int argc, char** argv) {
+    // Past the file-size limit a write fails with EFBIG and is reported like
+    // any other; the default action would kill the run without its error line
+    // and leave a partial file.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const velink::RunOutcome outcome = velink::run(arguments);
     std::fwrite(outcome.stdout_line.data(), 1, outcome.stdout_line.size(), stdout);
