@@ -50,3 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+// libXpm's colour-table parser drops a few bytes on some malformed tables
+// (Debian 3.5.12); the leak is the library's, so LeakSanitizer is told, here
+// as in lsan.supp, so that every run reports only our own.
+extern "C" const char* __lsan_default_suppressions() { return "leak:xpmParseColors\n"; }
