@@ -32,6 +32,8 @@ const QList<OpenSourceItem>& OpenSourceItem::all()
         {QStringLiteral("qpdf"), QStringLiteral("PDF 저장"), QStringLiteral("Apache 2.0"), QStringLiteral("qpdf")},
         {QStringLiteral("oneTBB"), QStringLiteral("병렬 연산 (velink)"), QStringLiteral("Apache 2.0"),
          QStringLiteral("oneTBB")},
+        {QStringLiteral("oneDNN"), QStringLiteral("CPU AI 업스케일 연산 (velmora-upscale)"), QStringLiteral("Apache 2.0"),
+         QStringLiteral("oneDNN")},
         {QStringLiteral("이미지 코덱 7종"),
          QStringLiteral("libpng · libjpeg-turbo · libtiff · libwebp · giflib · zlib · libdeflate"),
          QStringLiteral("BSD · zlib · MIT 외"), QStringLiteral("codecs")},
