@@ -17,8 +17,8 @@ namespace {
 
 // sRGB: g 2.4, a 1/1.055, b 0.055/1.055, c 1/12.92, d 0.04045.
 const Curve& srgb_curve() {
-    static const Curve c = Curve::parametric(
-        3, {2.4, 0.9478672985781991, 0.05213270142180095, 0.07739938080495357, 0.04045, 0.0, 0.0});
+    static const Curve c =
+        Curve::parametric(3, {2.4, 0.9478672985781991, 0.05213270142180095, 0.07739938080495357, 0.04045, 0.0, 0.0});
     return c;
 }
 
@@ -40,14 +40,11 @@ constexpr std::array<Chromaticity, 3> kSrgbPrimaries = {{{0.64, 0.33}, {0.30, 0.
 RgbRecipe rgb_recipe(BuiltinProfile which) {
     switch (which) {
         case BuiltinProfile::Srgb: return {kSrgbPrimaries, kD65, srgb_curve()};
-        case BuiltinProfile::DisplayP3:
-            return {{{{0.68, 0.32}, {0.265, 0.69}, {0.15, 0.06}}}, kD65, srgb_curve()};
+        case BuiltinProfile::DisplayP3: return {{{{0.68, 0.32}, {0.265, 0.69}, {0.15, 0.06}}}, kD65, srgb_curve()};
         case BuiltinProfile::AdobeRgbCompatible:
             return {{{{0.64, 0.33}, {0.21, 0.71}, {0.15, 0.06}}}, kD65, Curve::gamma_curve(2.19921875)};
         case BuiltinProfile::ProPhotoCompatible:
-            return {{{{0.7347, 0.2653}, {0.1596, 0.8404}, {0.0366, 0.0001}}},
-                    kD50,
-                    Curve::gamma_curve(1.8)};
+            return {{{{0.7347, 0.2653}, {0.1596, 0.8404}, {0.0366, 0.0001}}}, kD50, Curve::gamma_curve(1.8)};
         case BuiltinProfile::LinearSrgb: return {kSrgbPrimaries, kD65, Curve::gamma_curve(1.0)};
         case BuiltinProfile::AcesCg:
             return {{{{0.713, 0.293}, {0.165, 0.830}, {0.128, 0.044}}},

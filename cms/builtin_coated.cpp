@@ -11,7 +11,8 @@ namespace cms {
 
 Profile load_coated_cmyk(std::span<const uint8_t> stored) {
     if (Result<Profile> parsed = parse_profile(stored); parsed.ok() &&
-        parsed->color_space == ColorSpace(ColorSpaceKind::Cmyk) && parsed->a_to_b[0] && parsed->b_to_a[0]) {
+                                                        parsed->color_space == ColorSpace(ColorSpaceKind::Cmyk) &&
+                                                        parsed->a_to_b[0] && parsed->b_to_a[0]) {
         return std::move(parsed).value();
     }
     Profile synthesised = synthesize_coated_cmyk();

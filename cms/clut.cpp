@@ -21,8 +21,10 @@ struct Axis {
 // Unlike clamp01, a NaN input stays NaN here: the cell is then the first
 // one and the result NaN, so a broken input shows instead of passing as 0.
 inline Axis locate(float x, uint32_t n, uint32_t stride) {
-    if (x < 0.0f) x = 0.0f;
-    else if (x > 1.0f) x = 1.0f;
+    if (x < 0.0f)
+        x = 0.0f;
+    else if (x > 1.0f)
+        x = 1.0f;
     if (n < 2) return {0.0f, 0, 0};
     const LatticeCell cell = lattice_cell(x, n);
     return {cell.fraction, cell.node * stride, stride};
@@ -30,8 +32,8 @@ inline Axis locate(float x, uint32_t n, uint32_t stride) {
 
 // V0 + w1 (V1 − V0) + w2 (V2 − V1) + w3 (V3 − V2) along the path that visits
 // the axes in order of decreasing fraction.
-inline void tetrahedral(const float* s, std::size_t base, float rx, float ry, float rz, std::size_t sx,
-                        std::size_t sy, std::size_t sz, uint32_t outputs, float* out) {
+inline void tetrahedral(const float* s, std::size_t base, float rx, float ry, float rz, std::size_t sx, std::size_t sy,
+                        std::size_t sz, uint32_t outputs, float* out) {
     const TetrahedronPaths paths(sx, sy, sz);
     const float r[3] = {rx, ry, rz};
     const unsigned k = tetrahedron(rx, ry, rz);
@@ -51,8 +53,7 @@ inline void tetrahedral(const float* s, std::size_t base, float rx, float ry, fl
 }  // namespace
 
 void Clut::check_dimensions(std::size_t inputs, uint32_t outputs) {
-    if (inputs < 1 || inputs > kMaxChannels || outputs < 1 || outputs > kMaxChannels)
-        fatal("bad CLUT dimensions");
+    if (inputs < 1 || inputs > kMaxChannels || outputs < 1 || outputs > kMaxChannels) fatal("bad CLUT dimensions");
 }
 
 std::size_t Clut::required_length(std::span<const uint32_t> grid, uint32_t output_channels) {
@@ -98,8 +99,7 @@ void eval_four_inputs(const float* s, std::size_t base, const Axis* ax, uint32_t
     const float r0 = ax[0].r;
     if (r0 > 0.0f && ax[0].step != 0) {
         float upper[Clut::kMaxChannels];
-        tetrahedral(s, base + ax[0].step, ax[1].r, ax[2].r, ax[3].r, ax[1].step, ax[2].step, ax[3].step, outs,
-                    upper);
+        tetrahedral(s, base + ax[0].step, ax[1].r, ax[2].r, ax[3].r, ax[1].step, ax[2].step, ax[3].step, outs, upper);
         for (uint32_t c = 0; c < outs; ++c) out[c] = out[c] + r0 * (upper[c] - out[c]);
     }
 }
@@ -140,8 +140,7 @@ void Clut::eval(const float* in, float* out) const {
     }
     switch (n) {
         case 1: return eval_linear(s, base, ax[0], outs, out);
-        case 3:
-            return tetrahedral(s, base, ax[0].r, ax[1].r, ax[2].r, ax[0].step, ax[1].step, ax[2].step, outs, out);
+        case 3: return tetrahedral(s, base, ax[0].r, ax[1].r, ax[2].r, ax[0].step, ax[1].step, ax[2].step, outs, out);
         case 4: return eval_four_inputs(s, base, ax, outs, out);
         default: return eval_multilinear(s, base, ax, n, outs, out);
     }

@@ -8,15 +8,25 @@ namespace cms {
 
 // Four ASCII bytes as a big-endian number, e.g. sig4("RGB ").
 constexpr uint32_t sig4(const char (&s)[5]) {
-    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
-           (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
+    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
+           uint32_t(uint8_t(s[3]));
 }
 
 // A signature as text, invalid UTF-8 replaced by U+FFFD.
 std::string signature_text(uint32_t signature);
 
 enum class ColorSpaceKind : uint8_t {
-    Xyz, Lab, Luv, YCbCr, Yxy, Rgb, Gray, Hsv, Hls, Cmyk, Cmy,
+    Xyz,
+    Lab,
+    Luv,
+    YCbCr,
+    Yxy,
+    Rgb,
+    Gray,
+    Hsv,
+    Hls,
+    Cmyk,
+    Cmy,
     Color,    // "2CLR" … "FCLR"; value = channel count 2..15
     Unknown,  // value = the signature
 };

@@ -56,14 +56,18 @@ bool invert_parametric_closed(uint16_t type, const std::array<double, 7>& p, dou
                 return true;
             }
             const double t = pos_pow(a * d + b, g);
-            if (y < t) x = c == 0.0 ? 0.0 : y / c;
-            else x = y <= 0.0 ? -b / a : (std::pow(y, 1.0 / g) - b) / a;
+            if (y < t)
+                x = c == 0.0 ? 0.0 : y / c;
+            else
+                x = y <= 0.0 ? -b / a : (std::pow(y, 1.0 / g) - b) / a;
             return true;
         }
         case 4: {
             const double t = e + pos_pow(a * d + b, g);
-            if (y < t) x = c == 0.0 ? 0.0 : (y - f) / c;
-            else x = y - e <= 0.0 ? -b / a : (std::pow(y - e, 1.0 / g) - b) / a;
+            if (y < t)
+                x = c == 0.0 ? 0.0 : (y - f) / c;
+            else
+                x = y - e <= 0.0 ? -b / a : (std::pow(y - e, 1.0 / g) - b) / a;
             return true;
         }
     }
@@ -76,8 +80,10 @@ double bisect(const Curve& curve, double y) {
     double lo = 0.0, hi = 1.0;
     for (int pass = 0; pass < 60; ++pass) {
         const double mid = (lo + hi) / 2.0;
-        if (increasing != (curve.eval(mid) < y)) hi = mid;
-        else lo = mid;
+        if (increasing != (curve.eval(mid) < y))
+            hi = mid;
+        else
+            lo = mid;
     }
     return (lo + hi) / 2.0;
 }
@@ -112,8 +118,10 @@ double invert_table(const std::vector<float>& t, double yd) {
     std::size_t lo = 0, hi = n - 1;
     while (hi - lo > 1) {
         const std::size_t mid = (lo + hi) / 2;
-        if (increasing != (t[mid] < y)) hi = mid;
-        else lo = mid;
+        if (increasing != (t[mid] < y))
+            hi = mid;
+        else
+            lo = mid;
     }
     const float span = t[hi] - t[lo];
     const float f = std::fabs(span) > 1e-12f ? (y - t[lo]) / span : 0.5f;

@@ -15,10 +15,10 @@ enum ParamIndex : std::size_t { kG = 0, kA, kB, kC, kD, kE, kF };
 
 struct Curve {
     CurveKind kind = CurveKind::Identity;
-    double gamma = 1.0;             // Gamma: the exponent
-    uint16_t function_type = 0;     // Parametric: 0..4 (0 behaves like Gamma)
-    std::array<double, 7> params{}; // Parametric: g, a, b, c, d, e, f (unused ones 0)
-    std::vector<float> table;       // Table: samples, normally 0..1
+    double gamma = 1.0;              // Gamma: the exponent
+    uint16_t function_type = 0;      // Parametric: 0..4 (0 behaves like Gamma)
+    std::array<double, 7> params{};  // Parametric: g, a, b, c, d, e, f (unused ones 0)
+    std::vector<float> table;        // Table: samples, normally 0..1
 
     static Curve identity() { return Curve{}; }
     static Curve gamma_curve(double g) {

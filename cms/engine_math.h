@@ -40,8 +40,7 @@ inline Xyz multiply(const Matrix3& a, const Xyz& v) {
 
 // Expansion along the first row.
 inline double determinant(const Matrix3& m) {
-    return m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-           m[2] * (m[3] * m[7] - m[4] * m[6]);
+    return m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) + m[2] * (m[3] * m[7] - m[4] * m[6]);
 }
 
 // Inverse by cofactors; none when the determinant is not finite or its

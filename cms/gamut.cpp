@@ -41,8 +41,8 @@ void eval_both(const Pipeline& reference, const Pipeline& round_trip, std::span<
 Result<Pipeline> soft_proof_pipeline(const Profile& source, const Profile& cmyk, RenderingIntent intent) {
     auto to_cmyk = build_pipeline(source, cmyk, intent, true);
     if (!to_cmyk) return std::move(to_cmyk).error();
-    auto to_display = build_pipeline(cmyk, builtin_profile(BuiltinProfile::Srgb),
-                                     RenderingIntent::RelativeColorimetric, true);
+    auto to_display =
+        build_pipeline(cmyk, builtin_profile(BuiltinProfile::Srgb), RenderingIntent::RelativeColorimetric, true);
     if (!to_display) return std::move(to_display).error();
     return joined_through_clamp(std::move(to_cmyk).value(), std::move(to_display).value());
 }
@@ -82,9 +82,7 @@ std::optional<Clut> delta_e_grid(const GamutPipelines& pipelines) {
     });
 }
 
-double GamutCount::percent() const {
-    return considered == 0 ? 0.0 : double(out) * 100.0 / double(considered);
-}
+double GamutCount::percent() const { return considered == 0 ? 0.0 : double(out) * 100.0 / double(considered); }
 
 GamutCount gamut_check(std::span<const uint8_t> rgb, std::span<const uint8_t> alpha, const GamutPipelines& pipelines,
                        float threshold, std::span<uint8_t> mask) {
@@ -117,8 +115,8 @@ GamutCount check_pixels(std::span<const uint8_t> rgb, std::span<const uint8_t> a
     GamutCount count;
     // Three inputs with at least two points per axis: per-byte cell tables
     // instead of locating every channel of every pixel again.
-    const bool byte_tables = grid && grid->input_channels() == 3 && grid->grid()[0] >= 2 && grid->grid()[1] >= 2 &&
-                             grid->grid()[2] >= 2;
+    const bool byte_tables =
+        grid && grid->input_channels() == 3 && grid->grid()[0] >= 2 && grid->grid()[1] >= 2 && grid->grid()[2] >= 2;
     ByteAxis axes[3];
     if (byte_tables)
         for (int k = 0; k < 3; ++k) fill_byte_axis(axes[k], grid->grid()[k], grid->strides()[k]);
@@ -171,9 +169,9 @@ GamutCount gamut_check(std::span<const uint8_t> rgb, std::span<const uint8_t> al
         [&](const tbb::blocked_range<std::size_t>& r, GamutCount sum) {
             for (std::size_t c = r.begin(); c < r.end(); ++c) {
                 const auto [first, n] = pixel_chunk(pixels, c);
-                const GamutCount part = check_pixels(
-                    rgb.subspan(3 * first, 3 * n), alpha.empty() ? alpha : alpha.subspan(first, n), pipelines, grid,
-                    threshold, mask.empty() ? mask : mask.subspan(4 * first, 4 * n));
+                const GamutCount part =
+                    check_pixels(rgb.subspan(3 * first, 3 * n), alpha.empty() ? alpha : alpha.subspan(first, n),
+                                 pipelines, grid, threshold, mask.empty() ? mask : mask.subspan(4 * first, 4 * n));
                 sum.out += part.out;
                 sum.considered += part.considered;
             }

@@ -111,9 +111,7 @@ std::vector<float> samples_of(const Curve& c, std::size_t n) {
     return c.sample(n);
 }
 
-bool is_curves(const Stage& s, std::size_t count) {
-    return s.kind == StageKind::Curves && s.curves.size() == count;
-}
+bool is_curves(const Stage& s, std::size_t count) { return s.kind == StageKind::Curves && s.curves.size() == count; }
 
 bool is_matrix3(const Stage& s, bool with_offsets) {
     return s.kind == StageKind::Matrix && s.matrix.rows == 3 && s.matrix.columns == 3 &&
@@ -144,8 +142,7 @@ std::optional<std::vector<uint8_t>> lut16_or_8(const LutTag& tag) {
     const Stage& input_curves = st[first];
     const Stage& clut_stage = st[first + 1];
     const Stage& output_curves = st[first + 2];
-    if (!is_curves(input_curves, in) || !is_clut(clut_stage, in, out_count) ||
-        !is_curves(output_curves, out_count))
+    if (!is_curves(input_curves, in) || !is_clut(clut_stage, in, out_count) || !is_curves(output_curves, out_count))
         return std::nullopt;
     const Clut& clut = *clut_stage.clut;
     const uint32_t grid = clut.grid()[0];

@@ -73,8 +73,8 @@ namespace lut8_16 {
 inline constexpr std::size_t kInputChannels = 8;
 inline constexpr std::size_t kOutputChannels = 9;
 inline constexpr std::size_t kGridPoints = 10;
-inline constexpr std::size_t kMatrix = 12;         // nine s15Fixed16 numbers
-inline constexpr std::size_t kLut8Tables = 48;     // input tables, CLUT, output tables
+inline constexpr std::size_t kMatrix = 12;      // nine s15Fixed16 numbers
+inline constexpr std::size_t kLut8Tables = 48;  // input tables, CLUT, output tables
 inline constexpr std::size_t kLut8TableLength = 256;
 inline constexpr std::size_t kLut16InputEntries = 48;
 inline constexpr std::size_t kLut16OutputEntries = 50;

@@ -52,17 +52,13 @@ Result<LutTag> read_mft(const Bytes& d, bool lut16, LutDirection direction) {
         if (!d.has(lut8_16::kLut16Tables)) return CmsError::truncated();
         in_len = d.u16(lut8_16::kLut16InputEntries);
         out_len = d.u16(lut8_16::kLut16OutputEntries);
-        auto valid_length = [](std::size_t n) {
-            return n >= limit::kMinLut16Entries && n <= limit::kMaxLut16Entries;
-        };
+        auto valid_length = [](std::size_t n) { return n >= limit::kMinLut16Entries && n <= limit::kMaxLut16Entries; };
         if (!valid_length(in_len) || !valid_length(out_len)) return CmsError::invalid("bad lut16 table size");
         at = lut8_16::kLut16Tables;
         width = 2;
         scale = 65535.0f;
     }
-    auto value = [&](std::size_t k) {
-        return float(width == 2 ? d.u16(at + 2 * k) : d.u8(at + k)) / scale;
-    };
+    auto value = [&](std::size_t k) { return float(width == 2 ? d.u16(at + 2 * k) : d.u8(at + k)) / scale; };
     auto read_tables = [&](std::size_t count, std::size_t length, std::vector<Curve>& curves) {
         for (std::size_t c = 0; c < count; ++c) {
             std::vector<float> t(length);
@@ -133,8 +129,7 @@ Result<Stage> read_clut_block(const Bytes& tag, std::size_t offset, uint8_t in, 
     const std::size_t n_values = clut_values(dims, out);
     if (n_values == 0) return CmsError::invalid("CLUT too large");
     const uint8_t precision = tag.u8(offset + lut_ab::kClutPrecision);
-    if (precision != 1 && precision != 2)
-        return CmsError::invalid("CLUT precision " + std::to_string(precision));
+    if (precision != 1 && precision != 2) return CmsError::invalid("CLUT precision " + std::to_string(precision));
     const std::size_t at = offset + lut_ab::kClutValues;
     if (!tag.has(at, n_values * precision)) return CmsError::truncated();
     std::vector<float> samples;
@@ -171,8 +166,7 @@ Result<LutTag> read_lut_ab(const Bytes& d, bool a_to_b) {
         if (matrix_off == 0) return {};
         if (channels != 3) return CmsError::invalid("bad lutAB dimensions");
         if (a_to_b) {
-            if (m_off != 0)
-                VELMORA_TRY(push(read_curve_set(d, m_off, channels)));
+            if (m_off != 0) VELMORA_TRY(push(read_curve_set(d, m_off, channels)));
             return push(read_matrix_block(d, matrix_off));
         }
         VELMORA_TRY(push(read_matrix_block(d, matrix_off)));

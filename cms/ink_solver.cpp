@@ -52,7 +52,8 @@ SeedResult run_seed(const Cmy& seed, const LabColor& target, double k, double li
         double next_err = 0.0;
         for (int attempt = 0; attempt < 8; ++attempt, tried *= 10.0) {
             Matrix3 a = normal;
-            for (std::size_t i = 0; i < 3; ++i) entry(a, i, i) = entry(normal, i, i) + tried * (entry(normal, i, i) + 1.0);
+            for (std::size_t i = 0; i < 3; ++i)
+                entry(a, i, i) = entry(normal, i, i) + tried * (entry(normal, i, i) + 1.0);
             const double det = determinant(a);
             if (!std::isfinite(det) || std::abs(det) < 1e-12) continue;
             Cmy candidate = x;
@@ -119,12 +120,17 @@ InkSolution solve_inks(const LabColor& target, std::span<const Cmy> seeds, doubl
 
 double black_for_grey(double grey) {
     if (grey <= printer::kGcrStart) return 0.0;
-    return printer::kGcrAmount * std::pow((grey - printer::kGcrStart) / (1.0 - printer::kGcrStart), printer::kGcrExponent);
+    return printer::kGcrAmount *
+           std::pow((grey - printer::kGcrStart) / (1.0 - printer::kGcrStart), printer::kGcrExponent);
 }
 
 Cmyk separate(const LabColor& target, const std::optional<Cmy>& previous) {
     constexpr std::array<Cmy, 5> kFixedSeeds = {{
-        {0.3, 0.3, 0.3}, {0.05, 0.05, 0.05}, {0.8, 0.8, 0.8}, {0.9, 0.2, 0.2}, {0.2, 0.9, 0.9},
+        {0.3, 0.3, 0.3},
+        {0.05, 0.05, 0.05},
+        {0.8, 0.8, 0.8},
+        {0.9, 0.2, 0.2},
+        {0.2, 0.9, 0.9},
     }};
     std::array<Cmy, 8> seeds{};
     std::size_t count = 0;

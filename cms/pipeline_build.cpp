@@ -51,8 +51,8 @@ bool positive_finite(const Xyz& w) {
 void append_scaling(std::vector<Stage>& out, bool source_lab, bool destination_lab, const std::array<double, 3>& scale,
                     const std::array<double, 3>& offset) {
     if (source_lab) out.push_back(Stage::make(StageKind::LabToXyz));
-    out.push_back(Stage::make_matrix(3, 3, {scale[0], 0, 0, 0, scale[1], 0, 0, 0, scale[2]},
-                                     {offset[0], offset[1], offset[2]}));
+    out.push_back(
+        Stage::make_matrix(3, 3, {scale[0], 0, 0, 0, scale[1], 0, 0, 0, scale[2]}, {offset[0], offset[1], offset[2]}));
     if (destination_lab) out.push_back(Stage::make(StageKind::XyzToLab));
 }
 
@@ -61,17 +61,19 @@ void append_scaling(std::vector<Stage>& out, bool source_lab, bool destination_l
 Result<PcsSide> device_to_pcs(const Profile& p, RenderingIntent intent) {
     if (const auto& tag = pick_tag(p.a_to_b, intent)) {
         PcsSide side{tag->stages, p.pcs_is_lab};
-        if (!p.pcs_is_lab) side.stages.push_back(Stage::make(StageKind::XyzDecode));
-        else if (tag->kind == LutKind::Lut16) side.stages.push_back(Stage::make(StageKind::LabDecodeV2));
-        else side.stages.push_back(Stage::make(StageKind::LabDecode));
+        if (!p.pcs_is_lab)
+            side.stages.push_back(Stage::make(StageKind::XyzDecode));
+        else if (tag->kind == LutKind::Lut16)
+            side.stages.push_back(Stage::make(StageKind::LabDecodeV2));
+        else
+            side.stages.push_back(Stage::make(StageKind::LabDecode));
         return side;
     }
     switch (p.color_space.kind) {
         case ColorSpaceKind::Xyz: return PcsSide{{Stage::make(StageKind::XyzDecode)}, false};
         case ColorSpaceKind::Lab: return PcsSide{{Stage::make(StageKind::LabDecode)}, true};
         case ColorSpaceKind::Rgb: {
-            if (!p.colorants || !p.rgb_trc)
-                return CmsError::unsupported("RGB profile without matrix/TRC or AToB tags");
+            if (!p.colorants || !p.rgb_trc) return CmsError::unsupported("RGB profile without matrix/TRC or AToB tags");
             const auto& trc = *p.rgb_trc;
             return PcsSide{{Stage::make_curves({trc[0], trc[1], trc[2]}),
                             matrix_stage(3, 3, std::vector<double>(p.colorants->begin(), p.colorants->end()))},
@@ -81,8 +83,7 @@ Result<PcsSide> device_to_pcs(const Profile& p, RenderingIntent intent) {
             if (!p.gray_trc) return CmsError::unsupported("gray profile without kTRC");
             if (p.pcs_is_lab)
                 return PcsSide{{Stage::make_curves({*p.gray_trc}), matrix_stage(3, 1, {100.0, 0.0, 0.0})}, true};
-            return PcsSide{{Stage::make_curves({*p.gray_trc}), matrix_stage(3, 1, {kD50[0], kD50[1], kD50[2]})},
-                           false};
+            return PcsSide{{Stage::make_curves({*p.gray_trc}), matrix_stage(3, 1, {kD50[0], kD50[1], kD50[2]})}, false};
         }
         default: return CmsError::unsupported(to_string(p.color_space) + " profile without AToB tags");
     }
@@ -92,9 +93,12 @@ Result<PcsSide> pcs_to_device(const Profile& p, RenderingIntent intent) {
     if (const auto& tag = pick_tag(p.b_to_a, intent)) {
         PcsSide side{{}, p.pcs_is_lab};
         side.stages.reserve(tag->stages.size() + 1);
-        if (!p.pcs_is_lab) side.stages.push_back(Stage::make(StageKind::XyzEncode));
-        else if (tag->kind == LutKind::Lut16) side.stages.push_back(Stage::make(StageKind::LabEncodeV2));
-        else side.stages.push_back(Stage::make(StageKind::LabEncode));
+        if (!p.pcs_is_lab)
+            side.stages.push_back(Stage::make(StageKind::XyzEncode));
+        else if (tag->kind == LutKind::Lut16)
+            side.stages.push_back(Stage::make(StageKind::LabEncodeV2));
+        else
+            side.stages.push_back(Stage::make(StageKind::LabEncode));
         side.stages.insert(side.stages.end(), tag->stages.begin(), tag->stages.end());
         return side;
     }
@@ -102,8 +106,7 @@ Result<PcsSide> pcs_to_device(const Profile& p, RenderingIntent intent) {
         case ColorSpaceKind::Xyz: return PcsSide{{Stage::make(StageKind::XyzEncode)}, false};
         case ColorSpaceKind::Lab: return PcsSide{{Stage::make(StageKind::LabEncode)}, true};
         case ColorSpaceKind::Rgb: {
-            if (!p.colorants || !p.rgb_trc)
-                return CmsError::unsupported("RGB profile without matrix/TRC or BToA tags");
+            if (!p.colorants || !p.rgb_trc) return CmsError::unsupported("RGB profile without matrix/TRC or BToA tags");
             const auto inverse = invert(*p.colorants);
             if (!inverse) return CmsError::invalid("singular colorant matrix");
             const auto& trc = *p.rgb_trc;
@@ -114,8 +117,7 @@ Result<PcsSide> pcs_to_device(const Profile& p, RenderingIntent intent) {
         case ColorSpaceKind::Gray: {
             if (!p.gray_trc) return CmsError::unsupported("gray profile without kTRC");
             if (p.pcs_is_lab)
-                return PcsSide{{matrix_stage(1, 3, {0.01, 0.0, 0.0}), Stage::make_inverse_curves({*p.gray_trc})},
-                               true};
+                return PcsSide{{matrix_stage(1, 3, {0.01, 0.0, 0.0}), Stage::make_inverse_curves({*p.gray_trc})}, true};
             return PcsSide{{matrix_stage(1, 3, {0.0, 1.0, 0.0}), Stage::make_inverse_curves({*p.gray_trc})}, false};
         }
         default: return CmsError::unsupported(to_string(p.color_space) + " profile without BToA tags");
@@ -166,8 +168,10 @@ Result<Pipeline> build_pipeline(const Profile& source, const Profile& destinatio
         }
     }
     if (!scaled) {
-        if (!source_lab && destination_lab) pipeline.stages.push_back(Stage::make(StageKind::XyzToLab));
-        else if (source_lab && !destination_lab) pipeline.stages.push_back(Stage::make(StageKind::LabToXyz));
+        if (!source_lab && destination_lab)
+            pipeline.stages.push_back(Stage::make(StageKind::XyzToLab));
+        else if (source_lab && !destination_lab)
+            pipeline.stages.push_back(Stage::make(StageKind::LabToXyz));
     }
     pipeline.stages.insert(pipeline.stages.end(), std::make_move_iterator(d->stages.begin()),
                            std::make_move_iterator(d->stages.end()));

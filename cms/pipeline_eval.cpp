@@ -12,8 +12,8 @@ namespace {
 constexpr float kD50X = float(kD50[0]);
 constexpr float kD50Z = float(kD50[2]);
 constexpr float kXyzEncodingMax = 1.999969482421875f;  // 65535 / 32768
-constexpr float kLabV2LMax = 100.390625f;               // 65535 / 652.80
-constexpr float kLabV2abRange = 255.99609375f;          // 65535 / 256
+constexpr float kLabV2LMax = 100.390625f;              // 65535 / 652.80
+constexpr float kLabV2abRange = 255.99609375f;         // 65535 / 256
 
 void lab_to_xyz(float* v) {
     const float fy = (v[0] + 16.0f) / 116.0f;
@@ -62,9 +62,7 @@ uint32_t eval_stage(const Stage& stage, float* v, uint32_t channels) {
             for (std::size_t i = 0; i < n; ++i) v[i] = float(stage.curves[i].eval_inverse(double(v[i])));
             return channels;
         }
-        case StageKind::Matrix:
-            apply_matrix(stage.matrix, v, channels);
-            return stage.matrix.rows;
+        case StageKind::Matrix: apply_matrix(stage.matrix, v, channels); return stage.matrix.rows;
         case StageKind::Clut: {
             if (!stage.clut) fatal("clut stage without a table");
             float out[Clut::kMaxChannels];
@@ -111,8 +109,10 @@ uint32_t eval_stage(const Stage& stage, float* v, uint32_t channels) {
 uint32_t Pipeline::output_channels() const {
     uint32_t channels = input_channels;
     for (const Stage& s : stages) {
-        if (s.kind == StageKind::Matrix) channels = s.matrix.rows;
-        else if (s.kind == StageKind::Clut && s.clut) channels = s.clut->output_channels();
+        if (s.kind == StageKind::Matrix)
+            channels = s.matrix.rows;
+        else if (s.kind == StageKind::Clut && s.clut)
+            channels = s.clut->output_channels();
     }
     return channels;
 }

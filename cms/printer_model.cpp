@@ -19,9 +19,7 @@ const std::array<Xyz, 8> kPrimariesWithoutBlack = {{
     {0.03664265895998196, 0.03800317253679938, 0.0313488170256058},
 }};
 
-Xyz flare() {
-    return {0.006 * kPaper[0], 0.006 * kPaper[1], 0.006 * kPaper[2]};
-}
+Xyz flare() { return {0.006 * kPaper[0], 0.006 * kPaper[1], 0.006 * kPaper[2]}; }
 
 std::array<Xyz, 16> primaries() {
     std::array<Xyz, 16> p{};

@@ -27,8 +27,7 @@ using Xyz = std::array<double, 3>;
 extern const std::array<Xyz, 8> kPrimariesWithoutBlack;
 inline constexpr Xyz kPaper = {0.8448159327719462, 0.8761832947230308, 0.7456608434685145};
 // Solid black on paper minus flare.
-inline constexpr Xyz kBlackMinusFlare = {0.01517262312082291, 0.01573597087826479,
-                                         0.012843218915571707};
+inline constexpr Xyz kBlackMinusFlare = {0.01517262312082291, 0.01573597087826479, 0.012843218915571707};
 
 // Flare: the share of paper white that even solid ink reflects.
 Xyz flare();

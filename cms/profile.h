@@ -26,14 +26,14 @@ inline constexpr Xyz kD50 = {0.9642, 1.0, 0.8249};
 
 struct Profile {
     uint8_t version_major = 0;
-    uint8_t version_minor = 0;         // minor and revision nibbles as stored
-    ProfileClass profile_class;        // `class` in ICC terms
+    uint8_t version_minor = 0;   // minor and revision nibbles as stored
+    ProfileClass profile_class;  // `class` in ICC terms
     uint32_t class_signature = 0;
-    ColorSpace color_space;            // data colour space
-    bool pcs_is_lab = false;           // anything but "Lab " means XYZ
+    ColorSpace color_space;   // data colour space
+    bool pcs_is_lab = false;  // anything but "Lab " means XYZ
     uint8_t rendering_intent = 0;
-    Xyz media_white = kD50;            // "wtpt", D50 when absent
-    std::optional<Xyz> black_point;    // "bkpt"
+    Xyz media_white = kD50;                       // "wtpt", D50 when absent
+    std::optional<Xyz> black_point;               // "bkpt"
     std::optional<Matrix3> chromatic_adaptation;  // "chad"
     // Column j is the XYZ of colorant j (rows X, Y, Z).
     std::optional<Matrix3> colorants;

@@ -46,9 +46,7 @@ private:
     std::vector<TagEntry> entries_;
 };
 
-std::string xyz_type_error(uint32_t signature) {
-    return "tag " + signature_text(signature) + " is not XYZType";
-}
+std::string xyz_type_error(uint32_t signature) { return "tag " + signature_text(signature) + " is not XYZType"; }
 
 // nullopt when the tag is absent.
 Result<std::optional<Xyz>> read_xyz_tag(const TagTable& tags, uint32_t signature) {

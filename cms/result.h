@@ -62,9 +62,9 @@ private:
 // The value of a Result expression; on failure the enclosing function
 // returns the error. Works for Result<void> too (as a statement). A GNU
 // statement expression, as GCC and Clang both accept.
-#define VELMORA_TRY(...)                                                                    \
-    ({                                                                                      \
-        auto velmora_try_result_ = (__VA_ARGS__);                                           \
-        if (!velmora_try_result_.ok()) return std::move(velmora_try_result_).error();       \
-        std::move(velmora_try_result_).value();                                             \
+#define VELMORA_TRY(...)                                                                                               \
+    ({                                                                                                                 \
+        auto velmora_try_result_ = (__VA_ARGS__);                                                                      \
+        if (!velmora_try_result_.ok()) return std::move(velmora_try_result_).error();                                  \
+        std::move(velmora_try_result_).value();                                                                        \
     })

@@ -13,7 +13,7 @@
 namespace cms {
 namespace {
 
-constexpr double kLegacyLMax = 100.390625;      // 0xFFFF / 0xFF00 × 100
+constexpr double kLegacyLMax = 100.390625;       // 0xFFFF / 0xFF00 × 100
 constexpr double kLegacyAbRange = 255.99609375;  // 0xFFFF / 0x100
 
 float encode_legacy(double v, double range, double offset) {

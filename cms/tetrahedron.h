@@ -22,8 +22,8 @@ struct TetrahedronPaths {
     std::size_t second_step[8];
 
     TetrahedronPaths(std::size_t sx, std::size_t sy, std::size_t sz)
-        : first_step{sz, sy, sy, sy, sz, sx, sx, sx},
-          second_step{sy + sz, sx + sy, sy + sz, sx + sy, sx + sz, sx + sz, sx + sy, sx + sy} {}
+        : first_step{sz, sy, sy, sy, sz, sx, sx, sx}, second_step{sy + sz, sx + sy, sy + sz, sx + sy,
+                                                                  sx + sz, sx + sz, sx + sy, sx + sy} {}
 
     static constexpr std::uint8_t kWeightOrder[8][3] = {{2, 1, 0}, {1, 0, 2}, {1, 2, 0}, {1, 0, 2},
                                                         {2, 0, 1}, {0, 2, 1}, {0, 1, 2}, {0, 1, 2}};

@@ -42,7 +42,7 @@ using TransformCore = std::variant<ShaperMatrixCore, LatticeCore, GenericCore>;
 
 // Where an 8-bit input value falls on one lattice axis.
 struct LatticeIndex {
-    uint32_t offset = 0;   // node offset into the lattice samples
+    uint32_t offset = 0;    // node offset into the lattice samples
     float fraction = 0.0f;  // position inside the cell, 0..1
 };
 

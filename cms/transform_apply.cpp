@@ -122,7 +122,8 @@ void apply_rgb8(const Transform& t, std::span<const uint8_t> source, std::span<u
                 std::size_t stride) {
     if (t.input_channels > 3) fatal("8-bit transform with more than three inputs");
     if (stride < t.output_channels || stride == 0) fatal("pixel stride smaller than the channel count");
-    if (t.output_channels > kMaxPipelineChannels || (t.has_output_tables() && t.output_tables.size() < t.output_channels))
+    if (t.output_channels > kMaxPipelineChannels ||
+        (t.has_output_tables() && t.output_tables.size() < t.output_channels))
         fatal("transform tables do not match its outputs");
     const std::size_t pixels = std::min(source.size() / 3, destination.size() / stride);
     const uint8_t* src = source.data();

@@ -97,8 +97,10 @@ std::vector<float> inverse_output_table(const Curve& curve) {
 uint32_t derived_outputs(const std::vector<Stage>& stages, uint32_t inputs) {
     uint32_t n = inputs;
     for (const Stage& s : stages) {
-        if (s.kind == StageKind::Matrix) n = s.matrix.rows;
-        else if (s.kind == StageKind::Clut && s.clut) n = s.clut->output_channels();
+        if (s.kind == StageKind::Matrix)
+            n = s.matrix.rows;
+        else if (s.kind == StageKind::Clut && s.clut)
+            n = s.clut->output_channels();
     }
     return n;
 }
@@ -106,11 +108,14 @@ uint32_t derived_outputs(const std::vector<Stage>& stages, uint32_t inputs) {
 std::optional<ShaperMatrixCore> shaper_matrix(const std::vector<Stage>& stages, uint32_t inputs) {
     const Stage* curves = nullptr;
     const Stage* matrix = nullptr;
-    if (stages.size() == 1 && stages[0].kind == StageKind::Curves) curves = &stages[0];
-    else if (stages.size() == 1 && stages[0].kind == StageKind::Matrix) matrix = &stages[0];
+    if (stages.size() == 1 && stages[0].kind == StageKind::Curves)
+        curves = &stages[0];
+    else if (stages.size() == 1 && stages[0].kind == StageKind::Matrix)
+        matrix = &stages[0];
     else if (stages.size() == 2 && stages[0].kind == StageKind::Curves && stages[1].kind == StageKind::Matrix)
         curves = &stages[0], matrix = &stages[1];
-    else if (!stages.empty()) return std::nullopt;
+    else if (!stages.empty())
+        return std::nullopt;
     if (curves && curves->curves.size() != inputs) return std::nullopt;
 
     ShaperMatrixCore core;
@@ -188,7 +193,8 @@ Transform compile_transform(Pipeline pipeline) {
         t.core = std::move(*core);
         return t;
     }
-    const bool has_clut = std::any_of(stages.begin(), stages.end(), [](const Stage& s) { return s.kind == StageKind::Clut; });
+    const bool has_clut =
+        std::any_of(stages.begin(), stages.end(), [](const Stage& s) { return s.kind == StageKind::Clut; });
     const uint32_t outputs = derived_outputs(stages, inputs);
     std::vector<uint32_t> grid = lattice_grid(inputs);
     if (!has_clut || grid.empty() || outputs < 1 || outputs > Clut::kMaxChannels) {

@@ -23,8 +23,10 @@ inline __m128 load3(const float* p) {
 
 template <uint32_t OUT>
 inline __m128 load(const float* p) {
-    if constexpr (OUT == 4) return _mm_loadu_ps(p);
-    else return load3(p);
+    if constexpr (OUT == 4)
+        return _mm_loadu_ps(p);
+    else
+        return load3(p);
 }
 
 // clamp to 0..1 with NaN → 0: max returns its second operand for NaN.

@@ -20,20 +20,17 @@ namespace {
 const QString printFormatKey = QStringLiteral("printFormat");
 const QString printerProfileKey = QStringLiteral("printerProfile");
 
-} // namespace
+}  // namespace
 
 AppModel::AppModel(ModelServices services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m_purpose(Purpose::print(PrintPreset::all().first()))
-{
+    : QObject(parent), m_services(std::move(services)), m_purpose(Purpose::print(PrintPreset::all().first())) {
     loadPreferences();
 }
 
 AppModel::~AppModel() = default;
 
-void AppModel::loadPreferences()
-{
-    if (!m_services.preferences)
-        return;
+void AppModel::loadPreferences() {
+    if (!m_services.preferences) return;
     if (const auto raw = m_services.preferences->value(printFormatKey))
         m_printFormat = optionFromRawValue<PrintFormat>(*raw).value_or(PrintFormat::png);
     if (const auto path = m_services.preferences->value(printerProfileKey); path && QFileInfo(*path).isFile())
@@ -42,8 +39,7 @@ void AppModel::loadPreferences()
 
 // Setters: the effects run on every assignment, changed or not.
 
-void AppModel::setPurpose(const Purpose& purpose)
-{
+void AppModel::setPurpose(const Purpose& purpose) {
     assign(m_purpose, purpose, &AppModel::purposeChanged);
     resetResult();
     prepareCutoutIfNeeded();
@@ -51,33 +47,26 @@ void AppModel::setPurpose(const Purpose& purpose)
     refreshProofIfNeeded();
 }
 
-void AppModel::setPhase(const Phase& phase)
-{
-    assign(m_phase, phase, &AppModel::phaseChanged);
-}
+void AppModel::setPhase(const Phase& phase) { assign(m_phase, phase, &AppModel::phaseChanged); }
 
-void AppModel::setRemoveBackground(bool on)
-{
+void AppModel::setRemoveBackground(bool on) {
     assign(m_removeBackground, on, &AppModel::removeBackgroundChanged);
     resetResult();
     prepareCutoutIfNeeded();
     refreshProofIfNeeded();
 }
 
-void AppModel::setLandscape(bool on)
-{
+void AppModel::setLandscape(bool on) {
     assign(m_landscape, on, &AppModel::landscapeChanged);
     resetResult();
 }
 
-void AppModel::setFit(FitMode fit)
-{
+void AppModel::setFit(FitMode fit) {
     assign(m_fit, fit, &AppModel::fitChanged);
     resetResult();
 }
 
-void AppModel::setFocus(QPointF focus)
-{
+void AppModel::setFocus(QPointF focus) {
     // QPointF's == is fuzzy; the focus compares exactly.
     if (focus.x() != m_focus.x() || focus.y() != m_focus.y()) {
         m_focus = focus;
@@ -87,22 +76,18 @@ void AppModel::setFocus(QPointF focus)
     resetResult();
 }
 
-void AppModel::setBleed(bool on)
-{
+void AppModel::setBleed(bool on) {
     assign(m_bleed, on, &AppModel::bleedChanged);
     resetResult();
 }
 
-void AppModel::setPrintFormat(PrintFormat format)
-{
+void AppModel::setPrintFormat(PrintFormat format) {
     assign(m_printFormat, format, &AppModel::printFormatChanged);
-    if (m_services.preferences)
-        m_services.preferences->setValue(printFormatKey, rawValue(format));
+    if (m_services.preferences) m_services.preferences->setValue(printFormatKey, rawValue(format));
     resetResult();
 }
 
-void AppModel::setPrinterProfile(const std::optional<QString>& path)
-{
+void AppModel::setPrinterProfile(const std::optional<QString>& path) {
     assign(m_printerProfile, path, &AppModel::printerProfileChanged);
     if (m_services.preferences) {
         if (path)
@@ -119,174 +104,135 @@ void AppModel::setPrinterProfile(const std::optional<QString>& path)
     resetResult();
 }
 
-void AppModel::setProofEnabled(bool on)
-{
+void AppModel::setProofEnabled(bool on) {
     assign(m_proofEnabled, on, &AppModel::proofEnabledChanged);
     refreshProofIfNeeded();
 }
 
-void AppModel::setBlocks(const QList<TextBlock>& blocks)
-{
+void AppModel::setBlocks(const QList<TextBlock>& blocks) {
     assign(m_blocks, blocks, &AppModel::blocksChanged);
     resetResult();
 }
 
-void AppModel::setSelectedItemID(const std::optional<QUuid>& id)
-{
+void AppModel::setSelectedItemID(const std::optional<QUuid>& id) {
     assign(m_selectedItemID, id, &AppModel::selectedItemIDChanged);
 }
 
-void AppModel::setShowTextPanel(bool on)
-{
-    assign(m_showTextPanel, on, &AppModel::showTextPanelChanged);
-}
+void AppModel::setShowTextPanel(bool on) { assign(m_showTextPanel, on, &AppModel::showTextPanelChanged); }
 
-void AppModel::setVectorColor(VectorColor color)
-{
+void AppModel::setVectorColor(VectorColor color) {
     assign(m_vectorColor, color, &AppModel::vectorColorChanged);
     resetResult();
 }
 
-void AppModel::setVectorDetail(VectorDetail detail)
-{
+void AppModel::setVectorDetail(VectorDetail detail) {
     assign(m_vectorDetail, detail, &AppModel::vectorDetailChanged);
     resetResult();
 }
 
-void AppModel::resetResult()
-{
-    if (m_phase.is(Phase::Kind::done) || m_phase.is(Phase::Kind::failed))
-        setPhase(Phase::ready());
+void AppModel::resetResult() {
+    if (m_phase.is(Phase::Kind::done) || m_phase.is(Phase::Kind::failed)) setPhase(Phase::ready());
 }
 
 // Derived values
 
-std::optional<PrintPlan> AppModel::printPlan() const
-{
-    if (!m_source || m_purpose.kind() != Purpose::Kind::print)
-        return std::nullopt;
+std::optional<PrintPlan> AppModel::printPlan() const {
+    if (!m_source || m_purpose.kind() != Purpose::Kind::print) return std::nullopt;
     return PrintPlan::make(m_purpose.preset(), m_source->width(), m_source->height(), m_bleed, m_fit, m_landscape);
 }
 
-std::optional<UpscalePlan> AppModel::upscalePlan() const
-{
-    if (!m_source || m_purpose.kind() != Purpose::Kind::enlarge)
-        return std::nullopt;
+std::optional<UpscalePlan> AppModel::upscalePlan() const {
+    if (!m_source || m_purpose.kind() != Purpose::Kind::enlarge) return std::nullopt;
     return UpscalePlan(m_source->width(), m_source->height(), m_purpose.factor());
 }
 
-bool AppModel::inCutoutMode() const
-{
-    return m_purpose.kind() == Purpose::Kind::cutout || m_removeBackground;
-}
+bool AppModel::inCutoutMode() const { return m_purpose.kind() == Purpose::Kind::cutout || m_removeBackground; }
 
-bool AppModel::canRun() const
-{
-    if (!m_source || m_phase.is(Phase::Kind::running))
-        return false;
-    if (inCutoutMode() && (m_isPreparingCutout || !m_cutout))
-        return false;
-    if (const auto plan = upscalePlan(); plan && !plan->allowed)
-        return false;
+bool AppModel::canRun() const {
+    if (!m_source || m_phase.is(Phase::Kind::running)) return false;
+    if (inCutoutMode() && (m_isPreparingCutout || !m_cutout)) return false;
+    if (const auto plan = upscalePlan(); plan && !plan->allowed) return false;
     return true;
 }
 
-std::optional<Status> AppModel::status() const
-{
-    if (!m_source)
-        return std::nullopt;
+std::optional<Status> AppModel::status() const {
+    if (!m_source) return std::nullopt;
     if (inCutoutMode()) {
-        if (m_isPreparingCutout)
-            return Status{ModelTexts::findingBackground, Status::Level::info};
-        if (m_cutoutFailed)
-            return Status{*m_cutoutFailed, Status::Level::warning};
+        if (m_isPreparingCutout) return Status{ModelTexts::findingBackground, Status::Level::info};
+        if (m_cutoutFailed) return Status{*m_cutoutFailed, Status::Level::warning};
     }
     switch (m_purpose.kind()) {
-    case Purpose::Kind::print: {
-        const PrintPlan plan = *printPlan();
-        return plan.isShort() ? Status{plan.shortWarning(), Status::Level::warning}
-                              : Status{plan.status(), Status::Level::ok};
-    }
-    case Purpose::Kind::enlarge: {
-        const UpscalePlan plan = *upscalePlan();
-        return Status{plan.description, plan.allowed ? Status::Level::ok : Status::Level::warning};
-    }
-    case Purpose::Kind::cutout:
-        return Status{ModelTexts::cutoutStatusPrefix + QStringLiteral("%1 × %2px").arg(m_source->width()).arg(m_source->height()),
-                      Status::Level::ok};
-    case Purpose::Kind::vector:
-        return m_source->isPhotoLike ? Status{ModelTexts::vectorLooksLikePhoto, Status::Level::warning}
-                                     : Status{ModelTexts::vectorSuits, Status::Level::ok};
+        case Purpose::Kind::print: {
+            const PrintPlan plan = *printPlan();
+            return plan.isShort() ? Status{plan.shortWarning(), Status::Level::warning}
+                                  : Status{plan.status(), Status::Level::ok};
+        }
+        case Purpose::Kind::enlarge: {
+            const UpscalePlan plan = *upscalePlan();
+            return Status{plan.description, plan.allowed ? Status::Level::ok : Status::Level::warning};
+        }
+        case Purpose::Kind::cutout:
+            return Status{ModelTexts::cutoutStatusPrefix +
+                              QStringLiteral("%1 × %2px").arg(m_source->width()).arg(m_source->height()),
+                          Status::Level::ok};
+        case Purpose::Kind::vector:
+            return m_source->isPhotoLike ? Status{ModelTexts::vectorLooksLikePhoto, Status::Level::warning}
+                                         : Status{ModelTexts::vectorSuits, Status::Level::ok};
     }
     return std::nullopt;
 }
 
-std::optional<QImage> AppModel::workingImage() const
-{
-    if (!m_source)
-        return std::nullopt;
-    if (inCutoutMode() && m_cutout)
-        return *m_cutout->image;
+std::optional<QImage> AppModel::workingImage() const {
+    if (!m_source) return std::nullopt;
+    if (inCutoutMode() && m_cutout) return *m_cutout->image;
     return *m_source->image;
 }
 
-QString AppModel::proofKey() const
-{
-    return (m_source ? m_source->url : QString()) + QStringLiteral("|")
-        + (inCutoutMode() && m_cutout ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral("|")
-        + m_printerProfile.value_or(QStringLiteral("builtin"));
+QString AppModel::proofKey() const {
+    return (m_source ? m_source->url : QString()) + QStringLiteral("|") +
+           (inCutoutMode() && m_cutout ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral("|") +
+           m_printerProfile.value_or(QStringLiteral("builtin"));
 }
 
-std::optional<QImage> AppModel::displayImage() const
-{
-    if (m_proofEnabled && m_proof && m_proof->key == proofKey())
-        return m_proof->image;
+std::optional<QImage> AppModel::displayImage() const {
+    if (m_proofEnabled && m_proof && m_proof->key == proofKey()) return m_proof->image;
     return workingImage();
 }
 
-std::optional<QImage> AppModel::displayMask() const
-{
-    if (m_proofEnabled && m_proof && m_proof->key == proofKey())
-        return m_proof->mask;
+std::optional<QImage> AppModel::displayMask() const {
+    if (m_proofEnabled && m_proof && m_proof->key == proofKey()) return m_proof->mask;
     return std::nullopt;
 }
 
-QString AppModel::printerProfileName() const
-{
-    if (!m_printerProfile)
-        return ModelTexts::builtinProfileName;
+QString AppModel::printerProfileName() const {
+    if (!m_printerProfile) return ModelTexts::builtinProfileName;
     return QFileInfo(*m_printerProfile).completeBaseName();
 }
 
-QString AppModel::phaseKey() const
-{
+QString AppModel::phaseKey() const {
     switch (m_phase.kind()) {
-    case Phase::Kind::empty: return QStringLiteral("empty");
-    case Phase::Kind::ready: return QStringLiteral("ready");
-    case Phase::Kind::running: return QStringLiteral("running");
-    case Phase::Kind::failed: return QStringLiteral("failed");
-    case Phase::Kind::done: return QStringLiteral("done-") + m_phase.output()->url;
+        case Phase::Kind::empty: return QStringLiteral("empty");
+        case Phase::Kind::ready: return QStringLiteral("ready");
+        case Phase::Kind::running: return QStringLiteral("running");
+        case Phase::Kind::failed: return QStringLiteral("failed");
+        case Phase::Kind::done: return QStringLiteral("done-") + m_phase.output()->url;
     }
     return {};
 }
 
 // Source and result
 
-void AppModel::open(const QString& path)
-{
-    if (m_phase.is(Phase::Kind::running))
-        return;
+void AppModel::open(const QString& path) {
+    if (m_phase.is(Phase::Kind::running)) return;
     QImage image;
     try {
         image = Bitmap::toSrgb(ImageFile::load(path));
     } catch (const std::exception&) {
-        if (m_services.bell)
-            m_services.bell->beep();
+        if (m_services.bell) m_services.bell->beep();
         return;
     }
     if (image.isNull()) {
-        if (m_services.bell)
-            m_services.bell->beep();
+        if (m_services.bell) m_services.bell->beep();
         return;
     }
 
@@ -311,35 +257,26 @@ void AppModel::open(const QString& path)
     refreshProofIfNeeded();
 }
 
-void AppModel::chooseFile()
-{
-    if (!m_services.dialogs)
-        return;
+void AppModel::chooseFile() {
+    if (!m_services.dialogs) return;
     m_services.dialogs->chooseFile(UserDialogs::FileKind::image, QString(),
                                    [self = QPointer<AppModel>(this)](const QString& path) {
-                                       if (self)
-                                           self->open(path);
+                                       if (self) self->open(path);
                                    });
 }
 
-void AppModel::continueWithResult()
-{
-    if (!m_phase.is(Phase::Kind::done) || m_phase.output()->kind == Output::Kind::vector)
-        return;
+void AppModel::continueWithResult() {
+    if (!m_phase.is(Phase::Kind::done) || m_phase.output()->kind == Output::Kind::vector) return;
     const QString result = m_phase.output()->url;
     setRemoveBackground(false);
     open(result);
 }
 
-void AppModel::backToSource()
-{
-    setPhase(m_source ? Phase::ready() : Phase::empty());
-}
+void AppModel::backToSource() { setPhase(m_source ? Phase::ready() : Phase::empty()); }
 
-void AppModel::revealResult()
-{
+void AppModel::revealResult() {
     if (m_phase.is(Phase::Kind::done) && m_services.revealer)
         m_services.revealer->revealInFileManager(m_phase.output()->url);
 }
 
-} // namespace velmora
+}  // namespace velmora

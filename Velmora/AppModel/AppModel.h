@@ -209,10 +209,8 @@ signals:
 private:
     // Stores the value; announces it only when it differs.
     template <class T>
-    void assign(T& field, const T& value, void (AppModel::*changed)())
-    {
-        if (field == value)
-            return;
+    void assign(T& field, const T& value, void (AppModel::*changed)()) {
+        if (field == value) return;
         field = value;
         emit(this->*changed)();
         emit stateChanged();
@@ -278,4 +276,4 @@ private:
     WorkerThreads m_threads;  // last: stopped and joined before the rest goes
 };
 
-} // namespace velmora
+}  // namespace velmora

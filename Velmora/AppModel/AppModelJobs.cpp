@@ -16,15 +16,13 @@
 
 namespace velmora {
 
-Job AppModel::makeJob() const
-{
+Job AppModel::makeJob() const {
     const bool usesCutout = inCutoutMode();
     QList<TextBlock> blocks;
     for (const TextBlock& block : m_blocks) {
         const bool hasText = std::any_of(block.items.begin(), block.items.end(),
                                          [](const TextItem& item) { return !isBlankText(item.text); });
-        if (hasText)
-            blocks.append(block);
+        if (hasText) blocks.append(block);
     }
     return Job{
         .id = QUuid::createUuid(),
@@ -44,20 +42,16 @@ Job AppModel::makeJob() const
     };
 }
 
-void AppModel::run()
-{
-    if (!m_source || !canRun())
-        return;
-    if (m_services.notifier)
-        m_services.notifier->prepare();
+void AppModel::run() {
+    if (!m_source || !canRun()) return;
+    if (m_services.notifier) m_services.notifier->prepare();
     const Job job = makeJob();
     m_currentJobID = job.id;
     setPhase(Phase::running(ModelTexts::preparing));
     perform(job);
 }
 
-void AppModel::cancel()
-{
+void AppModel::cancel() {
     if (m_runTask) {
         m_runTask->request_stop();
         m_runTask.reset();
@@ -66,48 +60,40 @@ void AppModel::cancel()
     setPhase(Phase::ready());
 }
 
-void AppModel::showStep(const QUuid& id, const QString& text, std::optional<double> progress, bool onlyWhileRunning)
-{
-    if (m_currentJobID != id || (onlyWhileRunning && !m_phase.is(Phase::Kind::running)))
-        return;
-    if (m_runTask && m_runTask->stop_requested())
-        return;
+void AppModel::showStep(const QUuid& id, const QString& text, std::optional<double> progress, bool onlyWhileRunning) {
+    if (m_currentJobID != id || (onlyWhileRunning && !m_phase.is(Phase::Kind::running))) return;
+    if (m_runTask && m_runTask->stop_requested()) return;
     setPhase(Phase::running(text, progress));
 }
 
 namespace {
 
-Output dispatch(const JobContext& context)
-{
+Output dispatch(const JobContext& context) {
     const Purpose& purpose = context.job().purpose;
     switch (purpose.kind()) {
-    case Purpose::Kind::print: return PrintJob::makePrint(context, purpose.preset());
-    case Purpose::Kind::enlarge: return JobSteps::enlarge(context, purpose.factor());
-    case Purpose::Kind::cutout: return JobSteps::saveCutout(context);
-    case Purpose::Kind::vector: return JobSteps::vectorize(context);
+        case Purpose::Kind::print: return PrintJob::makePrint(context, purpose.preset());
+        case Purpose::Kind::enlarge: return JobSteps::enlarge(context, purpose.factor());
+        case Purpose::Kind::cutout: return JobSteps::saveCutout(context);
+        case Purpose::Kind::vector: return JobSteps::vectorize(context);
     }
     throw AppError::cannotOpen();
 }
 
 // Files of a job that ended cancelled: the user never got them.
-void removeAll(const QStringList& files)
-{
-    for (const QString& file : files)
-        QFile::remove(file);
+void removeAll(const QStringList& files) {
+    for (const QString& file : files) QFile::remove(file);
 }
 
-} // namespace
+}  // namespace
 
 // The job runs on a thread of its own; everything it shows comes back to the
 // main thread through posts that check that it is still the current job.
-void AppModel::perform(const Job& job)
-{
+void AppModel::perform(const Job& job) {
     const QPointer<AppModel> self(this);
     const QUuid id = job.id;
     const auto post = [self](auto call) {
         WorkerThreads::post(self.data(), [self, call = std::move(call)] {
-            if (self)
-                call(*self);
+            if (self) call(*self);
         });
     };
     m_runTask = m_threads.start([job, id, post](std::stop_token stop) {
@@ -141,15 +127,13 @@ void AppModel::perform(const Job& job)
 }
 
 void AppModel::finish(const QUuid& id, const std::stop_token& stop, const std::optional<Output>& output,
-                      const std::optional<QString>& error, const QStringList& placed)
-{
+                      const std::optional<QString>& error, const QStringList& placed) {
     // Cancelled after its last step: the result was never shown.
     if (stop.stop_requested()) {
         removeAll(placed);
         return;
     }
-    if (m_currentJobID != id)
-        return;
+    if (m_currentJobID != id) return;
     m_currentJobID.reset();
     if (output) {
         setPhase(Phase::done(*output));
@@ -159,9 +143,8 @@ void AppModel::finish(const QUuid& id, const std::stop_token& stop, const std::o
     } else {
         const QString message = error.value_or(QString());
         setPhase(Phase::failed(message));
-        if (m_services.notifier)
-            m_services.notifier->finished(ModelTexts::failedTitle, message);
+        if (m_services.notifier) m_services.notifier->finished(ModelTexts::failedTitle, message);
     }
 }
 
-} // namespace velmora
+}  // namespace velmora

@@ -20,15 +20,13 @@ namespace {
 // Proofs are looked at on screen; a larger picture only costs time.
 constexpr int proofLongSide = 1600;
 
-QSize proofSize(QSize picture)
-{
+QSize proofSize(QSize picture) {
     const double a = std::min(double(proofLongSide) / std::max(picture.width(), picture.height()), 1.0);
     return QSize(std::max(1, int(a * picture.width())), std::max(1, int(a * picture.height())));
 }
 
 AppModel::Proof makeProof(const QImage& picture, const std::optional<QString>& profile, const QString& key,
-                          std::stop_token stop)
-{
+                          std::stop_token stop) {
     WorkFolder folder;
     const QString input = folder.filePath(QStringLiteral("in.png"));
     ImageFile::writePNG(JobSteps::drawnCovering(picture, proofSize(picture.size())), input, std::nullopt,
@@ -37,21 +35,16 @@ AppModel::Proof makeProof(const QImage& picture, const std::optional<QString>& p
     return AppModel::Proof{std::move(proof.image), std::move(proof.mask), proof.percent, key};
 }
 
-} // namespace
+}  // namespace
 
-void AppModel::refreshProofIfNeeded()
-{
-    if (!m_proofEnabled || !m_source)
-        return;
+void AppModel::refreshProofIfNeeded() {
+    if (!m_proofEnabled || !m_source) return;
     const std::shared_ptr<const QImage> picture = inCutoutMode() && m_cutout ? m_cutout->image : m_source->image;
     const QString key = proofKey();
-    if (m_proof && m_proof->key == key)
-        return;
-    if (m_isProofing)
-        return;
+    if (m_proof && m_proof->key == key) return;
+    if (m_isProofing) return;
     // A failure stays shown until an input of the proof changes.
-    if (m_failedProofKey == key)
-        return;
+    if (m_failedProofKey == key) return;
     m_failedProofKey.reset();
 
     assign(m_isProofing, true, &AppModel::isProofingChanged);
@@ -67,17 +60,14 @@ void AppModel::refreshProofIfNeeded()
         } catch (const std::exception& e) {
             error = errorDescription(e);
         }
-        if (stop.stop_requested())
-            return;
+        if (stop.stop_requested()) return;
         WorkerThreads::post(self.data(), [self, key, proof = std::move(proof), error] {
-            if (self)
-                self->finishProof(key, proof, error);
+            if (self) self->finishProof(key, proof, error);
         });
     });
 }
 
-void AppModel::finishProof(const QString& key, std::optional<Proof> proof, const std::optional<QString>& error)
-{
+void AppModel::finishProof(const QString& key, std::optional<Proof> proof, const std::optional<QString>& error) {
     if (proof) {
         if (proofKey() == key) {
             m_proof = std::move(proof);
@@ -92,20 +82,16 @@ void AppModel::finishProof(const QString& key, std::optional<Proof> proof, const
     refreshProofIfNeeded();
 }
 
-void AppModel::retryProof()
-{
+void AppModel::retryProof() {
     m_failedProofKey.reset();
     refreshProofIfNeeded();
 }
 
-void AppModel::prepareCutoutIfNeeded()
-{
-    if (!inCutoutMode() || m_cutout || m_isPreparingCutout || !m_source)
-        return;
+void AppModel::prepareCutoutIfNeeded() {
+    if (!inCutoutMode() || m_cutout || m_isPreparingCutout || !m_source) return;
     const std::shared_ptr<const QImage> from = m_source->image;
     // A failure stays shown until another source is opened.
-    if (m_failedCutoutSource == from)
-        return;
+    if (m_failedCutoutSource == from) return;
     m_failedCutoutSource.reset();
 
     assign(m_isPreparingCutout, true, &AppModel::isPreparingCutoutChanged);
@@ -120,18 +106,15 @@ void AppModel::prepareCutoutIfNeeded()
         } catch (const std::exception& e) {
             error = errorDescription(e);
         }
-        if (stop.stop_requested())
-            return;
+        if (stop.stop_requested()) return;
         WorkerThreads::post(self.data(), [self, from, result, error] {
-            if (self)
-                self->finishCutout(from, result, error);
+            if (self) self->finishCutout(from, result, error);
         });
     });
 }
 
 void AppModel::finishCutout(const std::shared_ptr<const QImage>& from, std::shared_ptr<const QImage> result,
-                            const std::optional<QString>& error)
-{
+                            const std::optional<QString>& error) {
     if (result) {
         if (m_source && m_source->image == from) {
             m_cutout = Cutout{std::move(result)};
@@ -147,21 +130,17 @@ void AppModel::finishCutout(const std::shared_ptr<const QImage>& from, std::shar
     refreshProofIfNeeded();
 }
 
-void AppModel::retryCutout()
-{
+void AppModel::retryCutout() {
     m_failedCutoutSource.reset();
     prepareCutoutIfNeeded();
 }
 
-void AppModel::choosePrinterProfile()
-{
-    if (!m_services.dialogs)
-        return;
+void AppModel::choosePrinterProfile() {
+    if (!m_services.dialogs) return;
     const QPointer<AppModel> self(this);
     m_services.dialogs->chooseFile(
         UserDialogs::FileKind::iccProfile, ModelTexts::chooseProfileMessage, [self](const QString& path) {
-            if (!self)
-                return;
+            if (!self) return;
             self->m_threads.start([self, path](std::stop_token stop) {
                 std::optional<QString> error;
                 try {
@@ -169,11 +148,9 @@ void AppModel::choosePrinterProfile()
                 } catch (const std::exception& e) {
                     error = errorDescription(e);
                 }
-                if (stop.stop_requested())
-                    return;
+                if (stop.stop_requested()) return;
                 WorkerThreads::post(self.data(), [self, path, error] {
-                    if (!self)
-                        return;
+                    if (!self) return;
                     if (!error)
                         self->setPrinterProfile(path);
                     else if (self->m_services.dialogs)
@@ -183,4 +160,4 @@ void AppModel::choosePrinterProfile()
         });
 }
 
-} // namespace velmora
+}  // namespace velmora

@@ -23,15 +23,15 @@ struct Job {
     std::shared_ptr<const QImage> image;  // the cutout when the job uses it
     Purpose purpose;
     bool usesCutout = false;
-    QString prefix;                       // the cutout marker, or empty
+    QString prefix;  // the cutout marker, or empty
     std::optional<PrintPlan> plan;
     bool fill = true;
     QPointF focus{0.5, 0.5};
-    QList<TextBlock> blocks;              // only blocks with some text
+    QList<TextBlock> blocks;  // only blocks with some text
     VectorColor vectorColor = VectorColor::color;
     VectorDetail vectorDetail = VectorDetail::normal;
     PrintFormat printFormat = PrintFormat::png;
     std::optional<QString> printerProfile;
 };
 
-} // namespace velmora
+}  // namespace velmora

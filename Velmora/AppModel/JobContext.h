@@ -19,26 +19,22 @@ public:
     using Show = std::function<void(const QString& text, std::optional<double> progress)>;
 
     JobContext(Job job, std::stop_token stop, Show update, Show progress)
-        : m_job(std::move(job)), m_stop(std::move(stop)), m_update(std::move(update)),
-          m_progress(std::move(progress)) {}
+        : m_job(std::move(job)), m_stop(std::move(stop)), m_update(std::move(update)), m_progress(std::move(progress)) {
+    }
 
     const Job& job() const { return m_job; }
     const std::stop_token& stop() const { return m_stop; }
 
     // Replaces the running text (and progress) of the job.
-    void update(const QString& text, std::optional<double> progress = std::nullopt) const
-    {
-        if (m_update)
-            m_update(text, progress);
+    void update(const QString& text, std::optional<double> progress = std::nullopt) const {
+        if (m_update) m_update(text, progress);
     }
 
     // A progress callback for a tool, callable from any thread; calls that
     // arrive after the job ended change nothing.
-    std::function<void(double)> progress(const QString& text) const
-    {
+    std::function<void(double)> progress(const QString& text) const {
         return [show = m_progress, text](double fraction) {
-            if (show)
-                show(text, fraction);
+            if (show) show(text, fraction);
         };
     }
 
@@ -58,4 +54,4 @@ private:
     mutable QStringList m_placed;  // touched by the job's thread only
 };
 
-} // namespace velmora
+}  // namespace velmora

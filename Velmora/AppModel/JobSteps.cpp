@@ -19,10 +19,7 @@
 
 namespace velmora {
 
-void JobContext::check() const
-{
-    throwIfCancelled(m_stop);
-}
+void JobContext::check() const { throwIfCancelled(m_stop); }
 
 namespace JobSteps {
 
@@ -31,29 +28,21 @@ namespace {
 // More paths than this make an SVG slow to edit and usually mean a photo.
 constexpr int manyPaths = 2000;
 
-QImage redrawn(const QImage& image)
-{
-    return drawnCovering(image, image.size());
-}
+QImage redrawn(const QImage& image) { return drawnCovering(image, image.size()); }
 
-} // namespace
+}  // namespace
 
-double preScale(QSize image, std::optional<double> needScale)
-{
+double preScale(QSize image, std::optional<double> needScale) {
     const double pixels = double(image.width()) * double(image.height());
     const double limit = std::min(std::sqrt(double(UpscalePlan::maxPixels) / (pixels * 16)), 1.0);
-    if (!needScale)
-        return limit;
+    if (!needScale) return limit;
     return std::min(limit, std::max(*needScale / 2, 0.25));
 }
 
-QImage placed(const QImage& image, QSize canvas, bool cover, QPointF focus, bool transparent)
-{
+QImage placed(const QImage& image, QSize canvas, bool cover, QPointF focus, bool transparent) {
     QImage bitmap = Bitmap::create(canvas.width(), canvas.height());
-    if (bitmap.isNull() || image.isNull())
-        throw AppError::cannotSave();
-    if (!transparent)
-        bitmap.fill(Qt::white);
+    if (bitmap.isNull() || image.isNull()) throw AppError::cannotSave();
+    if (!transparent) bitmap.fill(Qt::white);
     const double rx = double(canvas.width()) / image.width();
     const double ry = double(canvas.height()) / image.height();
     const double scale = cover ? std::max(rx, ry) : std::min(rx, ry);
@@ -61,34 +50,24 @@ QImage placed(const QImage& image, QSize canvas, bool cover, QPointF focus, bool
     const QPointF at = cover ? focus : QPointF(0.5, 0.5);
     const QPointF origin(at.x() * (canvas.width() - drawn.width()), at.y() * (canvas.height() - drawn.height()));
     QPainter painter;
-    if (!painter.begin(&bitmap))
-        throw AppError::cannotSave();
+    if (!painter.begin(&bitmap)) throw AppError::cannotSave();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     Bitmap::draw(painter, QRectF(origin, drawn), image);
-    if (!painter.end())
-        throw AppError::cannotSave();
+    if (!painter.end()) throw AppError::cannotSave();
     return bitmap;
 }
 
-QImage drawnCovering(const QImage& image, QSize size)
-{
-    return placed(image, size, true, QPointF(0.5, 0.5), true);
-}
+QImage drawnCovering(const QImage& image, QSize size) { return placed(image, size, true, QPointF(0.5, 0.5), true); }
 
-QString fileSize(const QString& path)
-{
+QString fileSize(const QString& path) {
     const QFileInfo info(path);
     const qint64 bytes = info.exists() ? info.size() : 0;
     return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
-QString pixelSize(QSize size)
-{
-    return QStringLiteral("%1 × %2px").arg(size.width()).arg(size.height());
-}
+QString pixelSize(QSize size) { return QStringLiteral("%1 × %2px").arg(size.width()).arg(size.height()); }
 
-QImage upscaled(const JobContext& context, const QImage& image, std::optional<double> needScale)
-{
+QImage upscaled(const JobContext& context, const QImage& image, std::optional<double> needScale) {
     context.update(ModelTexts::upscaling, 0.0);
     WorkFolder folder;
     const QString input = folder.filePath(QStringLiteral("in.png"));
@@ -104,8 +83,7 @@ QImage upscaled(const JobContext& context, const QImage& image, std::optional<do
     return Bitmap::toSrgb(ImageFile::load(output));
 }
 
-Output enlarge(const JobContext& context, int factor)
-{
+Output enlarge(const JobContext& context, int factor) {
     const Job& job = context.job();
     QImage up = upscaled(context, *job.image, std::nullopt);
     const QSize target(factor * job.image->width(), factor * job.image->height());
@@ -115,8 +93,8 @@ Output enlarge(const JobContext& context, int factor)
     }
     context.check();
 
-    const QString file = ImageFile::outputURL(job.source.url, job.prefix + QStringLiteral("_%1x").arg(factor),
-                                              QStringLiteral("png"));
+    const QString file =
+        ImageFile::outputURL(job.source.url, job.prefix + QStringLiteral("_%1x").arg(factor), QStringLiteral("png"));
     ImageFile::writePNG(up, file);
     context.placed(file);
 
@@ -127,14 +105,12 @@ Output enlarge(const JobContext& context, int factor)
     output.summary = pixelSize(up.size());
     output.facts = {pixelSize(up.size()),
                     ModelTexts::timesSourcePrefix + QString::number(factor) + ModelTexts::timesSourceSuffix};
-    if (job.usesCutout)
-        output.facts.append(ModelTexts::transparentBackground);
+    if (job.usesCutout) output.facts.append(ModelTexts::transparentBackground);
     output.facts.append(fileSize(file));
     return output;
 }
 
-Output saveCutout(const JobContext& context)
-{
+Output saveCutout(const JobContext& context) {
     const Job& job = context.job();
     context.update(ModelTexts::saving);
     context.check();
@@ -151,8 +127,7 @@ Output saveCutout(const JobContext& context)
     return output;
 }
 
-Output vectorize(const JobContext& context)
-{
+Output vectorize(const JobContext& context) {
     const Job& job = context.job();
     context.update(ModelTexts::convertingToSvg);
     WorkFolder folder;
@@ -181,6 +156,6 @@ Output vectorize(const JobContext& context)
     return output;
 }
 
-} // namespace JobSteps
+}  // namespace JobSteps
 
-} // namespace velmora
+}  // namespace velmora

@@ -43,6 +43,6 @@ QString fileSize(const QString& path);
 // "1024 × 768px"
 QString pixelSize(QSize size);
 
-} // namespace JobSteps
+}  // namespace JobSteps
 
-} // namespace velmora
+}  // namespace velmora

@@ -24,21 +24,18 @@ class Phase {
 public:
     enum class Kind { running, done, failed, empty, ready };
 
-    static Phase running(const QString& text, std::optional<double> progress = std::nullopt)
-    {
+    static Phase running(const QString& text, std::optional<double> progress = std::nullopt) {
         Phase p(Kind::running);
         p.m_text = text;
         p.m_progress = progress;
         return p;
     }
-    static Phase done(const Output& output)
-    {
+    static Phase done(const Output& output) {
         Phase p(Kind::done);
         p.m_output = output;
         return p;
     }
-    static Phase failed(const QString& message)
-    {
+    static Phase failed(const QString& message) {
         Phase p(Kind::failed);
         p.m_text = message;
         return p;
@@ -56,10 +53,8 @@ public:
 
     // Results hold pictures that are not compared: two done phases always
     // differ, so a new result is always announced.
-    friend bool operator==(const Phase& a, const Phase& b)
-    {
-        return a.m_kind == b.m_kind && a.m_kind != Kind::done && a.m_text == b.m_text
-            && a.m_progress == b.m_progress;
+    friend bool operator==(const Phase& a, const Phase& b) {
+        return a.m_kind == b.m_kind && a.m_kind != Kind::done && a.m_text == b.m_text && a.m_progress == b.m_progress;
     }
 
 private:
@@ -81,4 +76,4 @@ struct Status {
     friend bool operator==(const Status&, const Status&) = default;
 };
 
-} // namespace velmora
+}  // namespace velmora

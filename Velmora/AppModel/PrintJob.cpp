@@ -27,12 +27,11 @@ namespace {
 
 constexpr double pointsPerMM = 72.0 / 25.4;
 
-QString extension(PrintFormat format)
-{
+QString extension(PrintFormat format) {
     switch (format) {
-    case PrintFormat::png: return QStringLiteral("png");
-    case PrintFormat::cmykTiff: return QStringLiteral("tif");
-    case PrintFormat::cmykJpeg: return QStringLiteral("jpg");
+        case PrintFormat::png: return QStringLiteral("png");
+        case PrintFormat::cmykTiff: return QStringLiteral("tif");
+        case PrintFormat::cmykJpeg: return QStringLiteral("jpg");
     }
     return QStringLiteral("png");
 }
@@ -54,12 +53,10 @@ private:
 // is renamed to the result only when the conversion finished and the job was
 // not cancelled: a killed conversion never leaves a file under the result's
 // name.
-void convertToCmyk(const JobContext& context, const QString& png, const QString& result, double dpi)
-{
+void convertToCmyk(const JobContext& context, const QString& png, const QString& result, double dpi) {
     const StagedFile staged(result);
     ColorTool::cmyk(png, staged.path(), dpi, context.job().printerProfile, context.stop());
-    if (!QFileInfo::exists(staged.path()))
-        throw AppError::toolFailed(BridgeTexts::colourConversion());
+    if (!QFileInfo::exists(staged.path())) throw AppError::toolFailed(BridgeTexts::colourConversion());
     context.check();
     ResultFile::moveIntoPlace(staged.path(), result);
     context.placed(result);
@@ -69,17 +66,14 @@ using Background = std::variant<QImage, CmykPicture>;
 
 // The picture of the PDF page: for CMYK output the same conversion as the
 // print, without the raster text, so the page stays CMYK.
-Background pdfBackground(const JobContext& context, const QImage& rendered, const WorkFolder* folder, double dpi)
-{
+Background pdfBackground(const JobContext& context, const QImage& rendered, const WorkFolder* folder, double dpi) {
     const Job& job = context.job();
-    if (job.printFormat == PrintFormat::png)
-        return rendered;
+    if (job.printFormat == PrintFormat::png) return rendered;
     const QString png = folder->filePath(QStringLiteral("photo.png"));
     const QString tif = folder->filePath(QStringLiteral("photo.tif"));
     ImageFile::writePNG(rendered, png, dpi, ImageFile::Compression::fast);
     ColorTool::cmyk(png, tif, dpi, job.printerProfile, context.stop());
-    if (!QFileInfo::exists(tif))
-        throw AppError::toolFailed(BridgeTexts::colourConversion());
+    if (!QFileInfo::exists(tif)) throw AppError::toolFailed(BridgeTexts::colourConversion());
     try {
         return CmykTiff::read(tif);
     } catch (const PlatformError&) {
@@ -88,8 +82,7 @@ Background pdfBackground(const JobContext& context, const QImage& rendered, cons
 }
 
 void writePdf(const QString& path, const PrintPlan& plan, const Background& background,
-              const QList<TextBlock>& blocks)
-{
+              const QList<TextBlock>& blocks) {
     const double bleed = plan.bleed ? 2 * PrintPlan::bleedPerSideMM : 0;
     const QSizeF page(plan.paperWidthMM * pointsPerMM, plan.paperHeightMM * pointsPerMM);
     const double inset = bleed * 0.5 * pointsPerMM;
@@ -99,8 +92,7 @@ void writePdf(const QString& path, const PrintPlan& plan, const Background& back
         pdf.beginPage(page, whole, whole.adjusted(inset, inset, -inset, -inset));
         std::visit([&](const auto& picture) { pdf.setBackground(picture); }, background);
         QPainter& painter = pdf.painter();
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
-                               | QPainter::SmoothPixmapTransform);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         const double trimHeight = (plan.paperHeightMM - bleed) * pointsPerMM;
         for (const TextBlock& block : blocks)
             for (const TextRenderer::PlacedLine& line : TextRenderer::layout(block, page, trimHeight).lines)
@@ -112,40 +104,32 @@ void writePdf(const QString& path, const PrintPlan& plan, const Background& back
     }
 }
 
-QStringList facts(const PrintPlan& plan, const QImage& final, const QString& file, PrintFormat format,
-                  bool withPdf)
-{
+QStringList facts(const PrintPlan& plan, const QImage& final, const QString& file, PrintFormat format, bool withPdf) {
     const double bleed = plan.bleed ? 2 * PrintPlan::bleedPerSideMM : 0;
     QStringList facts{QStringLiteral("%1×%2px").arg(final.width()).arg(final.height()),
                       QString::number(int(plan.preset.dpi)) + QStringLiteral("dpi")};
     if (plan.bleed)
-        facts.append(ModelTexts::withBleedPrefix + centimetres(plan.paperWidthMM) + QStringLiteral("×")
-                     + centimetres(plan.paperHeightMM) + ModelTexts::centimetres);
-    facts.append(ModelTexts::afterTrimPrefix + centimetres(plan.paperWidthMM - bleed) + QStringLiteral("×")
-                 + centimetres(plan.paperHeightMM - bleed) + ModelTexts::centimetres);
+        facts.append(ModelTexts::withBleedPrefix + centimetres(plan.paperWidthMM) + QStringLiteral("×") +
+                     centimetres(plan.paperHeightMM) + ModelTexts::centimetres);
+    facts.append(ModelTexts::afterTrimPrefix + centimetres(plan.paperWidthMM - bleed) + QStringLiteral("×") +
+                 centimetres(plan.paperHeightMM - bleed) + ModelTexts::centimetres);
     facts.append(JobSteps::fileSize(file));
-    if (format != PrintFormat::png)
-        facts.append(shortLabel(format));
-    if (withPdf)
-        facts.append(ModelTexts::plusPdf);
+    if (format != PrintFormat::png) facts.append(shortLabel(format));
+    if (withPdf) facts.append(ModelTexts::plusPdf);
     return facts;
 }
 
-} // namespace
+}  // namespace
 
-QString centimetres(double mm)
-{
+QString centimetres(double mm) {
     const double cm = mm / 10;
-    if (cm == std::floor(cm))
-        return QString::number(qint64(cm));
+    if (cm == std::floor(cm)) return QString::number(qint64(cm));
     return QString::asprintf("%.1f", cm);
 }
 
-Output makePrint(const JobContext& context, const PrintPreset& preset)
-{
+Output makePrint(const JobContext& context, const PrintPreset& preset) {
     const Job& job = context.job();
-    if (!job.plan)
-        throw AppError::cannotOpen();
+    if (!job.plan) throw AppError::cannotOpen();
     const PrintPlan& plan = *job.plan;
     const double bleed = plan.bleed ? 2 * PrintPlan::bleedPerSideMM : 0;
 
@@ -157,8 +141,8 @@ Output makePrint(const JobContext& context, const PrintPreset& preset)
     }
 
     context.update(preset.id + ModelTexts::fittingSuffix);
-    const QImage canvas = JobSteps::placed(image, QSize(plan.targetWidth, plan.targetHeight), job.fill, job.focus,
-                                   job.usesCutout);
+    const QImage canvas =
+        JobSteps::placed(image, QSize(plan.targetWidth, plan.targetHeight), job.fill, job.focus, job.usesCutout);
     image = QImage();
 
     QImage final = canvas;
@@ -199,11 +183,11 @@ Output makePrint(const JobContext& context, const PrintPreset& preset)
     output.url = file;
     output.kind = Output::Kind::paper;
     output.image = final;
-    output.summary = preset.id + QStringLiteral(" · %1 × %2px · %3dpi").arg(final.width()).arg(final.height()).arg(int(preset.dpi));
-    if (plan.isShort())
-        output.warning = plan.shortWarning();
+    output.summary =
+        preset.id + QStringLiteral(" · %1 × %2px · %3dpi").arg(final.width()).arg(final.height()).arg(int(preset.dpi));
+    if (plan.isShort()) output.warning = plan.shortWarning();
     output.facts = facts(plan, final, file, job.printFormat, withPdf);
     return output;
 }
 
-} // namespace velmora::PrintJob
+}  // namespace velmora::PrintJob

@@ -21,6 +21,6 @@ Output makePrint(const JobContext& context, const PrintPreset& preset);
 // Centimetres as the facts show them: "21", "21.3".
 QString centimetres(double mm);
 
-} // namespace PrintJob
+}  // namespace PrintJob
 
-} // namespace velmora
+}  // namespace velmora

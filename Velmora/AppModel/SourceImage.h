@@ -17,10 +17,9 @@ struct SourceImage {
     int width() const { return image ? image->width() : 0; }
     int height() const { return image ? image->height() : 0; }
 
-    friend bool operator==(const SourceImage& a, const SourceImage& b)
-    {
+    friend bool operator==(const SourceImage& a, const SourceImage& b) {
         return a.url == b.url && a.image == b.image && a.isPhotoLike == b.isPhotoLike;
     }
 };
 
-} // namespace velmora
+}  // namespace velmora

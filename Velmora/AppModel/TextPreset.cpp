@@ -8,8 +8,7 @@ namespace velmora {
 
 namespace {
 
-TextItem presetItem(const QString& text, TextRole role, AppFont font, double relSize)
-{
+TextItem presetItem(const QString& text, TextRole role, AppFont font, double relSize) {
     TextItem item;
     item.id = QUuid::createUuid();
     item.text = text;
@@ -21,8 +20,7 @@ TextItem presetItem(const QString& text, TextRole role, AppFont font, double rel
     return item;
 }
 
-TextBlock presetBlock(QList<TextItem> items, double y, double scale, double gap)
-{
+TextBlock presetBlock(QList<TextItem> items, double y, double scale, double gap) {
     TextBlock block;
     block.id = QUuid::createUuid();
     block.items = std::move(items);
@@ -33,46 +31,42 @@ TextBlock presetBlock(QList<TextItem> items, double y, double scale, double gap)
     return block;
 }
 
-} // namespace
+}  // namespace
 
-QString rawValue(TextPreset preset)
-{
+QString rawValue(TextPreset preset) {
     switch (preset) {
-    case TextPreset::titlePrice: return QStringLiteral("titlePrice");
-    case TextPreset::titleSubPrice: return QStringLiteral("titleSubPrice");
-    case TextPreset::title: return QStringLiteral("title");
-    case TextPreset::bottom: return QStringLiteral("bottom");
+        case TextPreset::titlePrice: return QStringLiteral("titlePrice");
+        case TextPreset::titleSubPrice: return QStringLiteral("titleSubPrice");
+        case TextPreset::title: return QStringLiteral("title");
+        case TextPreset::bottom: return QStringLiteral("bottom");
     }
     return {};
 }
 
-std::optional<TextPreset> textPresetFromRawValue(const QString& raw)
-{
+std::optional<TextPreset> textPresetFromRawValue(const QString& raw) {
     for (TextPreset preset : allTextPresets)
-        if (rawValue(preset) == raw)
-            return preset;
+        if (rawValue(preset) == raw) return preset;
     return std::nullopt;
 }
 
-TextBlock makeBlock(TextPreset preset)
-{
+TextBlock makeBlock(TextPreset preset) {
     using namespace ModelTexts;
     switch (preset) {
-    case TextPreset::titlePrice:
-        return presetBlock({presetItem(presetTitle, TextRole::title, AppFont::blackHan, 1.0),
-                            presetItem(presetPrice, TextRole::price, AppFont::blackHan, 0.8)},
-                           0.2, 0.11, 0.12);
-    case TextPreset::titleSubPrice:
-        return presetBlock({presetItem(presetTitle, TextRole::title, AppFont::blackHan, 1.0),
-                            presetItem(presetSubtitle, TextRole::subtitle, AppFont::nanumGothic, 0.42),
-                            presetItem(presetPrice, TextRole::price, AppFont::blackHan, 0.8)},
-                           0.22, 0.11, 0.12);
-    case TextPreset::title:
-        return presetBlock({presetItem(presetEnterText, TextRole::title, AppFont::blackHan, 1.0)}, 0.5, 0.07, 0.18);
-    case TextPreset::bottom:
-        return presetBlock({presetItem(presetBottom, TextRole::body, AppFont::nanumGothic, 0.34)}, 0.93, 0.1, 0.18);
+        case TextPreset::titlePrice:
+            return presetBlock({presetItem(presetTitle, TextRole::title, AppFont::blackHan, 1.0),
+                                presetItem(presetPrice, TextRole::price, AppFont::blackHan, 0.8)},
+                               0.2, 0.11, 0.12);
+        case TextPreset::titleSubPrice:
+            return presetBlock({presetItem(presetTitle, TextRole::title, AppFont::blackHan, 1.0),
+                                presetItem(presetSubtitle, TextRole::subtitle, AppFont::nanumGothic, 0.42),
+                                presetItem(presetPrice, TextRole::price, AppFont::blackHan, 0.8)},
+                               0.22, 0.11, 0.12);
+        case TextPreset::title:
+            return presetBlock({presetItem(presetEnterText, TextRole::title, AppFont::blackHan, 1.0)}, 0.5, 0.07, 0.18);
+        case TextPreset::bottom:
+            return presetBlock({presetItem(presetBottom, TextRole::body, AppFont::nanumGothic, 0.34)}, 0.93, 0.1, 0.18);
     }
     return {};
 }
 
-} // namespace velmora
+}  // namespace velmora

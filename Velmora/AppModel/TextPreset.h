@@ -19,4 +19,4 @@ std::optional<TextPreset> textPresetFromRawValue(const QString& raw);
 // The preset's block with fresh ids for the block and its items.
 TextBlock makeBlock(TextPreset preset);
 
-} // namespace velmora
+}  // namespace velmora

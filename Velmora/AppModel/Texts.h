@@ -38,7 +38,8 @@ inline const QString transparentPng = QStringLiteral("투명 배경 PNG");
 inline const QString svgSummaryPrefix = QStringLiteral("SVG · 조각 ");
 inline const QString svgSummaryMiddle = QStringLiteral("개 · ");
 inline const QString svgTooManyPrefix = QStringLiteral("조각이 ");
-inline const QString svgTooManySuffix = QStringLiteral("개로 너무 많아요. '단순'으로 다시 하거나, 사진이면 인쇄용을 쓰세요.");
+inline const QString svgTooManySuffix =
+    QStringLiteral("개로 너무 많아요. '단순'으로 다시 하거나, 사진이면 인쇄용을 쓰세요.");
 inline const QString piecesPrefix = QStringLiteral("조각 ");
 inline const QString piecesSuffix = QStringLiteral("개");
 inline const QString svgEditable = QStringLiteral("일러스트레이터·Inkscape에서 수정 가능");
@@ -48,8 +49,7 @@ inline const QString centimetres = QStringLiteral("cm");
 inline const QString plusPdf = QStringLiteral("+ PDF");
 
 // Printer profile
-inline const QString chooseProfileMessage =
-    QStringLiteral("인쇄소에서 받은 CMYK 색 프로필(.icc, .icm)을 골라 주세요");
+inline const QString chooseProfileMessage = QStringLiteral("인쇄소에서 받은 CMYK 색 프로필(.icc, .icm)을 골라 주세요");
 inline const QString unusableProfile = QStringLiteral("이 파일은 쓸 수 없어요");
 
 // Text presets and undo
@@ -62,6 +62,6 @@ inline const QString deleteOneText = QStringLiteral("문구 삭제");
 inline const QString deleteTextsPrefix = QStringLiteral("문구 ");
 inline const QString deleteTextsSuffix = QStringLiteral("개 삭제");
 
-} // namespace ModelTexts
+}  // namespace ModelTexts
 
-} // namespace velmora
+}  // namespace velmora

@@ -16,11 +16,10 @@ public:
 
     // Shows a file chooser for `kind` with `message`; `chosen` receives the
     // path when the user confirms one and is never called otherwise.
-    virtual void chooseFile(FileKind kind, const QString& message,
-                            std::function<void(const QString& path)> chosen) = 0;
+    virtual void chooseFile(FileKind kind, const QString& message, std::function<void(const QString& path)> chosen) = 0;
 
     // A modal alert with a message and an informative text.
     virtual void showAlert(const QString& message, const QString& informative) = 0;
 };
 
-} // namespace velmora
+}  // namespace velmora

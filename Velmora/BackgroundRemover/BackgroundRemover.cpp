@@ -15,8 +15,7 @@ QImage removeBackground(const QImage& image) {
     if (image.isNull()) throw AppError::noSubject();
     QImage straight = image.convertToFormat(QImage::Format_RGBA8888);
     if (straight.isNull()) throw AppError::cannotSave();
-    const cv::Mat rgba(straight.height(), straight.width(), CV_8UC4, straight.bits(),
-                       size_t(straight.bytesPerLine()));
+    const cv::Mat rgba(straight.height(), straight.width(), CV_8UC4, straight.bits(), size_t(straight.bytesPerLine()));
 
     const std::optional<cv::Mat> mask = findSubjectMask(rgba);
     if (!mask) throw AppError::noSubject();
@@ -40,6 +39,6 @@ QImage removeBackground(const QImage& image) {
     return premultiplied;
 }
 
-} // namespace BackgroundRemover
+}  // namespace BackgroundRemover
 
-} // namespace velmora
+}  // namespace velmora

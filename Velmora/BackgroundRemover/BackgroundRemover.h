@@ -14,6 +14,6 @@ namespace BackgroundRemover {
 // Blocks its thread; keeps no state.
 QImage removeBackground(const QImage& image);
 
-} // namespace BackgroundRemover
+}  // namespace BackgroundRemover
 
-} // namespace velmora
+}  // namespace velmora

@@ -11,7 +11,12 @@ namespace {
 constexpr int kTerms = 6;  // 1, x, y, x², xy, y²
 
 void terms(double x, double y, double* t) {
-    t[0] = 1; t[1] = x; t[2] = y; t[3] = x * x; t[4] = x * y; t[5] = y * y;
+    t[0] = 1;
+    t[1] = x;
+    t[2] = y;
+    t[3] = x * x;
+    t[4] = x * y;
+    t[5] = y * y;
 }
 
 double median(std::vector<float> values) {
@@ -21,7 +26,7 @@ double median(std::vector<float> values) {
     return *mid;
 }
 
-} // namespace
+}  // namespace
 
 BorderBackgroundModel BorderBackgroundModel::fit(const cv::Mat& lab, const cv::Mat& opaque) {
     const int w = lab.cols, h = lab.rows;
@@ -30,7 +35,9 @@ BorderBackgroundModel BorderBackgroundModel::fit(const cv::Mat& lab, const cv::M
     auto nx = [&](int x) { return w > 1 ? 2.0 * x / (w - 1) - 1.0 : 0.0; };
     auto ny = [&](int y) { return h > 1 ? 2.0 * y / (h - 1) - 1.0 : 0.0; };
 
-    struct Sample { int x, y; };
+    struct Sample {
+        int x, y;
+    };
     std::vector<Sample> samples;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -92,4 +99,4 @@ BorderBackgroundModel BorderBackgroundModel::fit(const cv::Mat& lab, const cv::M
     return model;
 }
 
-} // namespace velmora
+}  // namespace velmora

@@ -19,4 +19,4 @@ cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& input, int radius, dou
     return mean(a).mul(guide) + mean(b);
 }
 
-} // namespace velmora
+}  // namespace velmora

@@ -9,4 +9,4 @@ namespace velmora {
 // one that hugs the subject's outline.
 cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& input, int radius, double epsilon);
 
-} // namespace velmora
+}  // namespace velmora

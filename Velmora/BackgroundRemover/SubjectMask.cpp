@@ -59,7 +59,7 @@ void tidy(cv::Mat& foreground) {
     }
 }
 
-} // namespace
+}  // namespace
 
 std::optional<cv::Mat> findSubjectMask(const cv::Mat& rgba) {
     CV_Assert(rgba.type() == CV_8UC4 && !rgba.empty());
@@ -106,4 +106,4 @@ std::optional<cv::Mat> findSubjectMask(const cv::Mat& rgba) {
     return alpha;
 }
 
-} // namespace velmora
+}  // namespace velmora

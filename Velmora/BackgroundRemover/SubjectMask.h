@@ -13,4 +13,4 @@ namespace velmora {
 // 0 outside every subject), or nothing when no subject stands out.
 std::optional<cv::Mat> findSubjectMask(const cv::Mat& rgba);
 
-} // namespace velmora
+}  // namespace velmora

@@ -4,9 +4,7 @@
 
 namespace velmora {
 
-AppError::AppError(Kind kind, const QString& payload)
-    : m_kind(kind), m_payload(payload)
-{
+AppError::AppError(Kind kind, const QString& payload) : m_kind(kind), m_payload(payload) {
     m_utf8 = description().toUtf8();
 }
 
@@ -17,26 +15,22 @@ AppError AppError::cannotOpen() { return {Kind::cannotOpen, {}}; }
 AppError AppError::cannotSave() { return {Kind::cannotSave, {}}; }
 AppError AppError::noSubject() { return {Kind::noSubject, {}}; }
 
-QString AppError::description() const
-{
+QString AppError::description() const {
     switch (m_kind) {
-    case Kind::toolMissing: return m_payload + BasicsTexts::toolMissingSuffix;
-    case Kind::toolFailed: return m_payload + BasicsTexts::toolFailedSuffix;
-    case Kind::toolMessage: return m_payload;
-    case Kind::cannotOpen: return BasicsTexts::cannotOpen;
-    case Kind::cannotSave: return BasicsTexts::cannotSave;
-    case Kind::noSubject: return BasicsTexts::noSubject;
+        case Kind::toolMissing: return m_payload + BasicsTexts::toolMissingSuffix;
+        case Kind::toolFailed: return m_payload + BasicsTexts::toolFailedSuffix;
+        case Kind::toolMessage: return m_payload;
+        case Kind::cannotOpen: return BasicsTexts::cannotOpen;
+        case Kind::cannotSave: return BasicsTexts::cannotSave;
+        case Kind::noSubject: return BasicsTexts::noSubject;
     }
     return m_payload;
 }
 
-QString errorDescription(const std::exception& error)
-{
-    if (const auto* app = dynamic_cast<const AppError*>(&error))
-        return app->description();
-    if (const auto* platform = dynamic_cast<const PlatformError*>(&error))
-        return platform->description();
+QString errorDescription(const std::exception& error) {
+    if (const auto* app = dynamic_cast<const AppError*>(&error)) return app->description();
+    if (const auto* platform = dynamic_cast<const PlatformError*>(&error)) return platform->description();
     return QString::fromUtf8(error.what());
 }
 
-} // namespace velmora
+}  // namespace velmora

@@ -27,8 +27,7 @@ public:
     QString description() const;
     const char* what() const noexcept override { return m_utf8.constData(); }
 
-    friend bool operator==(const AppError& a, const AppError& b)
-    {
+    friend bool operator==(const AppError& a, const AppError& b) {
         return a.m_kind == b.m_kind && a.m_payload == b.m_payload;
     }
 
@@ -44,4 +43,4 @@ private:
 // PlatformError, otherwise the exception's own message.
 QString errorDescription(const std::exception& error);
 
-} // namespace velmora
+}  // namespace velmora

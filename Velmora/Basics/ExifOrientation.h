@@ -24,6 +24,6 @@ int ofExif(QByteArrayView exif);
 // The stored picture turned and mirrored to be shown upright.
 QImage applied(const QImage& stored, int orientation);
 
-} // namespace ExifOrientation
+}  // namespace ExifOrientation
 
-} // namespace velmora
+}  // namespace velmora

@@ -17,6 +17,6 @@ bool isHeif(const QByteArray& head);
 // than maxBytes as RGBA.
 QImage read(const QString& path, qint64 maxBytes);
 
-} // namespace HeifReader
+}  // namespace HeifReader
 
-} // namespace velmora
+}  // namespace velmora

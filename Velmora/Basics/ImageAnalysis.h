@@ -10,6 +10,6 @@ namespace ImageAnalysis {
 // than the few flat colours of a logo. Transparent pixels do not count.
 bool isPhotoLike(const QImage& image);
 
-} // namespace ImageAnalysis
+}  // namespace ImageAnalysis
 
-} // namespace velmora
+}  // namespace velmora

@@ -30,8 +30,7 @@ public:
 
     // Writes the picture as an 8-bit RGBA PNG in sRGB, whole or not at all.
     // With a resolution it carries a pHYs chunk; without, none.
-    static void writePNG(const QImage& image, const QString& path,
-                         std::optional<double> dpi = std::nullopt,
+    static void writePNG(const QImage& image, const QString& path, std::optional<double> dpi = std::nullopt,
                          Compression compression = Compression::standard);
 
     // Path of a new result for a source: in the source's folder, or in
@@ -54,12 +53,11 @@ public:
 
     // A copy of the picture with the text blocks drawn at pixel scale;
     // trimHeightUnits is the trim height in pixels.
-    static QImage addingText(const QImage& image, const QList<TextBlock>& layers,
-                             double trimHeightUnits);
+    static QImage addingText(const QImage& image, const QList<TextBlock>& layers, double trimHeightUnits);
 
     // Every result goes into this folder when set (diagnostic runs only).
     static std::optional<QString> outputDirectoryOverride();
     static void setOutputDirectoryOverride(const std::optional<QString>& folder);
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -22,51 +22,40 @@ std::optional<QString> directoryOverride;
 
 // The path with symbolic links resolved. A path that does not exist (yet)
 // resolves its deepest existing folder and keeps the rest.
-QString resolvedPath(const QString& path)
-{
+QString resolvedPath(const QString& path) {
     QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     QStringList rest;
     while (!info.exists() && !info.isSymLink()) {
         const QString parent = info.absolutePath();
-        if (parent == info.absoluteFilePath())
-            break;
+        if (parent == info.absoluteFilePath()) break;
         rest.prepend(info.fileName());
         info = QFileInfo(parent);
     }
     QString base = info.canonicalFilePath();
-    if (base.isEmpty())
-        base = info.absoluteFilePath();
-    for (const QString& part : rest)
-        base = QDir(base).filePath(part);
+    if (base.isEmpty()) base = info.absoluteFilePath();
+    for (const QString& part : rest) base = QDir(base).filePath(part);
     return QDir::cleanPath(base);
 }
 
 // `path` is `dir` or lies below it (whole path components only).
-bool isInside(const QString& path, QString dir)
-{
-    if (dir.isEmpty())
-        return false;
-    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
-        dir.chop(1);
-    if (dir == QLatin1String("/"))
-        return true;
+bool isInside(const QString& path, QString dir) {
+    if (dir.isEmpty()) return false;
+    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) dir.chop(1);
+    if (dir == QLatin1String("/")) return true;
     return path == dir || path.startsWith(dir + QLatin1Char('/'));
 }
 
 // The name without its last extension, as a file manager shows it: a leading
 // dot belongs to the name (".png" has no extension).
-QString nameWithoutExtension(const QString& fileName)
-{
+QString nameWithoutExtension(const QString& fileName) {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? fileName.left(dot) : fileName;
 }
 
-bool isFree(const QDir& folder, const QString& candidate, const QStringList& extensions)
-{
+bool isFree(const QDir& folder, const QString& candidate, const QStringList& extensions) {
     for (const QString& ext : extensions) {
         const QFileInfo file(folder.filePath(candidate + QLatin1Char('.') + ext));
-        if (file.exists() || file.isSymLink())
-            return false;
+        if (file.exists() || file.isSymLink()) return false;
     }
     return true;
 }
@@ -74,8 +63,7 @@ bool isFree(const QDir& folder, const QString& candidate, const QStringList& ext
 // A folder for private working files: made with mode 0700 if missing, and
 // refused unless it is a real folder (no symbolic link) owned by this user,
 // because the system temporary folder is shared between users.
-bool ensurePrivateFolder(const QByteArray& path, QString& error)
-{
+bool ensurePrivateFolder(const QByteArray& path, QString& error) {
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
         error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
@@ -92,40 +80,34 @@ bool ensurePrivateFolder(const QByteArray& path, QString& error)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-std::optional<QString> ImageFile::outputDirectoryOverride()
-{
+std::optional<QString> ImageFile::outputDirectoryOverride() {
     std::lock_guard lock(overrideMutex);
     return directoryOverride;
 }
 
-void ImageFile::setOutputDirectoryOverride(const std::optional<QString>& folder)
-{
+void ImageFile::setOutputDirectoryOverride(const std::optional<QString>& folder) {
     std::lock_guard lock(overrideMutex);
     directoryOverride = folder;
 }
 
-QString ImageFile::downloadsDir()
-{
+QString ImageFile::downloadsDir() {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (dir.isEmpty())
-        dir = QDir::home().filePath(QStringLiteral("Downloads"));
+    if (dir.isEmpty()) dir = QDir::home().filePath(QStringLiteral("Downloads"));
     QDir().mkpath(dir);
     return dir;
 }
 
 QString ImageFile::outputURL(const QString& source, const QString& suffix, const QString& ext,
-                             const QStringList& companions)
-{
+                             const QStringList& companions) {
     const QFileInfo sourceInfo(source);
     QString folder;
     if (const auto override = outputDirectoryOverride()) {
         folder = *override;
     } else {
         folder = sourceInfo.absolutePath();
-        if (!QFileInfo(folder).isWritable() || isTemporary(source))
-            folder = downloadsDir();
+        if (!QFileInfo(folder).isWritable() || isTemporary(source)) folder = downloadsDir();
     }
 
     const QDir dir(folder);
@@ -137,21 +119,17 @@ QString ImageFile::outputURL(const QString& source, const QString& suffix, const
     return dir.filePath(candidate + QLatin1Char('.') + ext);
 }
 
-bool ImageFile::isTemporary(const QString& path)
-{
+bool ImageFile::isTemporary(const QString& path) {
     const QString p = resolvedPath(path);
-    if (isInside(p, resolvedPath(QDir::tempPath())))
-        return true;
+    if (isInside(p, resolvedPath(QDir::tempPath()))) return true;
     // The system's temporary folders whatever TMPDIR says, and the cache.
     for (const QString& dir : {QStringLiteral("/tmp"), QStringLiteral("/var/tmp")})
-        if (isInside(p, resolvedPath(dir)))
-            return true;
+        if (isInside(p, resolvedPath(dir))) return true;
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     return !cache.isEmpty() && isInside(p, resolvedPath(cache));
 }
 
-QString ImageFile::makeTempDir()
-{
+QString ImageFile::makeTempDir() {
     const QString temp = QDir::tempPath();
     QDir().mkpath(temp);
     QString error;
@@ -168,4 +146,4 @@ QString ImageFile::makeTempDir()
     return dir;
 }
 
-} // namespace velmora
+}  // namespace velmora

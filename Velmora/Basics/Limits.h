@@ -14,6 +14,6 @@ namespace Limits {
 // none fits.
 std::optional<PrintPreset> largestPrint(int width, int height);
 
-} // namespace Limits
+}  // namespace Limits
 
-} // namespace velmora
+}  // namespace velmora

@@ -15,17 +15,22 @@ enum class VectorColor { color, bw };
 enum class VectorDetail { simple, normal, fine };
 
 // All cases of an option, in declaration order.
-template <class Option> struct OptionCases;
-template <> struct OptionCases<FitMode> {
+template <class Option>
+struct OptionCases;
+template <>
+struct OptionCases<FitMode> {
     static constexpr std::array all{FitMode::fill, FitMode::fit};
 };
-template <> struct OptionCases<PrintFormat> {
+template <>
+struct OptionCases<PrintFormat> {
     static constexpr std::array all{PrintFormat::png, PrintFormat::cmykTiff, PrintFormat::cmykJpeg};
 };
-template <> struct OptionCases<VectorColor> {
+template <>
+struct OptionCases<VectorColor> {
     static constexpr std::array all{VectorColor::color, VectorColor::bw};
 };
-template <> struct OptionCases<VectorDetail> {
+template <>
+struct OptionCases<VectorDetail> {
     static constexpr std::array all{VectorDetail::simple, VectorDetail::normal, VectorDetail::fine};
 };
 
@@ -35,7 +40,7 @@ QString rawValue(VectorColor color);
 QString rawValue(VectorDetail detail);
 
 QString title(FitMode mode);
-QString title(PrintFormat format); // the menu text
+QString title(PrintFormat format);  // the menu text
 QString title(VectorColor color);
 QString title(VectorDetail detail);
 
@@ -43,12 +48,10 @@ QString shortLabel(PrintFormat format);
 
 // The case whose raw value is `raw`; nullopt for an unknown value.
 template <class Option>
-std::optional<Option> optionFromRawValue(const QString& raw)
-{
+std::optional<Option> optionFromRawValue(const QString& raw) {
     for (Option option : OptionCases<Option>::all)
-        if (rawValue(option) == raw)
-            return option;
+        if (rawValue(option) == raw) return option;
     return std::nullopt;
 }
 
-} // namespace velmora
+}  // namespace velmora

@@ -7,14 +7,10 @@
 
 namespace velmora {
 
-int pixelsForMM(double mm, double dpi)
-{
-    return int(std::round(mm / 25.4 * dpi));
-}
+int pixelsForMM(double mm, double dpi) { return int(std::round(mm / 25.4 * dpi)); }
 
-PrintPlan PrintPlan::make(const PrintPreset& preset, int sourceWidth, int sourceHeight,
-                          bool bleed, FitMode fit, bool landscape)
-{
+PrintPlan PrintPlan::make(const PrintPreset& preset, int sourceWidth, int sourceHeight, bool bleed, FitMode fit,
+                          bool landscape) {
     PrintPlan plan;
     const double extra = bleed ? 2 * bleedPerSideMM : 0;
     plan.paperWidthMM = (landscape ? preset.heightMM : preset.widthMM) + extra;
@@ -35,21 +31,16 @@ PrintPlan PrintPlan::make(const PrintPreset& preset, int sourceWidth, int source
     return plan;
 }
 
-QString PrintPlan::status() const
-{
-    return QString::number(targetWidth) + QStringLiteral(" × ") + QString::number(targetHeight)
-        + QStringLiteral("px · ") + QString::number(int(preset.dpi)) + QStringLiteral("dpi")
-        + (needsUpscale ? BasicsTexts::planUpscaleIncluded : BasicsTexts::planNoUpscale);
+QString PrintPlan::status() const {
+    return QString::number(targetWidth) + QStringLiteral(" × ") + QString::number(targetHeight) +
+           QStringLiteral("px · ") + QString::number(int(preset.dpi)) + QStringLiteral("dpi") +
+           (needsUpscale ? BasicsTexts::planUpscaleIncluded : BasicsTexts::planNoUpscale);
 }
 
-QString PrintPlan::shortWarning() const
-{
+QString PrintPlan::shortWarning() const {
     return BasicsTexts::planShortPrefix + QString::number(int(effectiveDPI)) + BasicsTexts::planShortSuffix;
 }
 
-bool PrintPlan::isShort() const
-{
-    return effectiveDPI < 0.95 * preset.dpi;
-}
+bool PrintPlan::isShort() const { return effectiveDPI < 0.95 * preset.dpi; }
 
-} // namespace velmora
+}  // namespace velmora

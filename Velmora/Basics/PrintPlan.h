@@ -13,12 +13,12 @@ namespace velmora {
 struct PrintPlan {
     int targetWidth = 0;
     int targetHeight = 0;
-    double paperWidthMM = 0;   // oriented trim width, plus 3 with bleed
+    double paperWidthMM = 0;  // oriented trim width, plus 3 with bleed
     double paperHeightMM = 0;
     bool bleed = false;
     bool needsUpscale = false;
     double effectiveDPI = 0;
-    PrintPreset preset;        // the chosen row, unrotated
+    PrintPreset preset;  // the chosen row, unrotated
 
     static constexpr double bleedPerSideMM = 1.5;
     // Up to this much stretching is tolerated without the upscaler.
@@ -26,8 +26,8 @@ struct PrintPlan {
     // The AI upscaler enlarges this many times.
     static constexpr double upscalerFactor = 4;
 
-    static PrintPlan make(const PrintPreset& preset, int sourceWidth, int sourceHeight,
-                          bool bleed, FitMode fit, bool landscape);
+    static PrintPlan make(const PrintPreset& preset, int sourceWidth, int sourceHeight, bool bleed, FitMode fit,
+                          bool landscape);
 
     // "2516 × 3543px · 300dpi · 업스케일 필요 없음"
     QString status() const;
@@ -43,4 +43,4 @@ struct PrintPlan {
 // millimetres at a resolution → whole pixels, halves away from zero
 int pixelsForMM(double mm, double dpi);
 
-} // namespace velmora
+}  // namespace velmora

@@ -4,8 +4,7 @@
 
 namespace velmora {
 
-const QList<PrintPreset>& PrintPreset::all()
-{
+const QList<PrintPreset>& PrintPreset::all() {
     static const QList<PrintPreset> presets{
         {QStringLiteral("A4"), BasicsTexts::presetA4Name, 210, 297, 300},
         {QStringLiteral("A3"), BasicsTexts::presetA3Name, 297, 420, 300},
@@ -16,9 +15,8 @@ const QList<PrintPreset>& PrintPreset::all()
     return presets;
 }
 
-size_t qHash(const PrintPreset& preset, size_t seed) noexcept
-{
+size_t qHash(const PrintPreset& preset, size_t seed) noexcept {
     return qHashMulti(seed, preset.id, preset.name, preset.widthMM, preset.heightMM, preset.dpi);
 }
 
-} // namespace velmora
+}  // namespace velmora

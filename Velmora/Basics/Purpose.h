@@ -31,14 +31,13 @@ public:
     int factor() const { return m_factor; }
 
     QString id() const;
-    QString actionTitle() const; // button text
-    QString help() const;        // tooltip
+    QString actionTitle() const;  // button text
+    QString help() const;         // tooltip
 
     friend bool operator==(const Purpose&, const Purpose&) = default;
 
 private:
-    Purpose(Kind kind, const PrintPreset& preset, int factor)
-        : m_kind(kind), m_preset(preset), m_factor(factor) {}
+    Purpose(Kind kind, const PrintPreset& preset, int factor) : m_kind(kind), m_preset(preset), m_factor(factor) {}
 
     Kind m_kind;
     PrintPreset m_preset;
@@ -47,4 +46,4 @@ private:
 
 size_t qHash(const Purpose& purpose, size_t seed = 0) noexcept;
 
-} // namespace velmora
+}  // namespace velmora

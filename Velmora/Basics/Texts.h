@@ -62,6 +62,6 @@ inline const QString upscaleTooBigEnd = QStringLiteral("px).");
 inline const QString upscaleAlreadyPrefix = QStringLiteral(" 이미 ");
 inline const QString upscaleAlreadySuffix = QStringLiteral("까지 그대로 인쇄할 수 있어요.");
 
-} // namespace BasicsTexts
+}  // namespace BasicsTexts
 
-} // namespace velmora
+}  // namespace velmora

@@ -7,8 +7,7 @@
 
 namespace velmora {
 
-UpscalePlan::UpscalePlan(qint64 width, qint64 height, int factor)
-{
+UpscalePlan::UpscalePlan(qint64 width, qint64 height, int factor) {
     // Sizes beyond 64 bits saturate instead of wrapping: they are refused.
     qint64 pixels = 0;
     bool overflow = __builtin_mul_overflow(width, qint64(factor), &outputWidth);
@@ -20,8 +19,7 @@ UpscalePlan::UpscalePlan(qint64 width, qint64 height, int factor)
     }
     allowed = !overflow && pixels <= maxPixels;
 
-    const QString size = QString::number(outputWidth) + QStringLiteral(" × ")
-        + QString::number(outputHeight);
+    const QString size = QString::number(outputWidth) + QStringLiteral(" × ") + QString::number(outputHeight);
     if (allowed) {
         description = BasicsTexts::upscaleResultPrefix + size + QStringLiteral("px");
         return;
@@ -33,4 +31,4 @@ UpscalePlan::UpscalePlan(qint64 width, qint64 height, int factor)
     }
 }
 
-} // namespace velmora
+}  // namespace velmora

@@ -14,10 +14,10 @@ struct UpscalePlan {
 
     qint64 outputWidth = 0;
     qint64 outputHeight = 0;
-    bool allowed = false;   // outputWidth × outputHeight ≤ maxPixels
-    QString description;    // the status text for this plan
+    bool allowed = false;  // outputWidth × outputHeight ≤ maxPixels
+    QString description;   // the status text for this plan
 
     friend bool operator==(const UpscalePlan&, const UpscalePlan&) = default;
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -8,15 +8,11 @@ namespace velmora {
 
 WorkFolder::WorkFolder() : m_path(ImageFile::makeTempDir()) {}
 
-WorkFolder::~WorkFolder()
-{
+WorkFolder::~WorkFolder() {
     // Links inside are removed, never followed.
     QDir(m_path).removeRecursively();
 }
 
-QString WorkFolder::filePath(const QString& name) const
-{
-    return QDir(m_path).filePath(name);
-}
+QString WorkFolder::filePath(const QString& name) const { return QDir(m_path).filePath(name); }
 
-} // namespace velmora
+}  // namespace velmora

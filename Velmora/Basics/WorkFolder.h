@@ -21,4 +21,4 @@ private:
     QString m_path;
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -16,26 +16,21 @@
 
 namespace velmora {
 
-std::optional<QString> BundledTool::executablePath(const QString& name)
-{
+std::optional<QString> BundledTool::executablePath(const QString& name) {
     const std::optional<QString> bin = Bundle::resourceDir(QStringLiteral("bin"));
-    if (!bin || name.isEmpty())
-        return std::nullopt;
+    if (!bin || name.isEmpty()) return std::nullopt;
     const QString path = QDir(*bin).filePath(name);
     const QByteArray encoded = QFile::encodeName(path);
     struct stat info {};
-    if (::stat(encoded.constData(), &info) != 0 || !S_ISREG(info.st_mode)
-        || ::access(encoded.constData(), X_OK) != 0)
+    if (::stat(encoded.constData(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(encoded.constData(), X_OK) != 0)
         return std::nullopt;
     return path;
 }
 
 void BundledTool::run(const QString& name, const QStringList& args, const LineHandler& onLine,
-                      const LineHandler& onOutput, std::stop_token stop)
-{
+                      const LineHandler& onOutput, std::stop_token stop) {
     const std::optional<QString> executable = executablePath(name);
-    if (!executable)
-        throw AppError::toolMissing(name);
+    if (!executable) throw AppError::toolMissing(name);
     throwIfCancelled(stop);
 
     ChildProcess::Launch launch;
@@ -50,15 +45,13 @@ void BundledTool::run(const QString& name, const QStringList& args, const LineHa
 
     LineSplitter outputLines(onOutput);
     LineSplitter errorLines(onLine);
-    const int status = child.pumpUntilExit(
-        [&](const char* data, std::size_t size) { outputLines.feed(data, size); },
-        [&](const char* data, std::size_t size) { errorLines.feed(data, size); });
+    const int status = child.pumpUntilExit([&](const char* data, std::size_t size) { outputLines.feed(data, size); },
+                                           [&](const char* data, std::size_t size) { errorLines.feed(data, size); });
     outputLines.finish();
     errorLines.finish();
 
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw AppError::toolFailed(name);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw AppError::toolFailed(name);
     throwIfCancelled(stop);
 }
 
-} // namespace velmora
+}  // namespace velmora

@@ -30,12 +30,11 @@ public:
 
     // onLine receives standard-error lines; onOutput standard-output lines.
     // Without onOutput the child's standard output is the null device.
-    static void run(const QString& name, const QStringList& args,
-                    const LineHandler& onLine = {}, const LineHandler& onOutput = {},
-                    std::stop_token stop = {});
+    static void run(const QString& name, const QStringList& args, const LineHandler& onLine = {},
+                    const LineHandler& onOutput = {}, std::stop_token stop = {});
 
     // Path of the executable `name` in the bundle, if it is an executable file.
     static std::optional<QString> executablePath(const QString& name);
 };
 
-} // namespace velmora
+}  // namespace velmora

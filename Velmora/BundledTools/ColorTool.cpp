@@ -17,26 +17,20 @@ namespace velmora {
 namespace {
 
 // velink runs in the bin folder, so a relative path would point there.
-QString absolute(const QString& path)
-{
-    return QFileInfo(path).absoluteFilePath();
-}
+QString absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
-QString besideInput(const QString& input, const QString& fileName)
-{
+QString besideInput(const QString& input, const QString& fileName) {
     return QDir(QFileInfo(absolute(input)).path()).filePath(fileName);
 }
 
 // Lines from the runner's callbacks; both streams may append at once.
 class Lines {
 public:
-    void append(const QString& line)
-    {
+    void append(const QString& line) {
         std::lock_guard guard(lock_);
         items_.append(line);
     }
-    QStringList items() const
-    {
+    QStringList items() const {
         std::lock_guard guard(lock_);
         return items_;
     }
@@ -46,57 +40,46 @@ private:
     QStringList items_;
 };
 
-QString dpiText(double dpi)
-{
+QString dpiText(double dpi) {
     // Truncating a value outside long long's range is undefined; no print
     // resolution is anywhere near that, so such a value is passed as 0.
-    if (!std::isfinite(dpi) || std::fabs(dpi) >= 1e15)
-        return QStringLiteral("0");
+    if (!std::isfinite(dpi) || std::fabs(dpi) >= 1e15) return QStringLiteral("0");
     return QString::number(static_cast<long long>(std::trunc(dpi)));
 }
 
-} // namespace
+}  // namespace
 
-QStringList ColorTool::proofArguments(const QString& input, const std::optional<QString>& profile)
-{
-    QStringList args = {QStringLiteral("proof"), absolute(input),
-                        besideInput(input, QStringLiteral("proof.png")), QStringLiteral("--mask"),
-                        besideInput(input, QStringLiteral("mask.png"))};
-    if (profile)
-        args << QStringLiteral("--profile") << absolute(*profile);
+QStringList ColorTool::proofArguments(const QString& input, const std::optional<QString>& profile) {
+    QStringList args = {QStringLiteral("proof"), absolute(input), besideInput(input, QStringLiteral("proof.png")),
+                        QStringLiteral("--mask"), besideInput(input, QStringLiteral("mask.png"))};
+    if (profile) args << QStringLiteral("--profile") << absolute(*profile);
     return args;
 }
 
 QStringList ColorTool::cmykArguments(const QString& input, const QString& output, double dpi,
-                                     const std::optional<QString>& profile)
-{
-    QStringList args = {QStringLiteral("cmyk"), absolute(input), absolute(output),
-                        QStringLiteral("--dpi"), dpiText(dpi)};
-    if (profile)
-        args << QStringLiteral("--profile") << absolute(*profile);
+                                     const std::optional<QString>& profile) {
+    QStringList args = {QStringLiteral("cmyk"), absolute(input), absolute(output), QStringLiteral("--dpi"),
+                        dpiText(dpi)};
+    if (profile) args << QStringLiteral("--profile") << absolute(*profile);
     return args;
 }
 
-QStringList ColorTool::checkProfileArguments(const QString& file)
-{
+QStringList ColorTool::checkProfileArguments(const QString& file) {
     return {QStringLiteral("check-profile"), absolute(file)};
 }
 
-double ColorTool::gamutPercent(const QStringList& outputLines)
-{
+double ColorTool::gamutPercent(const QStringList& outputLines) {
     const QString marker = QStringLiteral("gamut_out_percent=");
     double percent = 0;
     for (const QString& line : outputLines) {
         const qsizetype at = line.lastIndexOf(marker);
         const QString tail = at < 0 ? line : line.mid(at + marker.size());
-        if (const std::optional<double> value = parseDecimal(tail))
-            percent = *value;
+        if (const std::optional<double> value = parseDecimal(tail)) percent = *value;
     }
     return percent;
 }
 
-QStringList ColorTool::run(const QStringList& args, std::stop_token stop)
-{
+QStringList ColorTool::run(const QStringList& args, std::stop_token stop) {
     Lines output;
     Lines errors;
     try {
@@ -104,8 +87,7 @@ QStringList ColorTool::run(const QStringList& args, std::stop_token stop)
             QStringLiteral("velink"), args, [&errors](const QString& l) { errors.append(l); },
             [&output](const QString& l) { output.append(l); }, stop);
     } catch (const AppError& error) {
-        if (error.kind() != AppError::Kind::toolFailed)
-            throw;
+        if (error.kind() != AppError::Kind::toolFailed) throw;
         const QStringList lines = errors.items();
         for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
             if (it->startsWith(BridgeTexts::errorLinePrefix())) {
@@ -119,9 +101,7 @@ QStringList ColorTool::run(const QStringList& args, std::stop_token stop)
     return output.items();
 }
 
-ColorTool::Proof ColorTool::proof(const QString& input, const std::optional<QString>& profile,
-                                  std::stop_token stop)
-{
+ColorTool::Proof ColorTool::proof(const QString& input, const std::optional<QString>& profile, std::stop_token stop) {
     const QStringList lines = run(proofArguments(input, profile), stop);
     Proof result;
     result.percent = gamutPercent(lines);
@@ -134,15 +114,11 @@ ColorTool::Proof ColorTool::proof(const QString& input, const std::optional<QStr
     return result;
 }
 
-void ColorTool::cmyk(const QString& input, const QString& output, double dpi,
-                     const std::optional<QString>& profile, std::stop_token stop)
-{
+void ColorTool::cmyk(const QString& input, const QString& output, double dpi, const std::optional<QString>& profile,
+                     std::stop_token stop) {
     run(cmykArguments(input, output, dpi, profile), stop);
 }
 
-void ColorTool::checkProfile(const QString& file, std::stop_token stop)
-{
-    run(checkProfileArguments(file), stop);
-}
+void ColorTool::checkProfile(const QString& file, std::stop_token stop) { run(checkProfileArguments(file), stop); }
 
-} // namespace velmora
+}  // namespace velmora

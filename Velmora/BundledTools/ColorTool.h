@@ -20,22 +20,21 @@ namespace velmora {
 class ColorTool {
 public:
     struct Proof {
-        QImage image;               // the picture as it will print
-        std::optional<QImage> mask; // out-of-gamut pixels, when velink wrote it
-        double percent = 0;         // share of out-of-gamut pixels, in per cent
+        QImage image;                // the picture as it will print
+        std::optional<QImage> mask;  // out-of-gamut pixels, when velink wrote it
+        double percent = 0;          // share of out-of-gamut pixels, in per cent
     };
 
     // Soft proof of the RGB(A) PNG at `input`; velink writes proof.png and
     // mask.png beside the input. A proof that cannot be read throws
     // AppError::cannotOpen; a mask that cannot be read only means no mask.
-    static Proof proof(const QString& input, const std::optional<QString>& profile,
-                       std::stop_token stop = {});
+    static Proof proof(const QString& input, const std::optional<QString>& profile, std::stop_token stop = {});
 
     // Converts the PNG at `input` to the CMYK TIFF or JPEG at `output` with
     // `dpi` (truncated toward zero) as its resolution. The caller checks that
     // the output exists.
-    static void cmyk(const QString& input, const QString& output, double dpi,
-                     const std::optional<QString>& profile, std::stop_token stop = {});
+    static void cmyk(const QString& input, const QString& output, double dpi, const std::optional<QString>& profile,
+                     std::stop_token stop = {});
 
     // Returns normally when velink accepts `file` as a CMYK output profile.
     static void checkProfile(const QString& file, std::stop_token stop = {});
@@ -53,4 +52,4 @@ private:
     static QStringList run(const QStringList& args, std::stop_token stop);
 };
 
-} // namespace velmora
+}  // namespace velmora

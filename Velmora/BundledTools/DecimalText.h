@@ -11,4 +11,4 @@ namespace velmora {
 // Anything else - including surrounding spaces - is not a number.
 std::optional<double> parseDecimal(const QString& text);
 
-} // namespace velmora
+}  // namespace velmora

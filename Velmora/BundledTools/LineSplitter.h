@@ -31,8 +31,8 @@ private:
     void endLine();
 
     Handler m_handler;
-    std::string m_line;    // valid UTF-8 of the current line
-    std::string m_pending; // start of a UTF-8 sequence that the last read cut off
+    std::string m_line;     // valid UTF-8 of the current line
+    std::string m_pending;  // start of a UTF-8 sequence that the last read cut off
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -18,6 +18,6 @@ inline QString tracerDisplayName() { return QStringLiteral("VTracer"); }
 inline QString errorLinePrefix() { return QStringLiteral("오류:"); }
 inline QString errorMessagePrefix() { return QStringLiteral("오류: "); }
 
-} // namespace BridgeTexts
+}  // namespace BridgeTexts
 
-} // namespace velmora
+}  // namespace velmora

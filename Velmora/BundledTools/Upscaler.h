@@ -30,8 +30,8 @@ public:
     // runner's errors for the chosen executable unchanged; and
     // AppError::toolFailed("Real-ESRGAN") when it succeeded but wrote no file.
     // `progress` (0...1) is called on the runner's thread.
-    static void upscale(const QString& input, const QString& output,
-                        const Progress& progress = {}, std::stop_token stop = {});
+    static void upscale(const QString& input, const QString& output, const Progress& progress = {},
+                        std::stop_token stop = {});
 
     static QStringList arguments(const QString& input, const QString& output, const QString& binDir);
 
@@ -40,4 +40,4 @@ public:
     static std::optional<double> progressFraction(const QString& line);
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -9,11 +9,9 @@
 
 namespace velmora::VulkanDevices {
 
-std::vector<int> deviceTypes()
-{
+std::vector<int> deviceTypes() {
     void* loader = dlopen("libvulkan.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!loader)
-        return {};
+    if (!loader) return {};
     std::vector<int> types;
     const auto getProc = reinterpret_cast<PFN_vkGetInstanceProcAddr>(dlsym(loader, "vkGetInstanceProcAddr"));
     const auto createInstance =
@@ -27,10 +25,10 @@ std::vector<int> deviceTypes()
     info.pApplicationInfo = &app;
     VkInstance instance = VK_NULL_HANDLE;
     if (createInstance && createInstance(&info, nullptr, &instance) == VK_SUCCESS) {
-        const auto enumerate = reinterpret_cast<PFN_vkEnumeratePhysicalDevices>(
-            getProc(instance, "vkEnumeratePhysicalDevices"));
-        const auto properties = reinterpret_cast<PFN_vkGetPhysicalDeviceProperties>(
-            getProc(instance, "vkGetPhysicalDeviceProperties"));
+        const auto enumerate =
+            reinterpret_cast<PFN_vkEnumeratePhysicalDevices>(getProc(instance, "vkEnumeratePhysicalDevices"));
+        const auto properties =
+            reinterpret_cast<PFN_vkGetPhysicalDeviceProperties>(getProc(instance, "vkGetPhysicalDeviceProperties"));
         const auto destroy = reinterpret_cast<PFN_vkDestroyInstance>(getProc(instance, "vkDestroyInstance"));
         uint32_t count = 0;
         if (enumerate && properties && enumerate(instance, &count, nullptr) == VK_SUCCESS && count > 0) {
@@ -44,23 +42,19 @@ std::vector<int> deviceTypes()
                 }
             }
         }
-        if (destroy)
-            destroy(instance, nullptr);
+        if (destroy) destroy(instance, nullptr);
     }
     dlclose(loader);
     return types;
 }
 
-bool anyHardware(const std::vector<int>& types)
-{
-    return std::any_of(types.begin(), types.end(),
-                       [](int type) { return type != VK_PHYSICAL_DEVICE_TYPE_CPU; });
+bool anyHardware(const std::vector<int>& types) {
+    return std::any_of(types.begin(), types.end(), [](int type) { return type != VK_PHYSICAL_DEVICE_TYPE_CPU; });
 }
 
-bool hardwarePresent()
-{
+bool hardwarePresent() {
     static const bool present = anyHardware(deviceTypes());
     return present;
 }
 
-} // namespace velmora::VulkanDevices
+}  // namespace velmora::VulkanDevices

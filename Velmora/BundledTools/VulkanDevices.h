@@ -17,4 +17,4 @@ bool anyHardware(const std::vector<int>& types);
 // anyHardware(deviceTypes()), asked once per process.
 bool hardwarePresent();
 
-} // namespace velmora::VulkanDevices
+}  // namespace velmora::VulkanDevices

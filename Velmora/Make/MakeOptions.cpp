@@ -10,49 +10,35 @@ namespace velmora {
 
 namespace {
 
-std::optional<PrintPreset> presetNamed(const QString& name)
-{
+std::optional<PrintPreset> presetNamed(const QString& name) {
     for (const PrintPreset& preset : PrintPreset::all())
-        if (preset.id.compare(name, Qt::CaseInsensitive) == 0)
-            return preset;
-    if (name.compare(QStringLiteral("banner"), Qt::CaseInsensitive) == 0)
-        return PrintPreset::all().last();
+        if (preset.id.compare(name, Qt::CaseInsensitive) == 0) return preset;
+    if (name.compare(QStringLiteral("banner"), Qt::CaseInsensitive) == 0) return PrintPreset::all().last();
     return std::nullopt;
 }
 
-std::optional<QPointF> focusFrom(const QString& text)
-{
+std::optional<QPointF> focusFrom(const QString& text) {
     const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != 2)
-        return std::nullopt;
+    if (parts.size() != 2) return std::nullopt;
     bool okX = false, okY = false;
     const double x = parts[0].trimmed().toDouble(&okX);
     const double y = parts[1].trimmed().toDouble(&okY);
-    if (!okX || !okY || !(x >= 0 && x <= 1) || !(y >= 0 && y <= 1))
-        return std::nullopt;
+    if (!okX || !okY || !(x >= 0 && x <= 1) || !(y >= 0 && y <= 1)) return std::nullopt;
     return QPointF(x, y);
 }
 
-std::optional<PrintFormat> formatFrom(const QString& text)
-{
-    if (text == QLatin1String("png"))
-        return PrintFormat::png;
-    if (text == QLatin1String("tiff") || text == QLatin1String("tif"))
-        return PrintFormat::cmykTiff;
-    if (text == QLatin1String("jpeg") || text == QLatin1String("jpg"))
-        return PrintFormat::cmykJpeg;
+std::optional<PrintFormat> formatFrom(const QString& text) {
+    if (text == QLatin1String("png")) return PrintFormat::png;
+    if (text == QLatin1String("tiff") || text == QLatin1String("tif")) return PrintFormat::cmykTiff;
+    if (text == QLatin1String("jpeg") || text == QLatin1String("jpg")) return PrintFormat::cmykJpeg;
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
-QString makeHelpText()
-{
-    return MakeTexts::help;
-}
+QString makeHelpText() { return MakeTexts::help; }
 
-std::variant<MakeOptions, MakeUsageError, MakeHelp> parseMakeArguments(const QStringList& arguments)
-{
+std::variant<MakeOptions, MakeUsageError, MakeHelp> parseMakeArguments(const QStringList& arguments) {
     MakeOptions options;
     bool purposeGiven = false;
     bool onlyFiles = false;
@@ -75,8 +61,8 @@ std::variant<MakeOptions, MakeUsageError, MakeHelp> parseMakeArguments(const QSt
             name = arg.left(eq);
             inlineValue = arg.mid(eq + 1);
         }
-        static const QStringList valued = {"--print", "--enlarge", "--fit", "--focus", "--format", "--profile",
-                                           "--detail", "--text", "--text-preset", "--out"};
+        static const QStringList valued = {"--print",   "--enlarge", "--fit",  "--focus",       "--format",
+                                           "--profile", "--detail",  "--text", "--text-preset", "--out"};
         QString value;
         if (valued.contains(name)) {
             if (inlineValue) {
@@ -91,8 +77,7 @@ std::variant<MakeOptions, MakeUsageError, MakeHelp> parseMakeArguments(const QSt
         }
         const auto bad = [&] { return usage(MakeTexts::badValue + name + QStringLiteral(" ") + value); };
         const auto setPurpose = [&](const Purpose& purpose) -> bool {
-            if (purposeGiven)
-                return false;
+            if (purposeGiven) return false;
             purposeGiven = true;
             options.purpose = purpose;
             return true;
@@ -102,45 +87,35 @@ std::variant<MakeOptions, MakeUsageError, MakeHelp> parseMakeArguments(const QSt
             return MakeHelp{};
         } else if (name == QLatin1String("--print")) {
             const auto preset = presetNamed(value);
-            if (!preset)
-                return bad();
-            if (!setPurpose(Purpose::print(*preset)))
-                return usage(MakeTexts::twoPurposes);
+            if (!preset) return bad();
+            if (!setPurpose(Purpose::print(*preset))) return usage(MakeTexts::twoPurposes);
         } else if (name == QLatin1String("--enlarge")) {
-            if (value != QLatin1String("2") && value != QLatin1String("4"))
-                return bad();
-            if (!setPurpose(Purpose::enlarge(value.toInt())))
-                return usage(MakeTexts::twoPurposes);
+            if (value != QLatin1String("2") && value != QLatin1String("4")) return bad();
+            if (!setPurpose(Purpose::enlarge(value.toInt()))) return usage(MakeTexts::twoPurposes);
         } else if (name == QLatin1String("--cutout")) {
-            if (!setPurpose(Purpose::cutout()))
-                return usage(MakeTexts::twoPurposes);
+            if (!setPurpose(Purpose::cutout())) return usage(MakeTexts::twoPurposes);
         } else if (name == QLatin1String("--svg")) {
-            if (!setPurpose(Purpose::vector()))
-                return usage(MakeTexts::twoPurposes);
+            if (!setPurpose(Purpose::vector())) return usage(MakeTexts::twoPurposes);
         } else if (name == QLatin1String("--landscape")) {
             options.landscape = true;
         } else if (name == QLatin1String("--portrait")) {
             options.landscape = false;
         } else if (name == QLatin1String("--fit")) {
             const auto fit = optionFromRawValue<FitMode>(value);
-            if (!fit)
-                return bad();
+            if (!fit) return bad();
             options.fit = *fit;
         } else if (name == QLatin1String("--focus")) {
             const auto focus = focusFrom(value);
-            if (!focus)
-                return bad();
+            if (!focus) return bad();
             options.focus = *focus;
         } else if (name == QLatin1String("--no-bleed")) {
             options.bleed = false;
         } else if (name == QLatin1String("--format")) {
             const auto format = formatFrom(value);
-            if (!format)
-                return bad();
+            if (!format) return bad();
             options.format = *format;
         } else if (name == QLatin1String("--profile")) {
-            if (!QFileInfo(value).isFile())
-                return usage(MakeTexts::missingFile + value);
+            if (!QFileInfo(value).isFile()) return usage(MakeTexts::missingFile + value);
             options.profile = QFileInfo(value).absoluteFilePath();
         } else if (name == QLatin1String("--remove-background")) {
             options.removeBackground = true;
@@ -150,34 +125,28 @@ std::variant<MakeOptions, MakeUsageError, MakeHelp> parseMakeArguments(const QSt
             options.color = VectorColor::bw;
         } else if (name == QLatin1String("--detail")) {
             const auto detail = optionFromRawValue<VectorDetail>(value);
-            if (!detail)
-                return bad();
+            if (!detail) return bad();
             options.detail = *detail;
         } else if (name == QLatin1String("--text")) {
-            if (!QFileInfo(value).isFile())
-                return usage(MakeTexts::missingFile + value);
+            if (!QFileInfo(value).isFile()) return usage(MakeTexts::missingFile + value);
             options.textFile = value;
         } else if (name == QLatin1String("--text-preset")) {
             const auto preset = textPresetFromRawValue(value);
-            if (!preset)
-                return bad();
+            if (!preset) return bad();
             options.textPresets.append(*preset);
         } else if (name == QLatin1String("--proof")) {
             options.proof = true;
         } else if (name == QLatin1String("--out")) {
-            if (!QFileInfo(value).isDir())
-                return usage(MakeTexts::notAFolder + value);
+            if (!QFileInfo(value).isDir()) return usage(MakeTexts::notAFolder + value);
             options.outputFolder = QFileInfo(value).absoluteFilePath();
         } else {
             return usage(MakeTexts::unknownOption + arg);
         }
     }
-    if (options.files.isEmpty())
-        return usage(MakeTexts::noFiles);
+    if (options.files.isEmpty()) return usage(MakeTexts::noFiles);
     for (const QString& file : options.files)
-        if (!QFileInfo(file).isFile())
-            return usage(MakeTexts::missingFile + file);
+        if (!QFileInfo(file).isFile()) return usage(MakeTexts::missingFile + file);
     return options;
 }
 
-} // namespace velmora
+}  // namespace velmora

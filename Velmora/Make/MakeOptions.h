@@ -44,4 +44,4 @@ std::variant<MakeOptions, MakeUsageError, MakeHelp> parseMakeArguments(const QSt
 // The text of --help.
 QString makeHelpText();
 
-} // namespace velmora
+}  // namespace velmora

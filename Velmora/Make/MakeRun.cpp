@@ -20,37 +20,29 @@ namespace {
 
 // Runs the event loop until `done` holds; the model announces every change
 // through stateChanged.
-void waitUntil(AppModel& model, const std::function<bool()>& done)
-{
-    if (done())
-        return;
+void waitUntil(AppModel& model, const std::function<bool()>& done) {
+    if (done()) return;
     QEventLoop loop;
     const auto check = [&] {
-        if (done())
-            loop.quit();
+        if (done()) loop.quit();
     };
     QObject::connect(&model, &AppModel::stateChanged, &loop, check);
     QObject::connect(&model, &AppModel::phaseChanged, &loop, check);
     loop.exec();
 }
 
-QList<TextBlock> blocksFrom(const QString& file)
-{
+QList<TextBlock> blocksFrom(const QString& file) {
     QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        throw TextDecodingError(file.toStdString());
+    if (!in.open(QIODevice::ReadOnly)) throw TextDecodingError(file.toStdString());
     return TextCoding::decodeBlocks(in.readAll());
 }
 
-} // namespace
+}  // namespace
 
 MakeRun::MakeRun(const MakeOptions& options, QTextStream& out, QTextStream& err)
-    : m_options(options), m_out(out), m_err(err)
-{
-}
+    : m_options(options), m_out(out), m_err(err) {}
 
-bool MakeRun::checkBeforeWork()
-{
+bool MakeRun::checkBeforeWork() {
     if (m_options.textFile) {
         try {
             blocksFrom(*m_options.textFile);
@@ -68,21 +60,17 @@ bool MakeRun::checkBeforeWork()
             return false;
         }
     }
-    if (m_options.outputFolder)
-        ImageFile::setOutputDirectoryOverride(*m_options.outputFolder);
+    if (m_options.outputFolder) ImageFile::setOutputDirectoryOverride(*m_options.outputFolder);
     return true;
 }
 
-bool MakeRun::runAll()
-{
+bool MakeRun::runAll() {
     bool allGood = true;
-    for (const QString& file : m_options.files)
-        allGood = runOne(file) && allGood;
+    for (const QString& file : m_options.files) allGood = runOne(file) && allGood;
     return allGood;
 }
 
-bool MakeRun::runOne(const QString& file)
-{
+bool MakeRun::runOne(const QString& file) {
     const auto fail = [&](const QString& message) {
         m_err << MakeTexts::errorPrefix << file << ": " << message << '\n';
         m_err.flush();
@@ -93,11 +81,9 @@ bool MakeRun::runOne(const QString& file)
     model.setPurpose(m_options.purpose);
     model.setRemoveBackground(m_options.removeBackground);
     model.open(file);
-    if (!model.source())
-        return fail(AppError::cannotOpen().description());
+    if (!model.source()) return fail(AppError::cannotOpen().description());
 
-    if (m_options.landscape)
-        model.setLandscape(*m_options.landscape);
+    if (m_options.landscape) model.setLandscape(*m_options.landscape);
     model.setFit(m_options.fit);
     model.setFocus(m_options.focus);
     model.setBleed(m_options.bleed);
@@ -105,10 +91,8 @@ bool MakeRun::runOne(const QString& file)
     model.setPrinterProfile(m_options.profile);
     model.setVectorColor(m_options.color);
     model.setVectorDetail(m_options.detail);
-    if (m_options.textFile)
-        model.setBlocks(blocksFrom(*m_options.textFile));
-    for (TextPreset preset : m_options.textPresets)
-        model.addText(preset);
+    if (m_options.textFile) model.setBlocks(blocksFrom(*m_options.textFile));
+    for (TextPreset preset : m_options.textPresets) model.addText(preset);
 
     waitUntil(model, [&] { return !model.isPreparingCutout(); });
     if (model.inCutoutMode() && !model.cutout())
@@ -127,11 +111,9 @@ bool MakeRun::runOne(const QString& file)
     int lastPercent = -1;
     QObject::connect(&model, &AppModel::phaseChanged, &model, [&] {
         const Phase& phase = model.phase();
-        if (!phase.is(Phase::Kind::running) || !phase.progress())
-            return;
+        if (!phase.is(Phase::Kind::running) || !phase.progress()) return;
         const int percent = int(std::floor(*phase.progress() * 100));
-        if (percent == lastPercent)
-            return;
+        if (percent == lastPercent) return;
         lastPercent = percent;
         m_err << file << ": " << phase.text() << ' ' << percent << MakeTexts::progressSuffix << '\n';
         m_err.flush();
@@ -142,8 +124,7 @@ bool MakeRun::runOne(const QString& file)
         return fail(model.status() ? model.status()->text : AppError::cannotOpen().description());
     waitUntil(model, [&] { return !model.phase().is(Phase::Kind::running); });
 
-    if (model.phase().is(Phase::Kind::failed))
-        return fail(model.phase().text());
+    if (model.phase().is(Phase::Kind::failed)) return fail(model.phase().text());
     const Output& output = *model.phase().output();
     QString written = output.url;
     const QFileInfo info(output.url);
@@ -151,11 +132,10 @@ bool MakeRun::runOne(const QString& file)
     if (output.kind == Output::Kind::paper && !model.blocks().isEmpty() && QFileInfo::exists(pdf))
         written += QStringLiteral(" + ") + pdf;
     m_out << written << " · " << output.summary;
-    if (output.warning)
-        m_out << " · " << *output.warning;
+    if (output.warning) m_out << " · " << *output.warning;
     m_out << '\n';
     m_out.flush();
     return true;
 }
 
-} // namespace velmora
+}  // namespace velmora

@@ -29,4 +29,4 @@ private:
     QTextStream& m_err;
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -16,11 +16,9 @@
 
 using namespace velmora;
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // No window is ever shown; the offscreen platform needs no display.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -42,7 +40,6 @@ int main(int argc, char** argv)
     AppFont::registerBundled();
 
     MakeRun run(std::get<MakeOptions>(parsed), out, err);
-    if (!run.checkBeforeWork())
-        return 2;
+    if (!run.checkBeforeWork()) return 2;
     return run.runAll() ? 0 : 1;
 }

@@ -45,4 +45,4 @@ private:
 
 inline size_t qHash(AppFont v, size_t seed = 0) noexcept { return ::qHash(int(AppFont::Value(v)), seed); }
 
-} // namespace velmora
+}  // namespace velmora

@@ -40,4 +40,4 @@ private:
     QHash<QString, Face> m_faces;
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -21,12 +21,9 @@ struct RGBA {
     friend bool operator==(const RGBA&, const RGBA&) = default;
 };
 
-inline size_t qHash(const RGBA& c, size_t seed = 0) noexcept
-{
-    return qHashMulti(seed, c.r, c.g, c.b, c.a);
-}
+inline size_t qHash(const RGBA& c, size_t seed = 0) noexcept { return qHashMulti(seed, c.r, c.g, c.b, c.a); }
 
-} // namespace velmora
+}  // namespace velmora
 
 template <>
 struct std::hash<velmora::RGBA> {

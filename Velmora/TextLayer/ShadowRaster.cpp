@@ -18,95 +18,75 @@ constexpr double vectorOversampling = 300.0 / 72.0;
 constexpr double maxRasterPixels = 16.0 * 1024 * 1024;
 
 // Widths of three box filters whose sequence approximates a Gaussian.
-std::array<int, 3> boxWidths(double sigma)
-{
+std::array<int, 3> boxWidths(double sigma) {
     constexpr int n = 3;
     const double ideal = std::sqrt(12.0 * sigma * sigma / n + 1.0);
     int lower = int(std::floor(ideal));
-    if (lower % 2 == 0)
-        --lower;
+    if (lower % 2 == 0) --lower;
     const int upper = lower + 2;
     const double m = (12.0 * sigma * sigma - n * lower * lower - 4.0 * n * lower - 3.0 * n) / (-4.0 * lower - 4.0);
     const int lowerCount = int(std::lround(m));
     std::array<int, 3> widths{};
-    for (int i = 0; i < n; ++i)
-        widths[size_t(i)] = i < lowerCount ? lower : upper;
+    for (int i = 0; i < n; ++i) widths[size_t(i)] = i < lowerCount ? lower : upper;
     return widths;
 }
 
 // One box pass over `count` samples spaced `stride` apart; outside is zero.
-void boxPass(uchar* data, int count, qsizetype stride, int radius, std::vector<int>& line)
-{
+void boxPass(uchar* data, int count, qsizetype stride, int radius, std::vector<int>& line) {
     line.resize(size_t(count));
-    for (int i = 0; i < count; ++i)
-        line[size_t(i)] = data[i * stride];
+    for (int i = 0; i < count; ++i) line[size_t(i)] = data[i * stride];
     const int width = 2 * radius + 1;
     int sum = 0;
-    for (int i = 0; i <= radius && i < count; ++i)
-        sum += line[size_t(i)];
+    for (int i = 0; i <= radius && i < count; ++i) sum += line[size_t(i)];
     for (int i = 0; i < count; ++i) {
         data[i * stride] = uchar((sum + width / 2) / width);
         const int enter = i + radius + 1;
         const int leave = i - radius;
-        if (enter < count)
-            sum += line[size_t(enter)];
-        if (leave >= 0)
-            sum -= line[size_t(leave)];
+        if (enter < count) sum += line[size_t(enter)];
+        if (leave >= 0) sum -= line[size_t(leave)];
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace ShadowRaster {
 
-void blur(QImage& mask, double sigma)
-{
-    if (sigma < 0.3 || mask.isNull())
-        return;
+void blur(QImage& mask, double sigma) {
+    if (sigma < 0.3 || mask.isNull()) return;
     Q_ASSERT(mask.format() == QImage::Format_Grayscale8 || mask.format() == QImage::Format_Alpha8);
     std::vector<int> line;
     for (int width : boxWidths(sigma)) {
         const int radius = (width - 1) / 2;
-        if (radius <= 0)
-            continue;
-        for (int y = 0; y < mask.height(); ++y)
-            boxPass(mask.scanLine(y), mask.width(), 1, radius, line);
+        if (radius <= 0) continue;
+        for (int y = 0; y < mask.height(); ++y) boxPass(mask.scanLine(y), mask.width(), 1, radius, line);
         const qsizetype stride = mask.bytesPerLine();
         uchar* bits = mask.bits();
-        for (int x = 0; x < mask.width(); ++x)
-            boxPass(bits + x, mask.height(), stride, radius, line);
+        for (int x = 0; x < mask.width(); ++x) boxPass(bits + x, mask.height(), stride, radius, line);
     }
 }
 
-void cast(QPainter& painter, const QPainterPath& shape, const QPointF& offset, double blurRadius,
-          const QColor& color, const QRectF& clip)
-{
-    if (shape.isEmpty())
-        return;
+void cast(QPainter& painter, const QPainterPath& shape, const QPointF& offset, double blurRadius, const QColor& color,
+          const QRectF& clip) {
+    if (shape.isEmpty()) return;
     const double sigma = blurRadius / 2.0;
     const QRectF area = shape.boundingRect()
                             .translated(offset)
                             .adjusted(-3 * sigma - 1, -3 * sigma - 1, 3 * sigma + 1, 3 * sigma + 1)
                             .intersected(clip);
-    if (area.isEmpty())
-        return;
+    if (area.isEmpty()) return;
 
     const QTransform device = painter.deviceTransform();
     double scale = std::sqrt(std::abs(device.determinant()));
     const QPaintEngine* engine = painter.paintEngine();
-    if (engine && engine->type() != QPaintEngine::Raster)
-        scale *= vectorOversampling;
-    if (!(scale > 0))
-        return;
+    if (engine && engine->type() != QPaintEngine::Raster) scale *= vectorOversampling;
+    if (!(scale > 0)) return;
     const double pixels = area.width() * area.height() * scale * scale;
-    if (pixels > maxRasterPixels)
-        scale *= std::sqrt(maxRasterPixels / pixels);
+    if (pixels > maxRasterPixels) scale *= std::sqrt(maxRasterPixels / pixels);
 
     // Whole raster pixels, so that a 1:1 device gets a pixel-aligned blit.
     const QRect raster = QRectF(area.topLeft() * scale, area.size() * scale).toAlignedRect();
     QImage coverage(raster.size(), QImage::Format_ARGB32_Premultiplied);
-    if (coverage.isNull())
-        return;
+    if (coverage.isNull()) return;
     coverage.fill(Qt::transparent);
     {
         QPainter p(&coverage);
@@ -121,8 +101,7 @@ void cast(QPainter& painter, const QPainterPath& shape, const QPointF& offset, d
     blur(mask, sigma * scale);
 
     QImage shadow(raster.size(), QImage::Format_ARGB32_Premultiplied);
-    if (shadow.isNull())
-        return;
+    if (shadow.isNull()) return;
     const int red = color.red(), green = color.green(), blue = color.blue(), opacity = color.alpha();
     for (int y = 0; y < shadow.height(); ++y) {
         const uchar* m = mask.constScanLine(y);
@@ -139,6 +118,6 @@ void cast(QPainter& painter, const QPainterPath& shape, const QPointF& offset, d
     painter.restore();
 }
 
-} // namespace ShadowRaster
+}  // namespace ShadowRaster
 
-} // namespace velmora
+}  // namespace velmora

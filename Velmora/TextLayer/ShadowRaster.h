@@ -22,9 +22,9 @@ void blur(QImage& mask, double sigma);
 // `color` (its alpha is the shadow's opacity). Only the part inside `clip`
 // is rasterised, at the painter's device resolution (finer for vector
 // devices, bounded in size).
-void cast(QPainter& painter, const QPainterPath& shape, const QPointF& offset, double blurRadius,
-          const QColor& color, const QRectF& clip);
+void cast(QPainter& painter, const QPainterPath& shape, const QPointF& offset, double blurRadius, const QColor& color,
+          const QRectF& clip);
 
-} // namespace ShadowRaster
+}  // namespace ShadowRaster
 
-} // namespace velmora
+}  // namespace velmora

@@ -18,8 +18,7 @@ struct VerticalMetrics {
 // Ascent and descent (positive) from the font's horizontal header, the
 // typographic metrics a line is measured with; Qt's own ascent may come
 // from other tables.
-VerticalMetrics metricsOf(const QRawFont& font)
-{
+VerticalMetrics metricsOf(const QRawFont& font) {
     const QByteArray hhea = font.fontTable("hhea");
     const double unitsPerEm = font.unitsPerEm();
     if (hhea.size() >= 8 && unitsPerEm > 0) {
@@ -30,11 +29,9 @@ VerticalMetrics metricsOf(const QRawFont& font)
     return {font.ascent(), font.descent()};
 }
 
-} // namespace
+}  // namespace
 
-ShapedLine::ShapedLine(const QString& text, const TextItem& item, double size)
-    : m_scale(size / referencePixelSize)
-{
+ShapedLine::ShapedLine(const QString& text, const TextItem& item, double size) : m_scale(size / referencePixelSize) {
     QFont font = item.font.qFont(int(referencePixelSize));
     font.setHintingPreference(QFont::PreferNoHinting);
     // The spacing replaces the font's pair kerning rather than adding to it,
@@ -70,8 +67,7 @@ ShapedLine::ShapedLine(const QString& text, const TextItem& item, double size)
         const QPointF toBaseline(0, line.y() + line.ascent());
         for (QGlyphRun run : line.glyphRuns()) {
             QList<QPointF> positions = run.positions();
-            for (QPointF& p : positions)
-                p -= toBaseline;
+            for (QPointF& p : positions) p -= toBaseline;
             run.setPositions(positions);
             const VerticalMetrics m = metricsOf(run.rawFont());
             metrics.ascent = anyRun ? std::max(metrics.ascent, m.ascent) : m.ascent;
@@ -80,25 +76,21 @@ ShapedLine::ShapedLine(const QString& text, const TextItem& item, double size)
             m_runs.append(run);
         }
     }
-    if (!anyRun)
-        metrics = metricsOf(QRawFont::fromFont(font));
+    if (!anyRun) metrics = metricsOf(QRawFont::fromFont(font));
     m_ascent = metrics.ascent * m_scale;
     m_descent = metrics.descent * m_scale;
 }
 
-void ShapedLine::drawFill(QPainter& painter, const QPointF& origin, const QColor& color) const
-{
+void ShapedLine::drawFill(QPainter& painter, const QPointF& origin, const QColor& color) const {
     painter.save();
     painter.translate(origin);
     painter.scale(m_scale, m_scale);
     painter.setPen(color);
-    for (const QGlyphRun& run : m_runs)
-        painter.drawGlyphRun(QPointF(0, 0), run);
+    for (const QGlyphRun& run : m_runs) painter.drawGlyphRun(QPointF(0, 0), run);
     painter.restore();
 }
 
-QPainterPath ShapedLine::outline(const QPointF& origin) const
-{
+QPainterPath ShapedLine::outline(const QPointF& origin) const {
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);  // glyph contours are non-zero filled
     for (const QGlyphRun& run : m_runs) {
@@ -114,4 +106,4 @@ QPainterPath ShapedLine::outline(const QPointF& origin) const
     return transform.map(path);
 }
 
-} // namespace velmora
+}  // namespace velmora

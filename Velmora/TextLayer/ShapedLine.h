@@ -42,4 +42,4 @@ private:
     double m_descent = 0;
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -17,9 +17,9 @@ namespace TextAligner {
 // Changes the selected blocks of `blocks` in place. Ids of no block are
 // ignored; without a selected block nothing changes. `distributeV` needs at
 // least three selected blocks.
-void apply(AlignAction action, QList<TextBlock>& blocks, const QSet<QUuid>& ids,
-           const QSizeF& canvas, double trimHeightUnits);
+void apply(AlignAction action, QList<TextBlock>& blocks, const QSet<QUuid>& ids, const QSizeF& canvas,
+           double trimHeightUnits);
 
-} // namespace TextAligner
+}  // namespace TextAligner
 
-} // namespace velmora
+}  // namespace velmora

@@ -4,28 +4,21 @@
 
 namespace velmora {
 
-bool isBlankText(const QString& text)
-{
-    return text.trimmed().isEmpty();
-}
+bool isBlankText(const QString& text) { return text.trimmed().isEmpty(); }
 
-QString TextBlock::summary() const
-{
+QString TextBlock::summary() const {
     QStringList parts;
     for (const TextItem& item : items) {
-        if (isBlankText(item.text))
-            continue;
+        if (isBlankText(item.text)) continue;
         QString part = item.text;
         part.replace(QLatin1Char('\n'), QLatin1Char(' '));
         parts.append(part);
     }
-    if (parts.isEmpty())
-        return QString::fromUtf8(TextLayerTexts::emptySummary);
+    if (parts.isEmpty()) return QString::fromUtf8(TextLayerTexts::emptySummary);
     return parts.join(QString::fromUtf8(TextLayerTexts::summarySeparator));
 }
 
-TextItem TextBlock::newItem(TextRole role) const
-{
+TextItem TextBlock::newItem(TextRole role) const {
     TextItem item;
     item.id = QUuid::createUuid();
     item.text = QString::fromUtf8(role == TextRole::price ? TextLayerTexts::newPriceText : TextLayerTexts::newLineText);
@@ -40,4 +33,4 @@ TextItem TextBlock::newItem(TextRole role) const
     return item;
 }
 
-} // namespace velmora
+}  // namespace velmora

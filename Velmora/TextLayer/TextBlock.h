@@ -34,15 +34,13 @@ struct TextBlock {
     TextItem newItem(TextRole role) const;
 
     // Exact comparison of every field (QPointF's own == is fuzzy).
-    friend bool operator==(const TextBlock& x, const TextBlock& y)
-    {
-        return x.id == y.id && x.items == y.items && x.alignment == y.alignment
-            && x.position.x() == y.position.x() && x.position.y() == y.position.y()
-            && x.scale == y.scale && x.gap == y.gap;
+    friend bool operator==(const TextBlock& x, const TextBlock& y) {
+        return x.id == y.id && x.items == y.items && x.alignment == y.alignment && x.position.x() == y.position.x() &&
+               x.position.y() == y.position.y() && x.scale == y.scale && x.gap == y.gap;
     }
 };
 
 // True when `text` holds nothing but white space and line breaks.
 bool isBlankText(const QString& text);
 
-} // namespace velmora
+}  // namespace velmora

@@ -35,6 +35,6 @@ TextBlock decodeBlock(const QJsonValue& value);
 QByteArray encodeBlocks(const QList<TextBlock>& blocks);
 QList<TextBlock> decodeBlocks(const QByteArray& json);
 
-} // namespace TextCoding
+}  // namespace TextCoding
 
-} // namespace velmora
+}  // namespace velmora

@@ -88,4 +88,4 @@ inline size_t qHash(TextRole v, size_t seed = 0) noexcept { return ::qHash(int(T
 inline size_t qHash(TextEffect v, size_t seed = 0) noexcept { return ::qHash(int(TextEffect::Value(v)), seed); }
 inline size_t qHash(AlignAction v, size_t seed = 0) noexcept { return ::qHash(int(AlignAction::Value(v)), seed); }
 
-} // namespace velmora
+}  // namespace velmora

@@ -2,11 +2,10 @@
 
 namespace velmora {
 
-void TextItem::setRole(TextRole newRole)
-{
+void TextItem::setRole(TextRole newRole) {
     role = newRole;
     relSize = newRole.defaultRelSize();
     font = newRole.defaultFont();
 }
 
-} // namespace velmora
+}  // namespace velmora

@@ -25,11 +25,10 @@ struct TextItem {
     // words, colour and effect stay.
     void setRole(TextRole newRole);
 
-    friend bool operator==(const TextItem& x, const TextItem& y)
-    {
-        return x.id == y.id && x.text == y.text && x.role == y.role && x.font == y.font
-            && x.relSize == y.relSize && x.color == y.color && x.effect == y.effect;
+    friend bool operator==(const TextItem& x, const TextItem& y) {
+        return x.id == y.id && x.text == y.text && x.role == y.role && x.font == y.font && x.relSize == y.relSize &&
+               x.color == y.color && x.effect == y.effect;
     }
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -33,19 +33,17 @@ constexpr double outlineWidth = 0.14;
 // in Qt's measure of half that from the joint.
 constexpr double outlineMiterLimit = 5.0;
 
-} // namespace
+}  // namespace
 
 namespace TextRenderer {
 
-Layout layout(const TextBlock& block, const QSizeF& canvas, double trimHeightUnits)
-{
+Layout layout(const TextBlock& block, const QSizeF& canvas, double trimHeightUnits) {
     AppFont::registerBundled();
 
     const double unit = std::max(trimHeightUnits * block.scale, 1.0);
     QList<Row> rows;
     for (const TextItem& item : block.items) {
-        if (isBlankText(item.text))
-            continue;
+        if (isBlankText(item.text)) continue;
         const double size = std::max(unit * item.relSize, 1.0);
         const QStringList segments = item.text.split(QLatin1Char('\n'));
         for (qsizetype i = 0; i < segments.size(); ++i) {
@@ -64,16 +62,15 @@ Layout layout(const TextBlock& block, const QSizeF& canvas, double trimHeightUni
     }
 
     double total = 0;
-    for (const Row& row : rows)
-        total += row.gapBefore + lineHeightFactor * row.size;
+    for (const Row& row : rows) total += row.gapBefore + lineHeightFactor * row.size;
 
     double y = ay - total / 2;
     for (const Row& row : rows) {
         double x = ax;
         switch (block.alignment) {
-        case TextAlign::leading: x = ax; break;
-        case TextAlign::center: x = ax - row.width / 2; break;
-        case TextAlign::trailing: x = ax - row.width; break;
+            case TextAlign::leading: x = ax; break;
+            case TextAlign::center: x = ax - row.width / 2; break;
+            case TextAlign::trailing: x = ax - row.width; break;
         }
         PlacedLine placed;
         placed.text = row.text;
@@ -90,19 +87,16 @@ Layout layout(const TextBlock& block, const QSizeF& canvas, double trimHeightUni
     return result;
 }
 
-double baseline(const PlacedLine& line)
-{
+double baseline(const PlacedLine& line) {
     return line.rect.top() + (line.rect.height() - (line.ascent + line.descent)) / 2 + line.ascent;
 }
 
-QColor contrastColor(const RGBA& color)
-{
+QColor contrastColor(const RGBA& color) {
     const double luminance = 0.299 * color.r + 0.587 * color.g + 0.114 * color.b;
     return luminance > 0.6 ? QColor(0, 0, 0) : QColor(255, 255, 255);
 }
 
-void draw(const PlacedLine& line, QPainter& painter, const QSizeF& canvas)
-{
+void draw(const PlacedLine& line, QPainter& painter, const QSizeF& canvas) {
     const ShapedLine shaped(line.text, line.item, line.fontSize);
     const QPointF origin(line.rect.left(), baseline(line));
     const QColor contrast = contrastColor(line.item.color);
@@ -112,28 +106,26 @@ void draw(const PlacedLine& line, QPainter& painter, const QSizeF& canvas)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     switch (line.item.effect) {
-    case TextEffect::shadow: {
-        QColor shade = contrast;
-        // The shadow is cast by the fill, so it is as transparent as the fill.
-        shade.setAlphaF(float(shadowOpacity * std::clamp(line.item.color.a, 0.0, 1.0)));
-        ShadowRaster::cast(painter, shaped.outline(origin), QPointF(0, shadowOffset * line.fontSize),
-                           shadowBlur * line.fontSize, shade,
-                           QRectF(QPointF(0, 0), canvas));
-        break;
-    }
-    case TextEffect::outline: {
-        QPen pen(contrast, outlineWidth * line.fontSize, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-        pen.setMiterLimit(outlineMiterLimit);
-        painter.strokePath(shaped.outline(origin), pen);
-        break;
-    }
-    case TextEffect::plain:
-        break;
+        case TextEffect::shadow: {
+            QColor shade = contrast;
+            // The shadow is cast by the fill, so it is as transparent as the fill.
+            shade.setAlphaF(float(shadowOpacity * std::clamp(line.item.color.a, 0.0, 1.0)));
+            ShadowRaster::cast(painter, shaped.outline(origin), QPointF(0, shadowOffset * line.fontSize),
+                               shadowBlur * line.fontSize, shade, QRectF(QPointF(0, 0), canvas));
+            break;
+        }
+        case TextEffect::outline: {
+            QPen pen(contrast, outlineWidth * line.fontSize, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+            pen.setMiterLimit(outlineMiterLimit);
+            painter.strokePath(shaped.outline(origin), pen);
+            break;
+        }
+        case TextEffect::plain: break;
     }
     shaped.drawFill(painter, origin, fill);
     painter.restore();
 }
 
-} // namespace TextRenderer
+}  // namespace TextRenderer
 
-} // namespace velmora
+}  // namespace velmora

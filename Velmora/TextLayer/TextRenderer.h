@@ -24,10 +24,10 @@ namespace TextRenderer {
 inline constexpr double lineHeightFactor = 1.12;
 
 struct PlacedLine {
-    QString text;     // one segment of the item's text
-    TextItem item;    // font, colour and effect
+    QString text;   // one segment of the item's text
+    TextItem item;  // font, colour and effect
     double fontSize = 0;
-    double width = 0;    // typographic width
+    double width = 0;  // typographic width
     double ascent = 0;
     double descent = 0;  // positive
     // Canvas units, top-left origin: x where the line starts, y its top,
@@ -57,6 +57,6 @@ double baseline(const PlacedLine& line);
 // white otherwise, fully opaque.
 QColor contrastColor(const RGBA& color);
 
-} // namespace TextRenderer
+}  // namespace TextRenderer
 
-} // namespace velmora
+}  // namespace velmora

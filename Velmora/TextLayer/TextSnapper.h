@@ -46,9 +46,9 @@ struct DragResult {
 // the drag began) by the translation (tx, ty) in view points: the block
 // `pointerBlock` decides the snap, every dragged block moves by the same
 // amount, and anchors stay within the sheet (0…1).
-DragResult drag(const QList<TextBlock>& blocks, const QHash<QUuid, QPointF>& startPositions,
-                const QUuid& pointerBlock, const QPointF& translation, const Sheet& sheet);
+DragResult drag(const QList<TextBlock>& blocks, const QHash<QUuid, QPointF>& startPositions, const QUuid& pointerBlock,
+                const QPointF& translation, const Sheet& sheet);
 
-} // namespace TextSnapper
+}  // namespace TextSnapper
 
-} // namespace velmora
+}  // namespace velmora

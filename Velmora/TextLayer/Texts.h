@@ -41,6 +41,6 @@ inline constexpr const char* newLineText = "새 문구";
 inline constexpr const char* emptySummary = "(빈 문구)";
 inline constexpr const char* summarySeparator = " · ";
 
-} // namespace TextLayerTexts
+}  // namespace TextLayerTexts
 
-} // namespace velmora
+}  // namespace velmora

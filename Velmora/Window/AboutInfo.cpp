@@ -9,8 +9,7 @@ namespace velmora {
 
 AboutInfo::AboutInfo(QObject* parent) : QObject(parent) {}
 
-QVariantList AboutInfo::items()
-{
+QVariantList AboutInfo::items() {
     QVariantList list;
     for (const OpenSourceItem& item : OpenSourceItem::all())
         list << QVariantMap{{QStringLiteral("name"), item.name},
@@ -21,17 +20,14 @@ QVariantList AboutInfo::items()
     return list;
 }
 
-QString AboutInfo::version()
-{
+QString AboutInfo::version() {
     return versionText(QCoreApplication::applicationVersion(), QStringLiteral(VELMORA_BUILD_ID));
 }
 
-QString AboutInfo::licenceText(int index)
-{
+QString AboutInfo::licenceText(int index) {
     const auto& all = OpenSourceItem::all();
-    if (index < 0 || index >= all.size())
-        return {};
+    if (index < 0 || index >= all.size()) return {};
     return all[index].text();
 }
 
-} // namespace velmora
+}  // namespace velmora

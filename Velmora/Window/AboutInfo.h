@@ -20,4 +20,4 @@ public:
     Q_INVOKABLE static QString licenceText(int index);
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -19,6 +19,6 @@ QList<QRectF> greySquares(QSizeF area);
 // White everywhere, then the grey squares, clipped to the area at `origin`.
 void paint(QPainter& painter, const QRectF& area);
 
-} // namespace Checkerboard
+}  // namespace Checkerboard
 
-} // namespace velmora
+}  // namespace velmora

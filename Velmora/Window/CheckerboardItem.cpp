@@ -8,9 +8,6 @@ namespace velmora {
 
 CheckerboardItem::CheckerboardItem(QQuickItem* parent) : QQuickPaintedItem(parent) {}
 
-void CheckerboardItem::paint(QPainter* painter)
-{
-    Checkerboard::paint(*painter, QRectF(QPointF(0, 0), size()));
-}
+void CheckerboardItem::paint(QPainter* painter) { Checkerboard::paint(*painter, QRectF(QPointF(0, 0), size())); }
 
-} // namespace velmora
+}  // namespace velmora

@@ -15,4 +15,4 @@ public:
     void paint(QPainter* painter) override;
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -8,32 +8,22 @@
 
 namespace velmora {
 
-QRectF CompareState::fitted(QSizeF view, QSizeF after)
-{
+QRectF CompareState::fitted(QSizeF view, QSizeF after) {
     const QRectF area(margin, margin, std::max(view.width() - 2 * margin, 1.0),
                       std::max(view.height() - 2 * margin, 1.0));
-    if (after.width() <= 0 || after.height() <= 0)
-        return {area.center(), QSizeF()};
+    if (after.width() <= 0 || after.height() <= 0) return {area.center(), QSizeF()};
     const double k = std::min(area.width() / after.width(), area.height() / after.height());
     QRectF r(0, 0, after.width() * k, after.height() * k);
     r.moveCenter(area.center());
     return r;
 }
 
-double CompareState::effectiveZoom() const
-{
-    return std::clamp(m_zoom * m_pinch, minZoom, maxZoom);
-}
+double CompareState::effectiveZoom() const { return std::clamp(m_zoom * m_pinch, minZoom, maxZoom); }
 
-double CompareState::lineX(const QRectF& fitted) const
-{
-    return fitted.left() + fitted.width() * m_split;
-}
+double CompareState::lineX(const QRectF& fitted) const { return fitted.left() + fitted.width() * m_split; }
 
-void CompareState::dragChanged(const QRectF& fitted, QPointF start, QPointF location)
-{
-    if (fitted.isEmpty())
-        return;
+void CompareState::dragChanged(const QRectF& fitted, QPointF start, QPointF location) {
+    if (fitted.isEmpty()) return;
     const double z = effectiveZoom();
     if (!m_dragMode) {
         if (std::abs(start.x() - lineX(fitted)) < lineGrab)
@@ -51,41 +41,30 @@ void CompareState::dragChanged(const QRectF& fitted, QPointF start, QPointF loca
     }
 }
 
-void CompareState::dragEnded()
-{
-    m_dragMode.reset();
-}
+void CompareState::dragEnded() { m_dragMode.reset(); }
 
-void CompareState::pinchChanged(double magnification)
-{
-    m_pinch = magnification;
-}
+void CompareState::pinchChanged(double magnification) { m_pinch = magnification; }
 
-void CompareState::pinchEnded(double magnification)
-{
+void CompareState::pinchEnded(double magnification) {
     m_zoom = std::clamp(m_zoom * magnification, minZoom, maxZoom);
     m_pinch = 1;
 }
 
-void CompareState::doubleClicked(const QRectF& fitted, QPointF at)
-{
+void CompareState::doubleClicked(const QRectF& fitted, QPointF at) {
     if (m_zoom > 1) {
         m_zoom = 1;
         return;
     }
-    if (fitted.isEmpty())
-        return;
+    if (fitted.isEmpty()) return;
     // Not clamped: a click beside the picture zooms towards that side.
     m_anchor = {(at.x() - fitted.left()) / fitted.width(), (at.y() - fitted.top()) / fitted.height()};
     m_zoom = doubleClickZoom;
 }
 
-QString CompareState::zoomTag() const
-{
+QString CompareState::zoomTag() const {
     const double z = effectiveZoom();
-    if (z <= 1)
-        return {};
+    if (z <= 1) return {};
     return ViewTexts::formatted("%.1f", z) + WindowTexts::zoomSuffix;
 }
 
-} // namespace velmora
+}  // namespace velmora

@@ -52,4 +52,4 @@ private:
     std::optional<DragMode> m_dragMode;
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -21,51 +21,44 @@ constexpr double tagInset = 10;
 constexpr double zoomTagFromBottom = 36;
 
 // The picture scaled by z about the anchor, as a point of the fitted rect.
-QRectF zoomed(const QRectF& fitted, double z, QPointF anchor)
-{
+QRectF zoomed(const QRectF& fitted, double z, QPointF anchor) {
     const QPointF about(fitted.left() + anchor.x() * fitted.width(), fitted.top() + anchor.y() * fitted.height());
     return {about + (fitted.topLeft() - about) * z, fitted.size() * z};
 }
 
-} // namespace
+}  // namespace
 
-CompareViewItem::CompareViewItem(QQuickItem* parent) : QQuickPaintedItem(parent)
-{
+CompareViewItem::CompareViewItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAcceptedMouseButtons(Qt::LeftButton);
     setAntialiasing(true);
     setClip(true);
 }
 
-void CompareViewItem::setBefore(const QImage& image)
-{
+void CompareViewItem::setBefore(const QImage& image) {
     m_before = image;
     emit inputsChanged();
     update();
 }
 
-void CompareViewItem::setAfter(const QImage& image)
-{
+void CompareViewItem::setAfter(const QImage& image) {
     m_after = image;
     emit inputsChanged();
     stateUpdated();
 }
 
-void CompareViewItem::setCheckerboard(bool on)
-{
+void CompareViewItem::setCheckerboard(bool on) {
     m_checkerboard = on;
     emit inputsChanged();
     update();
 }
 
-void CompareViewItem::stateUpdated()
-{
+void CompareViewItem::stateUpdated() {
     emit stateChanged();
     update();
 }
 
 void CompareViewItem::paintTag(QPainter& painter, const QString& text, QPointF origin, Qt::Alignment align,
-                               double width)
-{
+                               double width) {
     QFont font = QGuiApplication::font();
     font.setPointSizeF(10);
     font.setWeight(QFont::Medium);
@@ -85,11 +78,9 @@ void CompareViewItem::paintTag(QPainter& painter, const QString& text, QPointF o
     painter.drawText(box, Qt::AlignCenter, text);
 }
 
-void CompareViewItem::paint(QPainter* painter)
-{
+void CompareViewItem::paint(QPainter* painter) {
     const QRectF f = fittedRect();
-    if (f.isEmpty())
-        return;
+    if (f.isEmpty()) return;
     const double z = m_state.effectiveZoom();
     const QRectF picture = zoomed(f, z, m_state.anchor());
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
@@ -97,12 +88,10 @@ void CompareViewItem::paint(QPainter* painter)
 
     painter->save();
     painter->setClipRect(f);
-    if (m_checkerboard)
-        Checkerboard::paint(*painter, f);
+    if (m_checkerboard) Checkerboard::paint(*painter, f);
     painter->drawImage(picture, m_after);
     painter->setClipRect(QRectF(f.left(), f.top(), f.width() * m_state.split(), f.height()));
-    if (!m_before.isNull())
-        painter->drawImage(picture, m_before);
+    if (!m_before.isNull()) painter->drawImage(picture, m_before);
     painter->restore();
 
     const double x = m_state.lineX(f);
@@ -129,68 +118,60 @@ void CompareViewItem::paint(QPainter* painter)
         paintTag(*painter, zoomText, QPointF(f.left(), f.bottom() - zoomTagFromBottom), Qt::AlignHCenter, f.width());
 }
 
-bool CompareViewItem::event(QEvent* event)
-{
+bool CompareViewItem::event(QEvent* event) {
     // A touchpad pinch arrives as a native zoom gesture with the change since
     // the last event; the running total is the magnification.
     if (event->type() == QEvent::NativeGesture) {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);
         switch (gesture->gestureType()) {
-        case Qt::BeginNativeGesture: m_pinch = 1; break;
-        case Qt::ZoomNativeGesture:
-            m_pinch *= 1 + gesture->value();
-            m_state.pinchChanged(m_pinch);
-            stateUpdated();
-            break;
-        case Qt::EndNativeGesture:
-            m_state.pinchEnded(m_pinch);
-            m_pinch = 1;
-            stateUpdated();
-            break;
-        default: break;
+            case Qt::BeginNativeGesture: m_pinch = 1; break;
+            case Qt::ZoomNativeGesture:
+                m_pinch *= 1 + gesture->value();
+                m_state.pinchChanged(m_pinch);
+                stateUpdated();
+                break;
+            case Qt::EndNativeGesture:
+                m_state.pinchEnded(m_pinch);
+                m_pinch = 1;
+                stateUpdated();
+                break;
+            default: break;
         }
         return true;
     }
     return QQuickPaintedItem::event(event);
 }
 
-void CompareViewItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
-{
+void CompareViewItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
     emit stateChanged();
 }
 
-void CompareViewItem::mousePressEvent(QMouseEvent* event)
-{
+void CompareViewItem::mousePressEvent(QMouseEvent* event) {
     m_pressAt = event->position();
     m_dragging = false;
     event->accept();
 }
 
-void CompareViewItem::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_pressAt)
-        return;
+void CompareViewItem::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_pressAt) return;
     const QPointF moved = event->position() - *m_pressAt;
-    if (!m_dragging && std::hypot(moved.x(), moved.y()) < 1)
-        return;
+    if (!m_dragging && std::hypot(moved.x(), moved.y()) < 1) return;
     m_dragging = true;
     m_state.dragChanged(fittedRect(), *m_pressAt, event->position());
     stateUpdated();
 }
 
-void CompareViewItem::mouseReleaseEvent(QMouseEvent*)
-{
+void CompareViewItem::mouseReleaseEvent(QMouseEvent*) {
     m_pressAt.reset();
     m_dragging = false;
     m_state.dragEnded();
 }
 
-void CompareViewItem::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void CompareViewItem::mouseDoubleClickEvent(QMouseEvent* event) {
     m_state.doubleClicked(fittedRect(), event->position());
     stateUpdated();
     event->accept();
 }
 
-} // namespace velmora
+}  // namespace velmora

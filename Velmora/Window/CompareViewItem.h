@@ -68,4 +68,4 @@ private:
     double m_pinch = 1;
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -7,8 +7,7 @@
 
 namespace velmora {
 
-const QList<OpenSourceItem>& OpenSourceItem::all()
-{
+const QList<OpenSourceItem>& OpenSourceItem::all() {
     static const QList<OpenSourceItem> items = {
         {QStringLiteral("Qt 6"), QStringLiteral("창 · 화면 · 글자 그리기 (The Qt Company)"), QStringLiteral("LGPL-3.0"),
          QStringLiteral("Qt")},
@@ -32,8 +31,8 @@ const QList<OpenSourceItem>& OpenSourceItem::all()
         {QStringLiteral("qpdf"), QStringLiteral("PDF 저장"), QStringLiteral("Apache 2.0"), QStringLiteral("qpdf")},
         {QStringLiteral("oneTBB"), QStringLiteral("병렬 연산 (velink)"), QStringLiteral("Apache 2.0"),
          QStringLiteral("oneTBB")},
-        {QStringLiteral("oneDNN"), QStringLiteral("CPU AI 업스케일 연산 (velmora-upscale)"), QStringLiteral("Apache 2.0"),
-         QStringLiteral("oneDNN")},
+        {QStringLiteral("oneDNN"), QStringLiteral("CPU AI 업스케일 연산 (velmora-upscale)"),
+         QStringLiteral("Apache 2.0"), QStringLiteral("oneDNN")},
         {QStringLiteral("이미지 코덱 7종"),
          QStringLiteral("libpng · libjpeg-turbo · libtiff · libwebp · giflib · zlib · libdeflate"),
          QStringLiteral("BSD · zlib · MIT 외"), QStringLiteral("codecs")},
@@ -43,21 +42,17 @@ const QList<OpenSourceItem>& OpenSourceItem::all()
     return items;
 }
 
-QString OpenSourceItem::text() const
-{
+QString OpenSourceItem::text() const {
     const auto path = Bundle::resourceFile(QStringLiteral("Licenses"), file + QStringLiteral(".txt"));
-    if (!path)
-        return WindowTexts::licenceMissing;
+    if (!path) return WindowTexts::licenceMissing;
     QFile in(*path);
-    if (!in.open(QIODevice::ReadOnly))
-        return WindowTexts::licenceMissing;
+    if (!in.open(QIODevice::ReadOnly)) return WindowTexts::licenceMissing;
     return QString::fromUtf8(in.readAll());
 }
 
-QString versionText(const QString& version, const QString& build)
-{
+QString versionText(const QString& version, const QString& build) {
     const auto orDash = [](const QString& s) { return s.isEmpty() ? QStringLiteral("-") : s; };
     return WindowTexts::versionPrefix + orDash(version) + QStringLiteral(" (") + orDash(build) + QStringLiteral(")");
 }
 
-} // namespace velmora
+}  // namespace velmora

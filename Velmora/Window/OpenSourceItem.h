@@ -26,4 +26,4 @@ struct OpenSourceItem {
 // "버전 0.1.0 (abc1234)"; a missing value reads "-".
 QString versionText(const QString& version, const QString& build);
 
-} // namespace velmora
+}  // namespace velmora

@@ -17,7 +17,7 @@ struct PaperGeometry {
     double paperHeightMM = 0;
     bool bleed = false;
     bool fill = true;
-    QSizeF image;          // picture size in pixels
+    QSizeF image;  // picture size in pixels
     QPointF focus{0.5, 0.5};
 
     static PaperGeometry of(const PrintPlan& plan, bool fill, QSizeF image, QPointF focus);
@@ -44,4 +44,4 @@ struct PaperGeometry {
     static QString cm(double mm);
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -19,82 +19,69 @@ constexpr double sheetShadowOpacity = 0.22;
 constexpr double sheetShadowRadius = 8;
 constexpr double sheetShadowOffset = 2;
 
-} // namespace
+}  // namespace
 
-PaperPreviewItem::PaperPreviewItem(QQuickItem* parent) : QQuickPaintedItem(parent)
-{
+PaperPreviewItem::PaperPreviewItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptHoverEvents(true);
     setAntialiasing(true);
 }
 
-void PaperPreviewItem::changed()
-{
+void PaperPreviewItem::changed() {
     emit inputsChanged();
     updateCursor(m_hovering);
     update();
 }
 
-void PaperPreviewItem::setImage(const QImage& image)
-{
+void PaperPreviewItem::setImage(const QImage& image) {
     m_image = image;
     m_geometry.image = image.size();
     changed();
 }
 
-void PaperPreviewItem::setMask(const QImage& mask)
-{
+void PaperPreviewItem::setMask(const QImage& mask) {
     m_mask = mask;
     changed();
 }
 
-void PaperPreviewItem::setPaperWidthMM(double mm)
-{
+void PaperPreviewItem::setPaperWidthMM(double mm) {
     m_geometry.paperWidthMM = mm;
     changed();
 }
 
-void PaperPreviewItem::setPaperHeightMM(double mm)
-{
+void PaperPreviewItem::setPaperHeightMM(double mm) {
     m_geometry.paperHeightMM = mm;
     changed();
 }
 
-void PaperPreviewItem::setBleed(bool on)
-{
+void PaperPreviewItem::setBleed(bool on) {
     m_geometry.bleed = on;
     changed();
 }
 
-void PaperPreviewItem::setFill(bool on)
-{
+void PaperPreviewItem::setFill(bool on) {
     m_geometry.fill = on;
     changed();
 }
 
-void PaperPreviewItem::setTransparent(bool on)
-{
+void PaperPreviewItem::setTransparent(bool on) {
     m_transparent = on;
     changed();
 }
 
-void PaperPreviewItem::setFocusPoint(QPointF focus)
-{
+void PaperPreviewItem::setFocusPoint(QPointF focus) {
     m_geometry.focus = focus;
     changed();
 }
 
-void PaperPreviewItem::setPresetId(const QString& id)
-{
+void PaperPreviewItem::setPresetId(const QString& id) {
     m_presetId = id;
     changed();
 }
 
-void PaperPreviewItem::paint(QPainter* painter)
-{
+void PaperPreviewItem::paint(QPainter* painter) {
     const QRectF sheet = sheetRect();
-    if (sheet.isEmpty())
-        return;
+    if (sheet.isEmpty()) return;
     const QRectF placed = placedRect();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::Antialiasing);
@@ -116,8 +103,7 @@ void PaperPreviewItem::paint(QPainter* painter)
     } else {
         painter->fillRect(sheet, Qt::white);
     }
-    if (!m_image.isNull())
-        painter->drawImage(placed, m_image);
+    if (!m_image.isNull()) painter->drawImage(placed, m_image);
     if (!m_mask.isNull()) {
         painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter->setOpacity(maskOpacity);
@@ -137,27 +123,21 @@ void PaperPreviewItem::paint(QPainter* painter)
     }
 }
 
-void PaperPreviewItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
-{
+void PaperPreviewItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
     emit inputsChanged();
 }
 
-void PaperPreviewItem::mousePressEvent(QMouseEvent* event)
-{
+void PaperPreviewItem::mousePressEvent(QMouseEvent* event) {
     m_pressAt = event->position();
     event->accept();
 }
 
-void PaperPreviewItem::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_pressAt)
-        return;
+void PaperPreviewItem::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_pressAt) return;
     const QPointF translation = event->position() - *m_pressAt;
-    if (!m_dragStart && std::hypot(translation.x(), translation.y()) < dragThreshold)
-        return;
-    if (!overflows())
-        return;
+    if (!m_dragStart && std::hypot(translation.x(), translation.y()) < dragThreshold) return;
+    if (!overflows()) return;
     if (!m_dragStart) {
         m_dragStart = m_geometry.focus;
         emit draggingChanged();
@@ -165,8 +145,7 @@ void PaperPreviewItem::mouseMoveEvent(QMouseEvent* event)
     emit focusDragged(m_geometry.draggedFocus(sheetRect(), *m_dragStart, translation));
 }
 
-void PaperPreviewItem::mouseReleaseEvent(QMouseEvent*)
-{
+void PaperPreviewItem::mouseReleaseEvent(QMouseEvent*) {
     m_pressAt.reset();
     if (m_dragStart) {
         m_dragStart.reset();
@@ -174,20 +153,13 @@ void PaperPreviewItem::mouseReleaseEvent(QMouseEvent*)
     }
 }
 
-void PaperPreviewItem::hoverEnterEvent(QHoverEvent*)
-{
-    updateCursor(true);
-}
+void PaperPreviewItem::hoverEnterEvent(QHoverEvent*) { updateCursor(true); }
 
-void PaperPreviewItem::hoverLeaveEvent(QHoverEvent*)
-{
-    updateCursor(false);
-}
+void PaperPreviewItem::hoverLeaveEvent(QHoverEvent*) { updateCursor(false); }
 
 // Qt Quick keeps one cursor per item, so there is no stack of pushed cursors
 // to keep balanced: the hand shows exactly while the crop can be moved.
-void PaperPreviewItem::updateCursor(bool inside)
-{
+void PaperPreviewItem::updateCursor(bool inside) {
     m_hovering = inside;
     if (inside && overflows())
         setCursor(Qt::OpenHandCursor);
@@ -195,4 +167,4 @@ void PaperPreviewItem::updateCursor(bool inside)
         unsetCursor();
 }
 
-} // namespace velmora
+}  // namespace velmora

@@ -91,4 +91,4 @@ private:
     std::optional<QPointF> m_dragStart;  // the focus when the drag began
 };
 
-} // namespace velmora
+}  // namespace velmora

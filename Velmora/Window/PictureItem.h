@@ -45,4 +45,4 @@ private:
     bool m_shadow = false;
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -14,7 +14,7 @@ namespace velmora {
 struct SizeMap {
     struct Box {
         QString id;
-        QRectF rect;      // anchored at the canvas' bottom-left corner
+        QRectF rect;  // anchored at the canvas' bottom-left corner
         bool current = false;
     };
 
@@ -25,4 +25,4 @@ struct SizeMap {
     static QString help(const PrintPreset& current);
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -11,46 +11,36 @@ namespace velmora {
 
 namespace {
 
-std::optional<PrintPreset> presetWithId(const QString& id)
-{
+std::optional<PrintPreset> presetWithId(const QString& id) {
     for (const PrintPreset& preset : PrintPreset::all())
-        if (preset.id == id)
-            return preset;
+        if (preset.id == id) return preset;
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
-SizeMapItem::SizeMapItem(QQuickItem* parent) : QQuickPaintedItem(parent)
-{
-    setAntialiasing(true);
-}
+SizeMapItem::SizeMapItem(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
-void SizeMapItem::setPresetId(const QString& id)
-{
+void SizeMapItem::setPresetId(const QString& id) {
     m_presetId = id;
     emit changed();
     update();
 }
 
-void SizeMapItem::setLandscape(bool on)
-{
+void SizeMapItem::setLandscape(bool on) {
     m_landscape = on;
     emit changed();
     update();
 }
 
-QString SizeMapItem::help() const
-{
+QString SizeMapItem::help() const {
     const auto preset = presetWithId(m_presetId);
     return preset ? SizeMap::help(*preset) : QString();
 }
 
-void SizeMapItem::paint(QPainter* painter)
-{
+void SizeMapItem::paint(QPainter* painter) {
     const auto preset = presetWithId(m_presetId);
-    if (!preset)
-        return;
+    if (!preset) return;
     painter->setRenderHint(QPainter::Antialiasing);
     for (const SizeMap::Box& box : SizeMap::boxes(*preset, m_landscape, size())) {
         if (box.current) {
@@ -64,4 +54,4 @@ void SizeMapItem::paint(QPainter* painter)
     }
 }
 
-} // namespace velmora
+}  // namespace velmora

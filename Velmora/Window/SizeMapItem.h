@@ -33,4 +33,4 @@ private:
     bool m_landscape = false;
 };
 
-} // namespace velmora
+}  // namespace velmora

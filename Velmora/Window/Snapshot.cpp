@@ -17,22 +17,19 @@ namespace velmora::Snapshot {
 
 namespace {
 
-constexpr int settleMs = 450;        // longer than the window's page animation
+constexpr int settleMs = 450;  // longer than the window's page animation
 constexpr int toolTimeoutMs = 180000;
 
-void settle(int ms = settleMs)
-{
+void settle(int ms = settleMs) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs = toolTimeoutMs)
-{
+bool waitFor(const std::function<bool()>& done, int timeoutMs = toolTimeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     while (!done()) {
-        if (deadline.hasExpired())
-            return false;
+        if (deadline.hasExpired()) return false;
         settle(50);
     }
     return true;
@@ -42,8 +39,7 @@ class Run {
 public:
     Run(WindowApp& shell, QDir out) : m_shell(shell), m_model(shell.model()), m_out(std::move(out)) {}
 
-    bool grab(const QString& name)
-    {
+    bool grab(const QString& name) {
         settle();
         const QImage image = m_shell.mainWindow()->grabWindow();
         const QString path = m_out.filePath(name + QStringLiteral(".png"));
@@ -56,15 +52,13 @@ public:
         return true;
     }
 
-    void skip(const QString& name, const QString& why)
-    {
+    void skip(const QString& name, const QString& why) {
         std::printf("%s: skipped (%s)\n", qPrintable(name), qPrintable(why));
     }
 
     // Runs the job and grabs the result under `name`, or "failed" when the
     // job fails.
-    void runAndGrab(const QString& name)
-    {
+    void runAndGrab(const QString& name) {
         if (!waitFor([&] { return !m_model.isPreparingCutout(); }) || !m_model.canRun()) {
             skip(name, m_model.status() ? m_model.status()->text : QStringLiteral("cannot run"));
             return;
@@ -90,16 +84,14 @@ private:
     bool m_ok = true;
 };
 
-QString writePicture(const QDir& dir, const QString& name, QSize size)
-{
+QString writePicture(const QDir& dir, const QString& name, QSize size) {
     const QString path = dir.filePath(name);
     return generatedPicture(size).save(path) ? path : QString();
 }
 
-} // namespace
+}  // namespace
 
-QImage generatedPicture(QSize size)
-{
+QImage generatedPicture(QSize size) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(0xf4, 0xef, 0xe6));
     QPainter p(&image);
@@ -114,8 +106,7 @@ QImage generatedPicture(QSize size)
     return image;
 }
 
-bool run(const QString& folder)
-{
+bool run(const QString& folder) {
     QDir out(folder);
     if (!out.mkpath(QStringLiteral("."))) {
         std::fprintf(stderr, "snapshot: cannot create %s\n", qPrintable(folder));
@@ -129,8 +120,7 @@ bool run(const QString& folder)
     const QDir dir(work.path());
 
     WindowApp shell({.desktopServices = false, .preferencesFile = dir.filePath(QStringLiteral("prefs.ini"))});
-    if (!shell.load())
-        return false;
+    if (!shell.load()) return false;
     QQuickWindow* window = shell.mainWindow();
     window->resize(960, 720);
     window->show();
@@ -142,8 +132,7 @@ bool run(const QString& folder)
     // Big enough for A4 without the upscaler.
     const QString poster = writePicture(dir, QStringLiteral("poster.png"), QSize(3900, 2700));
     model.open(poster);
-    if (!model.source())
-        return false;
+    if (!model.source()) return false;
     snap.grab(QStringLiteral("02-ready-a4"));
 
     model.setProofEnabled(true);
@@ -156,8 +145,7 @@ bool run(const QString& folder)
     model.run();
     if (model.phase().is(Phase::Kind::running)) {
         snap.grab(QStringLiteral("04-running"));
-        if (waitFor([&] { return !model.phase().is(Phase::Kind::running); })
-            && model.phase().is(Phase::Kind::done))
+        if (waitFor([&] { return !model.phase().is(Phase::Kind::running); }) && model.phase().is(Phase::Kind::done))
             snap.grab(QStringLiteral("05-result-paper"));
         else
             snap.skip(QStringLiteral("05-result-paper"), model.phase().text());
@@ -165,13 +153,11 @@ bool run(const QString& folder)
 
     // A profile that is not one: the CMYK conversion fails.
     const QString badProfile = dir.filePath(QStringLiteral("broken.icc"));
-    if (QFile file(badProfile); file.open(QIODevice::WriteOnly))
-        file.write("not a profile");
+    if (QFile file(badProfile); file.open(QIODevice::WriteOnly)) file.write("not a profile");
     model.setPrintFormat(PrintFormat::cmykTiff);
     model.setPrinterProfile(badProfile);
     model.run();
-    if (waitFor([&] { return !model.phase().is(Phase::Kind::running); })
-        && model.phase().is(Phase::Kind::failed))
+    if (waitFor([&] { return !model.phase().is(Phase::Kind::running); }) && model.phase().is(Phase::Kind::failed))
         snap.grab(QStringLiteral("06-failed"));
     else
         snap.skip(QStringLiteral("06-failed"), QStringLiteral("the job did not fail"));
@@ -195,10 +181,9 @@ bool run(const QString& folder)
     if (QQuickWindow* about = shell.aboutWindow()) {
         settle();
         const QString path = out.filePath(QStringLiteral("10-about.png"));
-        if (about->grabWindow().save(path))
-            std::printf("%s\n", qPrintable(path));
+        if (about->grabWindow().save(path)) std::printf("%s\n", qPrintable(path));
     }
     return snap.ok();
 }
 
-} // namespace velmora::Snapshot
+}  // namespace velmora::Snapshot

@@ -19,6 +19,6 @@ bool run(const QString& folder);
 // the background remover and the tracer find a clear subject.
 QImage generatedPicture(QSize size);
 
-} // namespace Snapshot
+}  // namespace Snapshot
 
-} // namespace velmora
+}  // namespace velmora

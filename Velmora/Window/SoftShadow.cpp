@@ -9,10 +9,8 @@
 namespace velmora {
 
 void paintSoftShadow(QPainter& painter, const QRectF& rect, double opacity, double radius, double offsetY,
-                     double cornerRadius)
-{
-    if (rect.isEmpty() || radius <= 0)
-        return;
+                     double cornerRadius) {
+    if (rect.isEmpty() || radius <= 0) return;
     painter.save();
     painter.setBrush(Qt::NoBrush);
     // One-point rings outside the rectangle, fading with the distance; the
@@ -29,4 +27,4 @@ void paintSoftShadow(QPainter& painter, const QRectF& rect, double opacity, doub
     painter.restore();
 }
 
-} // namespace velmora
+}  // namespace velmora

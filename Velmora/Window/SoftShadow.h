@@ -12,4 +12,4 @@ namespace velmora {
 void paintSoftShadow(QPainter& painter, const QRectF& rect, double opacity, double radius, double offsetY,
                      double cornerRadius = 0);
 
-} // namespace velmora
+}  // namespace velmora

@@ -44,6 +44,6 @@ inline const QString bleedSuffix = QStringLiteral(" · 재단 여백");
 inline const QString licenceMissing = QStringLiteral("라이선스 파일을 찾을 수 없어요.");
 inline const QString versionPrefix = QStringLiteral("버전 ");
 
-} // namespace WindowTexts
+}  // namespace WindowTexts
 
-} // namespace velmora
+}  // namespace velmora

@@ -15,53 +15,39 @@ constexpr double minimumBar = 6;
 constexpr double allPrintableBelow = 0.5;
 constexpr double orangeFrom = 10;
 
-} // namespace
+}  // namespace
 
-QString subtitle(const QString& path, int width, int height)
-{
-    if (path.isEmpty())
-        return {};
-    return QFileInfo(path).fileName() + QStringLiteral(" · ") + QString::number(width) + QStringLiteral(" × ")
-        + QString::number(height) + QStringLiteral("px");
+QString subtitle(const QString& path, int width, int height) {
+    if (path.isEmpty()) return {};
+    return QFileInfo(path).fileName() + QStringLiteral(" · ") + QString::number(width) + QStringLiteral(" × ") +
+           QString::number(height) + QStringLiteral("px");
 }
 
-QString windowTitle(const QString& subtitle)
-{
-    if (subtitle.isEmpty())
-        return WindowTexts::appName;
+QString windowTitle(const QString& subtitle) {
+    if (subtitle.isEmpty()) return WindowTexts::appName;
     return subtitle + QStringLiteral(" — ") + WindowTexts::appName;
 }
 
-QString progressText(const QString& message, std::optional<double> value)
-{
-    if (!value)
-        return message + QStringLiteral("…");
-    return message + QStringLiteral("… ") + QString::number(static_cast<long long>(*value * 100))
-        + QStringLiteral("%");
+QString progressText(const QString& message, std::optional<double> value) {
+    if (!value) return message + QStringLiteral("…");
+    return message + QStringLiteral("… ") + QString::number(static_cast<long long>(*value * 100)) + QStringLiteral("%");
 }
 
-double progressBarWidth(double value)
-{
-    return std::max(value * trackWidth, minimumBar);
-}
+double progressBarWidth(double value) { return std::max(value * trackWidth, minimumBar); }
 
-ProofLine proofLine(double percent)
-{
-    if (percent < allPrintableBelow)
-        return {WindowTexts::proofAllPrintable, true, false};
+ProofLine proofLine(double percent) {
+    if (percent < allPrintableBelow) return {WindowTexts::proofAllPrintable, true, false};
     return {WindowTexts::proofShare.arg(formatted("%.0f", percent)), false, percent >= orangeFrom};
 }
 
-QString formatted(const char* format, double value)
-{
+QString formatted(const char* format, double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, value);
     return QString::fromLatin1(buffer);
 }
 
-QString chipHelp(const QString& help, int number)
-{
+QString chipHelp(const QString& help, int number) {
     return help + QStringLiteral("  (Ctrl+") + QString::number(number) + QStringLiteral(")");
 }
 
-} // namespace velmora::ViewTexts
+}  // namespace velmora::ViewTexts

@@ -33,6 +33,6 @@ QString formatted(const char* format, double value);
 // A chip's help: the purpose's help and its shortcut.
 QString chipHelp(const QString& help, int number);
 
-} // namespace ViewTexts
+}  // namespace ViewTexts
 
-} // namespace velmora
+}  // namespace velmora

@@ -27,7 +27,7 @@ const QString aboutQml = QStringLiteral("qrc:/qt/qml/Velmora/Window/AboutWindow.
 const QString interfaceFontFiles[] = {QStringLiteral("NanumGothic-Regular.ttf"),
                                       QStringLiteral("NanumGothic-Bold.ttf")};
 
-} // namespace
+}  // namespace
 
 struct WindowApp::Services {
     std::unique_ptr<Notifier> notifier;
@@ -38,22 +38,19 @@ struct WindowApp::Services {
 };
 
 WindowApp::WindowApp(const Options& options, QObject* parent)
-    : QObject(parent), m_services(std::make_unique<Services>()), m_dialogs(new WindowDialogs(this))
-{
+    : QObject(parent), m_services(std::make_unique<Services>()), m_dialogs(new WindowDialogs(this)) {
     m_model = std::make_unique<AppModel>(makeServices(options));
     m_adapter = new WindowModel(*m_model, this);
     m_aboutInfo = new AboutInfo(this);
 }
 
-WindowApp::~WindowApp()
-{
+WindowApp::~WindowApp() {
     // Windows first: their bindings read the adapter and the model.
     delete m_about;
     m_engine.reset();
 }
 
-ModelServices WindowApp::makeServices(const Options& options)
-{
+ModelServices WindowApp::makeServices(const Options& options) {
     ModelServices services;
     if (options.desktopServices) {
         m_services->notifier = std::make_unique<DesktopNotifier>();
@@ -73,34 +70,28 @@ ModelServices WindowApp::makeServices(const Options& options)
     services.dialogs = m_dialogs;
     services.activeUndoManager = [this]() -> UndoManager* {
         QWindow* window = QGuiApplication::focusWindow();
-        if (!window)
-            window = mainWindow();
+        if (!window) window = mainWindow();
         return window ? UndoManager::forWindow(window) : nullptr;
     };
     return services;
 }
 
-void WindowApp::useBundledFonts()
-{
+void WindowApp::useBundledFonts() {
     const auto folder = Bundle::resourceDir(QStringLiteral("Fonts"));
     QString family;
     for (const QString& file : interfaceFontFiles) {
-        if (!folder)
-            break;
+        if (!folder) break;
         const int id = QFontDatabase::addApplicationFont(QDir(*folder).filePath(file));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        if (family.isEmpty() && !families.isEmpty())
-            family = families.first();
+        if (family.isEmpty() && !families.isEmpty()) family = families.first();
     }
-    if (family.isEmpty())
-        return;
+    if (family.isEmpty()) return;
     QFont font(family);
     font.setPointSizeF(10);
     QGuiApplication::setFont(font);
 }
 
-bool WindowApp::load()
-{
+bool WindowApp::load() {
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlContext* context = m_engine->rootContext();
@@ -110,30 +101,24 @@ bool WindowApp::load()
     context->setContextProperty(QStringLiteral("aboutInfo"), m_aboutInfo);
     m_engine->load(QUrl(mainQml));
     QQuickWindow* window = mainWindow();
-    if (!window)
-        return false;
+    if (!window) return false;
     m_model->installKeyMonitor();
     return true;
 }
 
-QQuickWindow* WindowApp::mainWindow() const
-{
-    if (!m_engine)
-        return nullptr;
+QQuickWindow* WindowApp::mainWindow() const {
+    if (!m_engine) return nullptr;
     for (QObject* root : m_engine->rootObjects())
         if (auto* window = qobject_cast<QQuickWindow*>(root); window && window->objectName() == QStringLiteral("main"))
             return window;
     return nullptr;
 }
 
-void WindowApp::openFiles(const QStringList& paths)
-{
-    if (!paths.isEmpty())
-        m_model->open(paths.first());
+void WindowApp::openFiles(const QStringList& paths) {
+    if (!paths.isEmpty()) m_model->open(paths.first());
 }
 
-void WindowApp::showAbout()
-{
+void WindowApp::showAbout() {
     if (!m_about) {
         QQmlComponent component(m_engine.get(), QUrl(aboutQml));
         QObject* object = component.create(m_engine->rootContext());
@@ -149,4 +134,4 @@ void WindowApp::showAbout()
     m_about->requestActivate();
 }
 
-} // namespace velmora
+}  // namespace velmora

@@ -63,4 +63,4 @@ private:
     QQuickWindow* m_about = nullptr;
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -33,4 +33,4 @@ private:
     std::function<void(const QString&)> m_chosen;
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -183,4 +183,4 @@ private:
     AppModel& m_model;
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -13,26 +13,22 @@ namespace {
 const QStringList laterSwitches = {QStringLiteral("--selftest"), QStringLiteral("--check-about"),
                                    QStringLiteral("--stress")};
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
     // The diagnostic runs draw without a display.
     const bool snapshot = [&] {
         for (int i = 1; i < argc; ++i)
-            if (QByteArray(argv[i]) == "--snapshot")
-                return true;
+            if (QByteArray(argv[i]) == "--snapshot") return true;
         return false;
     }();
-    if (snapshot && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (snapshot && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The software scene graph draws the same pixels everywhere, so
     // snapshots can be compared.
-    if (snapshot)
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (snapshot) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
@@ -54,14 +50,13 @@ int main(int argc, char** argv)
         }
 
     velmora::WindowApp shell({});
-    if (!shell.load())
-        return 1;
+    if (!shell.load()) return 1;
     // Files given on the command line count as opened from the file manager:
     // the first one, once the window is up.
     QStringList files;
     for (const QString& arg : args)
-        if (!arg.startsWith(QStringLiteral("--")))
-            files << arg;
-    QMetaObject::invokeMethod(&shell, [&shell, files] { shell.openFiles(files); }, Qt::QueuedConnection);
+        if (!arg.startsWith(QStringLiteral("--"))) files << arg;
+    QMetaObject::invokeMethod(
+        &shell, [&shell, files] { shell.openFiles(files); }, Qt::QueuedConnection);
     return QGuiApplication::exec();
 }

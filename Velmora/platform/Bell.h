@@ -16,4 +16,4 @@ public:
     void beep() override;
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -7,37 +7,26 @@ namespace velmora {
 
 namespace {
 
-bool isSrgbOrUnknown(const QColorSpace& space)
-{
-    return !space.isValid() || space == QColorSpace(QColorSpace::SRgb);
-}
+bool isSrgbOrUnknown(const QColorSpace& space) { return !space.isValid() || space == QColorSpace(QColorSpace::SRgb); }
 
-} // namespace
+}  // namespace
 
-QImage Bitmap::create(int width, int height)
-{
-    if (width <= 0 || height <= 0)
-        return {};
+QImage Bitmap::create(int width, int height) {
+    if (width <= 0 || height <= 0) return {};
     QImage image(width, height, format);
-    if (image.isNull())
-        return {};
+    if (image.isNull()) return {};
     image.fill(Qt::transparent);
     image.setColorSpace(QColorSpace(QColorSpace::SRgb));
     return image;
 }
 
-bool Bitmap::isAppForm(const QImage& image)
-{
-    return !image.isNull() && image.format() == format
-        && image.colorSpace() == QColorSpace(QColorSpace::SRgb);
+bool Bitmap::isAppForm(const QImage& image) {
+    return !image.isNull() && image.format() == format && image.colorSpace() == QColorSpace(QColorSpace::SRgb);
 }
 
-QImage Bitmap::toSrgb(const QImage& image)
-{
-    if (image.isNull())
-        return {};
-    if (isAppForm(image))
-        return image;
+QImage Bitmap::toSrgb(const QImage& image) {
+    if (image.isNull()) return {};
+    if (isAppForm(image)) return image;
     QImage out;
     if (isSrgbOrUnknown(image.colorSpace())) {
         out = image.convertToFormat(format);
@@ -53,11 +42,9 @@ QImage Bitmap::toSrgb(const QImage& image)
     return out;
 }
 
-void Bitmap::draw(QPainter& painter, const QRectF& target, const QImage& image)
-{
-    if (image.isNull())
-        return;
+void Bitmap::draw(QPainter& painter, const QRectF& target, const QImage& image) {
+    if (image.isNull()) return;
     painter.drawImage(target, toSrgb(image));
 }
 
-} // namespace velmora
+}  // namespace velmora

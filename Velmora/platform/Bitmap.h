@@ -24,4 +24,4 @@ public:
     static void draw(QPainter& painter, const QRectF& target, const QImage& image);
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -19,4 +19,4 @@ public:
     static void setRootOverride(const std::optional<QString>& root);
 };
 
-} // namespace velmora
+}  // namespace velmora

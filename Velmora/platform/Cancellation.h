@@ -14,10 +14,8 @@ public:
 
 // A job owns a std::stop_source; the steps it runs receive its token. The
 // tool runner terminates its child process when the token is stopped.
-inline void throwIfCancelled(const std::stop_token& token)
-{
-    if (token.stop_requested())
-        throw Cancelled();
+inline void throwIfCancelled(const std::stop_token& token) {
+    if (token.stop_requested()) throw Cancelled();
 }
 
-} // namespace velmora
+}  // namespace velmora

@@ -26,38 +26,25 @@ namespace {
 
 // Called through syscall(): the C library's own wrappers are not usable from
 // C++ with every glibc version we build on.
-int pidfdOpen(pid_t pid)
-{
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-}
+int pidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 
-void pidfdSignal(int pidFd, int signal)
-{
-    ::syscall(SYS_pidfd_send_signal, pidFd, signal, nullptr, 0);
-}
+void pidfdSignal(int pidFd, int signal) { ::syscall(SYS_pidfd_send_signal, pidFd, signal, nullptr, 0); }
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-[[noreturn]] void failLaunch(const QString& program, int error)
-{
+[[noreturn]] void failLaunch(const QString& program, int error) {
     throw PlatformError(QStringLiteral("%1: %2").arg(program, systemReason(error)));
 }
 
-void closeFd(int& fd)
-{
-    if (fd >= 0)
-        ::close(fd);
+void closeFd(int& fd) {
+    if (fd >= 0) ::close(fd);
     fd = -1;
 }
 
 struct Pipe {
     int read = -1;
     int write = -1;
-    ~Pipe()
-    {
+    ~Pipe() {
         closeFd(read);
         closeFd(write);
     }
@@ -65,11 +52,9 @@ struct Pipe {
 
 // Close-on-exec so that a child started at the same time by another thread
 // does not inherit our ends and keep them open.
-void openPipe(Pipe& pipe, const QString& program)
-{
+void openPipe(Pipe& pipe, const QString& program) {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        failLaunch(program, errno);
+    if (::pipe2(fds, O_CLOEXEC) != 0) failLaunch(program, errno);
     pipe.read = fds[0];
     pipe.write = fds[1];
     ::fcntl(pipe.read, F_SETFL, ::fcntl(pipe.read, F_GETFL) | O_NONBLOCK);
@@ -77,13 +62,11 @@ void openPipe(Pipe& pipe, const QString& program)
 
 class SpawnSetup {
 public:
-    SpawnSetup()
-    {
+    SpawnSetup() {
         posix_spawn_file_actions_init(&actions);
         posix_spawnattr_init(&attributes);
     }
-    ~SpawnSetup()
-    {
+    ~SpawnSetup() {
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
     }
@@ -94,34 +77,27 @@ public:
 enum class ReadResult { data, drained, ended };
 
 // One read of what is available now; the descriptor is non-blocking.
-ReadResult readOnce(int fd, const ChildProcess::Chunk& handler)
-{
+ReadResult readOnce(int fd, const ChildProcess::Chunk& handler) {
     std::array<char, 65536> buffer;
     for (;;) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n > 0) {
-            if (handler)
-                handler(buffer.data(), static_cast<std::size_t>(n));
+            if (handler) handler(buffer.data(), static_cast<std::size_t>(n));
             return ReadResult::data;
         }
-        if (n == 0)
-            return ReadResult::ended;
-        if (errno == EINTR)
-            continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return ReadResult::drained;
-        return ReadResult::ended; // a broken pipe has nothing more to give
+        if (n == 0) return ReadResult::ended;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return ReadResult::drained;
+        return ReadResult::ended;  // a broken pipe has nothing more to give
     }
 }
 
-} // namespace
+}  // namespace
 
-ChildProcess::ChildProcess(const Launch& launch)
-{
+ChildProcess::ChildProcess(const Launch& launch) {
     Pipe output;
     Pipe error;
-    if (launch.captureOutput)
-        openPipe(output, launch.program);
+    if (launch.captureOutput) openPipe(output, launch.program);
     openPipe(error, launch.program);
 
     SpawnSetup setup;
@@ -147,18 +123,15 @@ ChildProcess::ChildProcess(const Launch& launch)
     std::vector<QByteArray> storage;
     storage.reserve(static_cast<std::size_t>(launch.arguments.size()) + 1);
     storage.push_back(program);
-    for (const QString& argument : launch.arguments)
-        storage.push_back(argument.toUtf8());
+    for (const QString& argument : launch.arguments) storage.push_back(argument.toUtf8());
     std::vector<char*> argv;
-    for (QByteArray& item : storage)
-        argv.push_back(item.data());
+    for (QByteArray& item : storage) argv.push_back(item.data());
     argv.push_back(nullptr);
 
     pid_t pid = -1;
-    const int spawnError = ::posix_spawn(&pid, program.constData(), &setup.actions,
-                                         &setup.attributes, argv.data(), environ);
-    if (spawnError != 0)
-        failLaunch(launch.program, spawnError);
+    const int spawnError =
+        ::posix_spawn(&pid, program.constData(), &setup.actions, &setup.attributes, argv.data(), environ);
+    if (spawnError != 0) failLaunch(launch.program, spawnError);
     m_pid = pid;
 
     // The pid stays ours until we reap it, so the pidfd refers to this child
@@ -168,8 +141,7 @@ ChildProcess::ChildProcess(const Launch& launch)
         const int openError = errno;
         ::kill(m_pid, SIGKILL);
         int status = 0;
-        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {}
         m_reaped = true;
         failLaunch(launch.program, openError);
     }
@@ -177,28 +149,23 @@ ChildProcess::ChildProcess(const Launch& launch)
     m_errorFd = std::exchange(error.read, -1);
 }
 
-ChildProcess::~ChildProcess()
-{
+ChildProcess::~ChildProcess() {
     if (m_pid > 0 && !m_reaped) {
         pidfdSignal(m_pidFd, SIGKILL);
         int status = 0;
-        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {}
     }
     closeFd(m_outputFd);
     closeFd(m_errorFd);
     closeFd(m_pidFd);
 }
 
-void ChildProcess::terminate() const
-{
+void ChildProcess::terminate() const {
     // A pidfd never addresses a recycled pid, so a late request is harmless.
-    if (m_pidFd >= 0)
-        pidfdSignal(m_pidFd, SIGTERM);
+    if (m_pidFd >= 0) pidfdSignal(m_pidFd, SIGTERM);
 }
 
-int ChildProcess::pumpUntilExit(const Chunk& onOutput, const Chunk& onError)
-{
+int ChildProcess::pumpUntilExit(const Chunk& onOutput, const Chunk& onError) {
     const Chunk* handlers[2] = {&onOutput, &onError};
     int* fds[2] = {&m_outputFd, &m_errorFd};
 
@@ -216,16 +183,13 @@ int ChildProcess::pumpUntilExit(const Chunk& onOutput, const Chunk& onError)
         polled[count] = {m_pidFd, POLLIN, 0};
         const nfds_t pidSlot = count++;
         if (::poll(polled.data(), count, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            break; // cannot watch any more; fall through to a blocking reap
+            if (errno == EINTR) continue;
+            break;  // cannot watch any more; fall through to a blocking reap
         }
         for (nfds_t k = 0; k < pidSlot; ++k) {
-            if (polled[k].revents == 0)
-                continue;
+            if (polled[k].revents == 0) continue;
             const int s = streamOf[k];
-            if (readOnce(*fds[s], *handlers[s]) == ReadResult::ended)
-                closeFd(*fds[s]);
+            if (readOnce(*fds[s], *handlers[s]) == ReadResult::ended) closeFd(*fds[s]);
         }
         exited = polled[pidSlot].revents != 0;
     }
@@ -255,4 +219,4 @@ int ChildProcess::pumpUntilExit(const Chunk& onOutput, const Chunk& onError)
     return status;
 }
 
-} // namespace velmora
+}  // namespace velmora

@@ -16,10 +16,10 @@ namespace velmora {
 class ChildProcess {
 public:
     struct Launch {
-        QString program;      // absolute path, run as is
-        QStringList arguments; // argv[1..], passed unchanged
+        QString program;        // absolute path, run as is
+        QStringList arguments;  // argv[1..], passed unchanged
         QString workingDirectory;
-        bool captureOutput = false; // standard output on a pipe, else the null device
+        bool captureOutput = false;  // standard output on a pipe, else the null device
     };
     using Chunk = std::function<void(const char* data, std::size_t size)>;
 
@@ -50,4 +50,4 @@ private:
     bool m_reaped = false;
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -2,9 +2,8 @@
 
 namespace velmora {
 
-QDBusConnection desktopBus(const QString& connectionName)
-{
+QDBusConnection desktopBus(const QString& connectionName) {
     return connectionName.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(connectionName);
 }
 
-} // namespace velmora
+}  // namespace velmora

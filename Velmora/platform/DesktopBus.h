@@ -9,4 +9,4 @@ namespace velmora {
 // session bus when the name is empty. May be disconnected (no session bus).
 QDBusConnection desktopBus(const QString& connectionName);
 
-} // namespace velmora
+}  // namespace velmora

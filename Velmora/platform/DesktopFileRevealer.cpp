@@ -12,8 +12,7 @@ namespace velmora {
 
 DesktopFileRevealer::DesktopFileRevealer(QString busConnection) : m_busConnection(std::move(busConnection)) {}
 
-void DesktopFileRevealer::revealInFileManager(const QString& path)
-{
+void DesktopFileRevealer::revealInFileManager(const QString& path) {
     const QFileInfo file(path);
     const QUrl folder = QUrl::fromLocalFile(file.absolutePath());
 
@@ -25,16 +24,14 @@ void DesktopFileRevealer::revealInFileManager(const QString& path)
     QDBusMessage showItems = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    showItems << QStringList{QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded)}
-              << QString();
+    showItems << QStringList{QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded)} << QString();
     // The reply is only needed to learn that there is no file manager; it
     // arrives on the event loop, and the folder is opened then.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(showItems));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher* call) {
-        if (call->isError())
-            QDesktopServices::openUrl(folder);
+        if (call->isError()) QDesktopServices::openUrl(folder);
         call->deleteLater();
     });
 }
 
-} // namespace velmora
+}  // namespace velmora

@@ -15,15 +15,12 @@ DesktopNotifier::DesktopNotifier(QString busConnection) : m_busConnection(std::m
 // Desktop notification services show without asking.
 void DesktopNotifier::prepare() {}
 
-bool DesktopNotifier::applicationIsActive() const
-{
+bool DesktopNotifier::applicationIsActive() const {
     return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
-void DesktopNotifier::finished(const QString& title, const QString& body)
-{
-    if (!qGuiApp || applicationIsActive())
-        return;
+void DesktopNotifier::finished(const QString& title, const QString& body) {
+    if (!qGuiApp || applicationIsActive()) return;
 
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (window->objectName() == QLatin1String("main")) {
@@ -33,8 +30,7 @@ void DesktopNotifier::finished(const QString& title, const QString& body)
     }
 
     QDBusConnection bus = desktopBus(m_busConnection);
-    if (!bus.isConnected())
-        return;
+    if (!bus.isConnected()) return;
     QDBusMessage notify = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
@@ -46,4 +42,4 @@ void DesktopNotifier::finished(const QString& title, const QString& body)
     bus.send(notify);
 }
 
-} // namespace velmora
+}  // namespace velmora

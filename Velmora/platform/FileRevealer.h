@@ -28,4 +28,4 @@ private:
     QString m_busConnection;
 };
 
-} // namespace velmora
+}  // namespace velmora

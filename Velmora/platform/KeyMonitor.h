@@ -15,10 +15,10 @@ namespace velmora {
 struct KeyPress {
     enum class Key { backspace, forwardDelete, other };
     Key key = Key::other;
-    bool inMainWindow = false; // the window is the main window (objectName "main")
-    bool inPanel = false;      // the window is a dialog, popup, tool window or transient
-    bool editingText = false;  // the focused item or widget takes text input
-    QWindow* window = nullptr; // the window the key was pressed in, if any
+    bool inMainWindow = false;  // the window is the main window (objectName "main")
+    bool inPanel = false;       // the window is a dialog, popup, tool window or transient
+    bool editingText = false;   // the focused item or widget takes text input
+    QWindow* window = nullptr;  // the window the key was pressed in, if any
 };
 
 // Hands presses of the delete keys to one handler, which may consume them.
@@ -57,4 +57,4 @@ private:
     Handler m_handler;
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -35,4 +35,4 @@ private:
     QString m_busConnection;
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -11,8 +11,7 @@ namespace velmora {
 // as it is or as one of their own messages.
 class PlatformError : public std::exception {
 public:
-    explicit PlatformError(const QString& description)
-        : m_description(description), m_utf8(description.toUtf8()) {}
+    explicit PlatformError(const QString& description) : m_description(description), m_utf8(description.toUtf8()) {}
 
     const QString& description() const { return m_description; }
     const char* what() const noexcept override { return m_utf8.constData(); }
@@ -22,4 +21,4 @@ private:
     QByteArray m_utf8;
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -37,4 +37,4 @@ private:
     std::unique_ptr<QSettings> m_settings;
 };
 
-} // namespace velmora
+}  // namespace velmora

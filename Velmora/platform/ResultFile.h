@@ -20,6 +20,6 @@ QString stagingPath(const QString& result);
 // `from` is gone afterwards on success.
 void moveIntoPlace(const QString& from, const QString& to);
 
-} // namespace ResultFile
+}  // namespace ResultFile
 
-} // namespace velmora
+}  // namespace velmora

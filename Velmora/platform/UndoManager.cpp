@@ -10,19 +10,14 @@ UndoManager::UndoManager(QObject* parent) : QObject(parent) {}
 
 UndoManager::~UndoManager() = default;
 
-UndoManager* UndoManager::forWindow(QWindow* window)
-{
-    if (!window)
-        return nullptr;
-    if (auto* existing = window->findChild<UndoManager*>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
+UndoManager* UndoManager::forWindow(QWindow* window) {
+    if (!window) return nullptr;
+    if (auto* existing = window->findChild<UndoManager*>(QString(), Qt::FindDirectChildrenOnly)) return existing;
     return new UndoManager(window);
 }
 
-void UndoManager::registerUndo(Action action)
-{
-    if (!action)
-        return;
+void UndoManager::registerUndo(Action action) {
+    if (!action) return;
     if (m_running != Running::none) {
         m_collecting.actions.push_back(std::move(action));
         return;
@@ -32,14 +27,12 @@ void UndoManager::registerUndo(Action action)
     emit changed();
 }
 
-void UndoManager::setActionName(const QString& name)
-{
+void UndoManager::setActionName(const QString& name) {
     if (m_running != Running::none) {
         m_collecting.name = name;
         return;
     }
-    if (m_undoStack.empty())
-        return;
+    if (m_undoStack.empty()) return;
     m_undoStack.back().name = name;
     emit changed();
 }
@@ -55,10 +48,8 @@ void UndoManager::redo() { replay(m_redoStack, m_undoStack, Running::redo); }
 // Runs the top group of `from`; what its actions register meanwhile becomes
 // the top group of `to`. Only an undo's registrations land on the redo stack,
 // and a redo's on the undo stack, so neither clears the other.
-void UndoManager::replay(std::vector<Group>& from, std::vector<Group>& to, Running running)
-{
-    if (m_running != Running::none || from.empty())
-        return;
+void UndoManager::replay(std::vector<Group>& from, std::vector<Group>& to, Running running) {
+    if (m_running != Running::none || from.empty()) return;
     Group group = std::move(from.back());
     from.pop_back();
     m_collecting = Group{{}, group.name};
@@ -66,14 +57,12 @@ void UndoManager::replay(std::vector<Group>& from, std::vector<Group>& to, Runni
 
     auto finish = [&] {
         m_running = Running::none;
-        if (!m_collecting.actions.empty())
-            to.push_back(std::move(m_collecting));
+        if (!m_collecting.actions.empty()) to.push_back(std::move(m_collecting));
         m_collecting = Group();
         emit changed();
     };
     try {
-        for (auto action = group.actions.rbegin(); action != group.actions.rend(); ++action)
-            (*action)();
+        for (auto action = group.actions.rbegin(); action != group.actions.rend(); ++action) (*action)();
     } catch (...) {
         finish();
         throw;
@@ -81,13 +70,11 @@ void UndoManager::replay(std::vector<Group>& from, std::vector<Group>& to, Runni
     finish();
 }
 
-void UndoManager::removeAllActions()
-{
+void UndoManager::removeAllActions() {
     m_undoStack.clear();
     m_redoStack.clear();
     m_collecting.actions.clear();
-    if (m_running == Running::none)
-        emit changed();
+    if (m_running == Running::none) emit changed();
 }
 
-} // namespace velmora
+}  // namespace velmora

@@ -59,17 +59,17 @@ signals:
 
 private:
     struct Group {
-        std::vector<Action> actions; // run last first
+        std::vector<Action> actions;  // run last first
         QString name;
     };
     enum class Running { none, undo, redo };
 
     void replay(std::vector<Group>& from, std::vector<Group>& to, Running running);
 
-    std::vector<Group> m_undoStack; // top at the back
+    std::vector<Group> m_undoStack;  // top at the back
     std::vector<Group> m_redoStack;
-    Group m_collecting;             // what the running undo or redo registers
+    Group m_collecting;  // what the running undo or redo registers
     Running m_running = Running::none;
 };
 
-} // namespace velmora
+}  // namespace velmora

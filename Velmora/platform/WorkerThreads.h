@@ -35,8 +35,7 @@ public:
     // Runs `call` on the thread of `receiver`, later, unless the receiver is
     // gone by then. Safe from any thread while the receiver lives.
     template <class Call>
-    static void post(QObject* receiver, Call call)
-    {
+    static void post(QObject* receiver, Call call) {
         QMetaObject::invokeMethod(receiver, std::move(call), Qt::QueuedConnection);
     }
 
@@ -50,4 +49,4 @@ private:
     std::list<Entry> m_entries;
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -15,8 +15,7 @@ using namespace velmora;
 
 namespace {
 
-TextBlock menuBlock(TextEffect effect, QPointF position)
-{
+TextBlock menuBlock(TextEffect effect, QPointF position) {
     TextBlock b;
     b.id = QUuid::createUuid();
     b.position = position;
@@ -38,20 +37,16 @@ TextBlock menuBlock(TextEffect effect, QPointF position)
 const QSizeF a4Pixels(2516, 3543);  // A4 with bleed at 300 dpi
 const double a4Trim = 3543.0 / 300 * 297;
 
-void layoutOfOneBlock(benchmark::State& state)
-{
+void layoutOfOneBlock(benchmark::State& state) {
     const TextBlock b = menuBlock(TextEffect::shadow, {0.5, 0.4});
-    for (auto _ : state)
-        benchmark::DoNotOptimize(TextRenderer::layout(b, QSizeF(420, 594), 588));
+    for (auto _ : state) benchmark::DoNotOptimize(TextRenderer::layout(b, QSizeF(420, 594), 588));
 }
 BENCHMARK(layoutOfOneBlock)->Unit(benchmark::kMicrosecond);
 
 // One step of a drag among four blocks.
-void dragStep(benchmark::State& state)
-{
+void dragStep(benchmark::State& state) {
     QList<TextBlock> blocks;
-    for (int i = 0; i < 4; ++i)
-        blocks.append(menuBlock(TextEffect::shadow, {0.3 + 0.1 * i, 0.2 + 0.2 * i}));
+    for (int i = 0; i < 4; ++i) blocks.append(menuBlock(TextEffect::shadow, {0.3 + 0.1 * i, 0.2 + 0.2 * i}));
     const TextSnapper::Sheet sheet{QSizeF(426, 600), QSizeF(213, 300), 3};
     const QHash<QUuid, QPointF> start{{blocks[0].id, blocks[0].position}};
     for (auto _ : state)
@@ -59,8 +54,7 @@ void dragStep(benchmark::State& state)
 }
 BENCHMARK(dragStep)->Unit(benchmark::kMicrosecond);
 
-void drawAtPrintResolution(benchmark::State& state)
-{
+void drawAtPrintResolution(benchmark::State& state) {
     const TextBlock b = menuBlock(TextEffect(TextEffect::Value(state.range(0))), {0.5, 0.4});
     QImage image(a4Pixels.toSize(), QImage::Format_RGBA8888_Premultiplied);
     image.fill(Qt::white);
@@ -74,8 +68,7 @@ void drawAtPrintResolution(benchmark::State& state)
 BENCHMARK(drawAtPrintResolution)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // A print job's companion PDF: the A4 picture as CMYK background and a block.
-void pdfWithCmykBackground(benchmark::State& state)
-{
+void pdfWithCmykBackground(benchmark::State& state) {
     QTemporaryDir dir;
     const QSizeF page(213 * 72 / 25.4, 300 * 72 / 25.4);
     QByteArray icc(128, 0);
@@ -93,12 +86,10 @@ void pdfWithCmykBackground(benchmark::State& state)
 }
 BENCHMARK(pdfWithCmykBackground)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     Bundle::setRootOverride(QStringLiteral(VELMORA_BUNDLE_DIR));
     benchmark::Initialize(&argc, argv);

@@ -28,7 +28,8 @@ const std::vector<std::uint8_t>& picture() {
         std::uniform_int_distribution<int> noise(-12, 12);
         for (std::size_t y = 0; y < kHeight; ++y)
             for (std::size_t x = 0; x < kWidth; ++x) {
-                const int base[3] = {int(x * 255 / kWidth), int(y * 255 / kHeight), int((x + y) * 255 / (kWidth + kHeight))};
+                const int base[3] = {int(x * 255 / kWidth), int(y * 255 / kHeight),
+                                     int((x + y) * 255 / (kWidth + kHeight))};
                 for (int c = 0; c < 3; ++c)
                     p[(y * kWidth + x) * 3 + c] = std::uint8_t(std::clamp(base[c] + noise(random), 0, 255));
             }

@@ -28,7 +28,10 @@ Picture flatten(Picture p, const std::vector<Rgba>& palette) {
         int bestD = 1 << 30;
         for (const Rgba& q : palette) {
             const int d = (c.r - q.r) * (c.r - q.r) + (c.g - q.g) * (c.g - q.g) + (c.b - q.b) * (c.b - q.b);
-            if (d < bestD) { bestD = d; best = &q; }
+            if (d < bestD) {
+                bestD = d;
+                best = &q;
+            }
         }
         c = *best;
     }
@@ -101,7 +104,7 @@ const SvgSource kSources[] = {
      "주문은 카운터에서 해 주세요</text>"},
 };
 
-} // namespace
+}  // namespace
 
 bool loadPng(const std::string& path, Picture& out) {
     int w = 0, h = 0, c = 0;
@@ -141,13 +144,20 @@ TestCard makeTestCard() {
         for (auto [lx, ly] : l->pixels) p.at(lx, ly) = kBlack;
     card.lines = {horizontal, vertical, diagonal};
     // A sharp-cornered frame and an L to see corners.
-    fill(120, 110, 200, 112); fill(120, 110, 122, 150); fill(198, 110, 200, 150); fill(120, 148, 200, 150);
-    fill(140, 124, 145, 140); fill(140, 135, 170, 140);
+    fill(120, 110, 200, 112);
+    fill(120, 110, 122, 150);
+    fill(198, 110, 200, 150);
+    fill(120, 148, 200, 150);
+    fill(140, 124, 145, 140);
+    fill(140, 135, 170, 140);
     return card;
 }
 
 bool makePictures(const std::string& dir, std::vector<BenchPicture>& out, TestCard& card, std::string& error) {
-    auto fail = [&](const std::string& what) { error = "cannot make " + what; return false; };
+    auto fail = [&](const std::string& what) {
+        error = "cannot make " + what;
+        return false;
+    };
     std::map<std::string, Picture> drawn;
     for (const SvgSource& source : kSources) {
         const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='" + std::to_string(source.width) +
@@ -157,13 +167,15 @@ bool makePictures(const std::string& dir, std::vector<BenchPicture>& out, TestCa
     Picture photo;
     const std::string photoPath = dir + "/photo-src.png";
     if (std::system(("/usr/bin/convert -seed 5 -size 320x240 plasma:fractal -blur 0x1.2 -alpha off -depth 8 "
-                     "-type TrueColor 'PNG24:" + photoPath + "'").c_str()) != 0 ||
+                     "-type TrueColor 'PNG24:" +
+                     photoPath + "'")
+                        .c_str()) != 0 ||
         !loadPng(photoPath, photo))
         return fail("photo");
     // The two flat logos are the anti-aliased drawings snapped to their palettes.
     out = {
-        {"logo-ko", flatten(drawn["logo-ko"], {{255, 255, 255, 255}, {200, 16, 46, 255}, {255, 210, 63, 255},
-                                               {20, 33, 61, 255}})},
+        {"logo-ko",
+         flatten(drawn["logo-ko"], {{255, 255, 255, 255}, {200, 16, 46, 255}, {255, 210, 63, 255}, {20, 33, 61, 255}})},
         {"logo-latin", flatten(drawn["logo-latin"], {{253, 246, 227, 255}, {29, 53, 87, 255}, {230, 57, 70, 255}})},
         {"icons", drawn["icons"]},
         {"aa-art", drawn["aa-art"]},
@@ -178,4 +190,4 @@ bool makePictures(const std::string& dir, std::vector<BenchPicture>& out, TestCa
     return true;
 }
 
-} // namespace tracerbench
+}  // namespace tracerbench

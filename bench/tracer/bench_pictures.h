@@ -6,7 +6,9 @@
 
 namespace tracerbench {
 
-struct Rgba { uint8_t r, g, b, a; };
+struct Rgba {
+    uint8_t r, g, b, a;
+};
 
 struct Picture {
     int w = 0, h = 0;
@@ -17,8 +19,13 @@ struct Picture {
 
 // A straight run of pixels on the test card: a bar with square ends or a
 // one-pixel line, drawn black on white.
-struct Bar { int x0, y0, x1, y1; };          // inclusive pixel box
-struct Line { std::vector<std::pair<int, int>> pixels; const char* name; };
+struct Bar {
+    int x0, y0, x1, y1;
+};  // inclusive pixel box
+struct Line {
+    std::vector<std::pair<int, int>> pixels;
+    const char* name;
+};
 
 struct TestCard {
     Picture picture;
@@ -39,4 +46,4 @@ bool makePictures(const std::string& workDir, std::vector<BenchPicture>& out, Te
 bool loadPng(const std::string& path, Picture& out);
 bool savePng(const std::string& path, const Picture& p);
 
-} // namespace tracerbench
+}  // namespace tracerbench

@@ -19,7 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Preset { const char* name; int precision, speckle, step; };
+struct Preset {
+    const char* name;
+    int precision, speckle, step;
+};
 constexpr Preset kPresets[] = {{"simple", 4, 12, 40}, {"normal", 6, 6, 20}, {"fine", 7, 2, 10}};
 
 struct Run {
@@ -110,7 +113,7 @@ double worstBarEnd(const TestCard& card, const Picture& back) {
     return worst;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -128,8 +131,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const auto& p : pictures) savePng(work + "/" + p.name + ".png", p.picture);
-    std::printf("%-10s %-15s %-6s %-5s %6s %9s %8s %6s %9s %7s\n", "tracer", "picture", "preset", "mode", "paths", "bytes",
-                "ms", "uncov", "uncov@4x", "error");
+    std::printf("%-10s %-15s %-6s %-5s %6s %9s %8s %6s %9s %7s\n", "tracer", "picture", "preset", "mode", "paths",
+                "bytes", "ms", "uncov", "uncov@4x", "error");
     for (int a = 2; a < argc; ++a) {
         const std::string arg = argv[a];
         const auto eq = arg.find('=');

@@ -23,8 +23,7 @@ std::optional<std::vector<std::uint8_t>> embedded_profile(FileBytes b) {
     const std::uint64_t offset = kHeader + std::uint64_t(le32(b, kHeader + 112));
     const std::uint64_t size = le32(b, kHeader + 116);
     if (size == 0 || offset > b.size() || size > b.size() - offset) return std::nullopt;
-    return std::vector<std::uint8_t>(b.begin() + std::ptrdiff_t(offset),
-                                     b.begin() + std::ptrdiff_t(offset + size));
+    return std::vector<std::uint8_t>(b.begin() + std::ptrdiff_t(offset), b.begin() + std::ptrdiff_t(offset + size));
 }
 
 // stb_image reads zeros past the end of the data, so that a cut file would
@@ -64,8 +63,7 @@ Result<DecodedImage> decode_bmp(FileBytes file, const DecodeLimits& limits) {
 
     std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
         stbi_load_from_memory(file.data(), length, &width, &height, &channels, 0), stbi_image_free);
-    if (!pixels)
-        return ImageError::malformed("BMP", stbi_failure_reason() ? stbi_failure_reason() : "cannot decode");
+    if (!pixels) return ImageError::malformed("BMP", stbi_failure_reason() ? stbi_failure_reason() : "cannot decode");
     if (width <= 0 || height <= 0 || (channels != 3 && channels != 4))
         return ImageError::malformed("BMP", "unexpected pixel layout");
 

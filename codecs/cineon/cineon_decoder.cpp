@@ -32,9 +32,12 @@ Result<DecodedImage> decode_cineon(FileBytes file, const DecodeLimits& limits) {
     const unsigned interleave = file[680], packing_code = file[681];
     if (interleave != 0) return unsupported("channel interleave " + std::to_string(interleave));
     FilmPacking packing;
-    if (bits == 8) packing = FilmPacking::Bytes8;
-    else if (bits == 10 && packing_code == 5) packing = FilmPacking::Filled10High;
-    else return unsupported(std::to_string(bits) + "-bit samples with packing " + std::to_string(packing_code));
+    if (bits == 8)
+        packing = FilmPacking::Bytes8;
+    else if (bits == 10 && packing_code == 5)
+        packing = FilmPacking::Filled10High;
+    else
+        return unsupported(std::to_string(bits) + "-bit samples with packing " + std::to_string(packing_code));
 
     return read_film_image(file, data_at, width, height, channels == 3 ? ChannelLayout::Rgb : ChannelLayout::Gray,
                            packing, true, "Cineon", limits);

@@ -56,8 +56,8 @@ void color_block(const std::uint8_t* b, bool bc1, std::uint8_t out[16][4]) {
         mix(1, 1, 2, palette[2]);
         std::memset(palette[3], 0, 4);
     }
-    const std::uint32_t indices = std::uint32_t(b[4]) | std::uint32_t(b[5]) << 8 | std::uint32_t(b[6]) << 16 |
-                                  std::uint32_t(b[7]) << 24;
+    const std::uint32_t indices =
+        std::uint32_t(b[4]) | std::uint32_t(b[5]) << 8 | std::uint32_t(b[6]) << 16 | std::uint32_t(b[7]) << 24;
     for (int i = 0; i < 16; ++i) std::memcpy(out[i], palette[(indices >> (2 * i)) & 3], 4);
 }
 
@@ -173,14 +173,22 @@ Result<DecodedImage> decode_dds(FileBytes file, const DecodeLimits& limits) {
             if (file.size() < kHeader + kDx10Header) return malformed("header is truncated");
             const FileBytes data = file.subspan(kHeader + kDx10Header);
             switch (le32(file, kHeader)) {
-                case 71: case 72: return decode_blocks(data, width, height, Block::Bc1, false, limits);
-                case 74: case 75: return decode_blocks(data, width, height, Block::Bc2, false, limits);
-                case 77: case 78: return decode_blocks(data, width, height, Block::Bc3, false, limits);
-                case 28: case 29:
-                    return decode_masked(data, width, height, 32, false, true, {{0xFF, 0xFF00, 0xFF0000, 0xFF000000}}, limits);
-                case 87: case 91:
-                    return decode_masked(data, width, height, 32, false, true, {{0xFF0000, 0xFF00, 0xFF, 0xFF000000}}, limits);
-                case 88: case 93:
+                case 71:
+                case 72: return decode_blocks(data, width, height, Block::Bc1, false, limits);
+                case 74:
+                case 75: return decode_blocks(data, width, height, Block::Bc2, false, limits);
+                case 77:
+                case 78: return decode_blocks(data, width, height, Block::Bc3, false, limits);
+                case 28:
+                case 29:
+                    return decode_masked(data, width, height, 32, false, true, {{0xFF, 0xFF00, 0xFF0000, 0xFF000000}},
+                                         limits);
+                case 87:
+                case 91:
+                    return decode_masked(data, width, height, 32, false, true, {{0xFF0000, 0xFF00, 0xFF, 0xFF000000}},
+                                         limits);
+                case 88:
+                case 93:
                     return decode_masked(data, width, height, 32, false, false, {{0xFF0000, 0xFF00, 0xFF, 0}}, limits);
                 default: return unsupported("DXGI format " + std::to_string(le32(file, kHeader)));
             }

@@ -20,7 +20,9 @@ bool packing_for(unsigned bits, unsigned method, FilmPacking& packing) {
     switch (bits) {
         case 8: packing = FilmPacking::Bytes8; return true;
         case 10:
-            packing = method == 0 ? FilmPacking::Packed10 : method == 1 ? FilmPacking::Filled10High : FilmPacking::Filled10Low;
+            packing = method == 0   ? FilmPacking::Packed10
+                      : method == 1 ? FilmPacking::Filled10High
+                                    : FilmPacking::Filled10Low;
             return method <= 2;
         case 12:
             packing = method == 2 ? FilmPacking::Filled12Low : FilmPacking::Filled12High;

@@ -11,8 +11,11 @@ namespace codecs {
 unsigned film_bits(FilmPacking packing) {
     switch (packing) {
         case FilmPacking::Bytes8: return 8;
-        case FilmPacking::Filled10High: case FilmPacking::Filled10Low: case FilmPacking::Packed10: return 10;
-        case FilmPacking::Filled12High: case FilmPacking::Filled12Low: return 12;
+        case FilmPacking::Filled10High:
+        case FilmPacking::Filled10Low:
+        case FilmPacking::Packed10: return 10;
+        case FilmPacking::Filled12High:
+        case FilmPacking::Filled12Low: return 12;
         case FilmPacking::Words16: return 16;
     }
     return 0;
@@ -22,7 +25,8 @@ std::uint64_t film_row_bytes(FilmPacking packing, std::uint64_t samples) {
     std::uint64_t words = 0;
     switch (packing) {
         case FilmPacking::Bytes8: words = (samples + 3) / 4; break;
-        case FilmPacking::Filled10High: case FilmPacking::Filled10Low: words = (samples + 2) / 3; break;
+        case FilmPacking::Filled10High:
+        case FilmPacking::Filled10Low: words = (samples + 2) / 3; break;
         case FilmPacking::Packed10: words = (samples * 10 + 31) / 32; break;
         default: words = (samples + 1) / 2; break;
     }
@@ -59,10 +63,9 @@ void unpack_film_row(std::span<const std::uint8_t> row, bool big, FilmPacking pa
     }
 }
 
-Result<DecodedImage> read_film_image(std::span<const std::uint8_t> file, std::uint64_t data_at,
-                                     std::uint32_t width, std::uint32_t height, ChannelLayout layout,
-                                     FilmPacking packing, bool big_endian, const std::string& format,
-                                     const DecodeLimits& limits) {
+Result<DecodedImage> read_film_image(std::span<const std::uint8_t> file, std::uint64_t data_at, std::uint32_t width,
+                                     std::uint32_t height, ChannelLayout layout, FilmPacking packing, bool big_endian,
+                                     const std::string& format, const DecodeLimits& limits) {
     const std::uint64_t channels = std::uint64_t(channel_count(layout));
     const std::uint64_t samples = std::uint64_t(width) * channels;
     const std::uint64_t row = film_row_bytes(packing, samples);

@@ -29,15 +29,14 @@ std::uint64_t film_row_bytes(FilmPacking packing, std::uint64_t samples);
 
 // One row unpacked into `out`: bytes for Bytes8, else 16-bit samples scaled
 // to 0…65535 in the machine's byte order. `row` holds film_row_bytes bytes.
-void unpack_film_row(std::span<const std::uint8_t> row, bool big_endian, FilmPacking packing,
-                     std::size_t samples, std::uint8_t* out);
+void unpack_film_row(std::span<const std::uint8_t> row, bool big_endian, FilmPacking packing, std::size_t samples,
+                     std::uint8_t* out);
 
 // The image whose rows start at `data_at`: 8-bit for Bytes8, else 16-bit.
 // The limits are checked, then that the file holds every row, before the
 // pixels are allocated.
-Result<DecodedImage> read_film_image(std::span<const std::uint8_t> file, std::uint64_t data_at,
-                                     std::uint32_t width, std::uint32_t height, ChannelLayout layout,
-                                     FilmPacking packing, bool big_endian, const std::string& format,
-                                     const DecodeLimits& limits);
+Result<DecodedImage> read_film_image(std::span<const std::uint8_t> file, std::uint64_t data_at, std::uint32_t width,
+                                     std::uint32_t height, ChannelLayout layout, FilmPacking packing, bool big_endian,
+                                     const std::string& format, const DecodeLimits& limits);
 
 }  // namespace codecs

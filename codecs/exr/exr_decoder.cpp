@@ -118,8 +118,10 @@ Result<DecodedImage> read_exr(FileBytes file, const DecodeLimits& limits) {
         for (std::int64_t r = 0; r < rows; ++r)
             for (std::int64_t x = 0; x < width; ++x) {
                 const Imf::Rgba& p = band[r][x];
-                if (color) *out++ = p.r, *out++ = p.g, *out++ = p.b;
-                else *out++ = p.g;  // luminance arrives as equal R, G and B
+                if (color)
+                    *out++ = p.r, *out++ = p.g, *out++ = p.b;
+                else
+                    *out++ = p.g;  // luminance arrives as equal R, G and B
                 if (alpha) *out++ = p.a;
             }
     }

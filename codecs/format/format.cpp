@@ -11,21 +11,19 @@ namespace {
 using Bytes = std::span<const std::uint8_t>;
 
 bool starts_with(Bytes b, std::string_view prefix, std::size_t at = 0) {
-    return b.size() >= at + prefix.size() &&
-           std::memcmp(b.data() + at, prefix.data(), prefix.size()) == 0;
+    return b.size() >= at + prefix.size() && std::memcmp(b.data() + at, prefix.data(), prefix.size()) == 0;
 }
 
 std::uint16_t le16(Bytes b, std::size_t at) { return std::uint16_t(b[at] | (b[at + 1] << 8)); }
 
 std::uint32_t be32(Bytes b, std::size_t at) {
-    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 |
-           std::uint32_t(b[at + 2]) << 8 | b[at + 3];
+    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
 }
 
 bool is_tiff(Bytes b) {
     using namespace std::string_view_literals;
-    return starts_with(b, "II*\0"sv) || starts_with(b, "MM\0*"sv) ||
-           starts_with(b, "II+\0"sv) || starts_with(b, "MM\0+"sv);
+    return starts_with(b, "II*\0"sv) || starts_with(b, "MM\0*"sv) || starts_with(b, "II+\0"sv) ||
+           starts_with(b, "MM\0+"sv);
 }
 
 // Brands of an ISO base media "ftyp" box: the major brand at 8 and the
@@ -65,8 +63,7 @@ bool is_pcx(Bytes b) {
     if (version != 0 && version != 2 && version != 3 && version != 5) return false;
     const unsigned bits = b[3];
     const unsigned planes = b[65];
-    const bool depth_ok = (bits == 1 && planes >= 1 && planes <= 4) ||
-                          ((bits == 2 || bits == 4) && planes == 1) ||
+    const bool depth_ok = (bits == 1 && planes >= 1 && planes <= 4) || ((bits == 2 || bits == 4) && planes == 1) ||
                           (bits == 8 && (planes == 1 || planes == 3 || planes == 4));
     if (!depth_ok) return false;
     const unsigned x_min = le16(b, 4), x_max = le16(b, 8);
@@ -77,9 +74,7 @@ bool is_pcx(Bytes b) {
 }
 
 bool is_tga(Bytes b) {
-    if (b.size() >= 26 &&
-        std::memcmp(b.data() + b.size() - 18, "TRUEVISION-XFILE.\0", 18) == 0)
-        return true;
+    if (b.size() >= 26 && std::memcmp(b.data() + b.size() - 18, "TRUEVISION-XFILE.\0", 18) == 0) return true;
     if (b.size() < 18) return false;
     const unsigned map_type = b[1], image_type = b[2];
     const unsigned map_entry_bits = b[7], depth = b[16], descriptor = b[17];
@@ -90,13 +85,10 @@ bool is_tga(Bytes b) {
     if (!mapped && !truecolor && !gray) return false;
     if (mapped) {
         if (map_type != 1) return false;
-        if (map_entry_bits != 15 && map_entry_bits != 16 && map_entry_bits != 24 &&
-            map_entry_bits != 32)
-            return false;
+        if (map_entry_bits != 15 && map_entry_bits != 16 && map_entry_bits != 24 && map_entry_bits != 32) return false;
         if (depth != 8 && depth != 16) return false;
     } else {
-        if (map_type == 0 && (le16(b, 3) != 0 || le16(b, 5) != 0 || map_entry_bits != 0))
-            return false;
+        if (map_type == 0 && (le16(b, 3) != 0 || le16(b, 5) != 0 || map_entry_bits != 0)) return false;
         if (truecolor && depth != 15 && depth != 16 && depth != 24 && depth != 32) return false;
         if (gray && depth != 8 && depth != 16) return false;
     }
@@ -119,12 +111,11 @@ std::optional<ImageFormat> recognize_format(Bytes b) {
     if (starts_with(b, "\x76\x2F\x31\x01")) return F::OpenExr;
     if (starts_with(b, "#?RADIANCE") || starts_with(b, "#?RGBE")) return F::RadianceHdr;
     if (has_ftyp_brand(b, std::array<std::string_view, 2>{"avif", "avis"})) return F::Avif;
-    if (has_ftyp_brand(b, std::array<std::string_view, 9>{"heic", "heim", "heis", "heix", "hevc",
-                                                          "hevx", "mif1", "msf1", "miaf"}))
+    if (has_ftyp_brand(
+            b, std::array<std::string_view, 9>{"heic", "heim", "heis", "heix", "hevc", "hevx", "mif1", "msf1", "miaf"}))
         return F::Heif;
     if (b.size() >= 14 && starts_with(b, "BM")) return F::Bmp;
-    if (b.size() >= 6 && b[0] == 0 && b[1] == 0 && b[2] == 1 && b[3] == 0 && le16(b, 4) != 0)
-        return F::Ico;
+    if (b.size() >= 6 && b[0] == 0 && b[1] == 0 && b[2] == 1 && b[3] == 0 && le16(b, 4) != 0) return F::Ico;
     if (is_pnm(b)) return F::Pnm;
     if (starts_with(b, "SDPX") || starts_with(b, "XPDS")) return F::Dpx;
     if (starts_with(b, "\x80\x2A\x5F\xD7")) return F::Cineon;

@@ -10,8 +10,26 @@ namespace codecs {
 
 // In the order in which the tests are tried; the first match wins.
 enum class ImageFormat : std::uint8_t {
-    Png, Jpeg, Tiff, WebP, Gif, Qoi, Dds, OpenExr, RadianceHdr, Avif, Heif,
-    Bmp, Ico, Pnm, Dpx, Cineon, Fits, Xpm, Pcx, Tga,
+    Png,
+    Jpeg,
+    Tiff,
+    WebP,
+    Gif,
+    Qoi,
+    Dds,
+    OpenExr,
+    RadianceHdr,
+    Avif,
+    Heif,
+    Bmp,
+    Ico,
+    Pnm,
+    Dpx,
+    Cineon,
+    Fits,
+    Xpm,
+    Pcx,
+    Tga,
 };
 
 std::optional<ImageFormat> recognize_format(std::span<const std::uint8_t> leading);

@@ -85,21 +85,18 @@ Result<DecodedImage> decode_gif(FileBytes file, const DecodeLimits& limits) {
             }
             if (block && DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR)
                 return ImageError::malformed("GIF", gif_error(gif.get()));
-            if (!read_sub_blocks(gif.get(), block, sink))
-                return ImageError::malformed("GIF", gif_error(gif.get()));
+            if (!read_sub_blocks(gif.get(), block, sink)) return ImageError::malformed("GIF", gif_error(gif.get()));
             if (sink && !profile.empty()) icc = std::move(profile);
             continue;
         }
         if (record != IMAGE_DESC_RECORD_TYPE) continue;
 
-        if (DGifGetImageDesc(gif.get()) == GIF_ERROR)
-            return ImageError::malformed("GIF", gif_error(gif.get()));
+        if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return ImageError::malformed("GIF", gif_error(gif.get()));
         const GifImageDesc& frame = gif->Image;
         if (frame.Width <= 0 || frame.Height <= 0 || frame.Left < 0 || frame.Top < 0)
             return ImageError::malformed("GIF", "invalid frame size");
         const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
-        if (!map || !map->Colors || map->ColorCount <= 0)
-            return ImageError::malformed("GIF", "no colour table");
+        if (!map || !map->Colors || map->ColorCount <= 0) return ImageError::malformed("GIF", "no colour table");
 
         const std::uint64_t width = std::max<std::uint64_t>(std::uint64_t(std::max(gif->SWidth, 0)),
                                                             std::uint64_t(frame.Left) + std::uint64_t(frame.Width));

@@ -101,8 +101,7 @@ Result<DecodedImage> decode_hdr(FileBytes file, const DecodeLimits& limits) {
     }
     std::uint64_t width = 0, height = 0;
     bool bottom_up = false;
-    if (!lines.next(line) || !parse_resolution(line, width, height, bottom_up))
-        return malformed("bad resolution line");
+    if (!lines.next(line) || !parse_resolution(line, width, height, bottom_up)) return malformed("bad resolution line");
     if (auto error = check_limits(width, height, 12, limits)) return *error;
     // Four bytes of a scanline at the least per row: a file too short for
     // that fails before anything is allocated.
@@ -114,7 +113,8 @@ Result<DecodedImage> decode_hdr(FileBytes file, const DecodeLimits& limits) {
     Scanlines scanlines(file, lines.position(), width);
     for (std::uint64_t y = 0; y < height; ++y) {
         if (!scanlines.read(rgbe.data())) return malformed("scanline " + std::to_string(y) + " is damaged or cut");
-        float* out = reinterpret_cast<float*>(image->pixels.data() + (bottom_up ? height - 1 - y : y) * image->row_bytes());
+        float* out =
+            reinterpret_cast<float*>(image->pixels.data() + (bottom_up ? height - 1 - y : y) * image->row_bytes());
         for (std::uint64_t x = 0; x < width; ++x) {
             const std::uint8_t* q = &rgbe[4 * x];
             const float unit = q[3] == 0 ? 0.0f : std::ldexp(1.0f, int(q[3]) - 136);

@@ -83,7 +83,8 @@ Result<DecodedImage> decode(FileBytes file, const DecodeLimits& limits, const st
         std::memcpy(image->pixels.data() + std::size_t(y) * row, plane + std::size_t(y) * std::size_t(stride), row);
     if (deep) {
         // Samples arrive in the coded range; spread them over 16 bits.
-        const int coded = std::clamp(heif_image_get_bits_per_pixel_range(decoded_image, heif_channel_interleaved), 9, 16);
+        const int coded =
+            std::clamp(heif_image_get_bits_per_pixel_range(decoded_image, heif_channel_interleaved), 9, 16);
         const std::uint32_t top = (1u << coded) - 1;
         for (std::size_t at = 0; at < image->pixels.size(); at += 2) {
             std::uint16_t v;

@@ -50,7 +50,8 @@ Result<DecodedImage> decode_dib(FileBytes dib, const DecodeLimits& limits) {
     auto image = new_image("ICO", std::uint64_t(width), height, SampleType::U8, ChannelLayout::Rgba, limits);
     if (!image) return image;
 
-    const std::size_t palette_size = bits <= 8 ? (colors_used && colors_used < (1u << bits) ? colors_used : 1u << bits) : 0;
+    const std::size_t palette_size =
+        bits <= 8 ? (colors_used && colors_used < (1u << bits) ? colors_used : 1u << bits) : 0;
     const std::size_t palette_at = header;
     const std::uint64_t pixels_at = palette_at + 4ull * palette_size;
     const std::uint64_t row = (std::uint64_t(width) * bits + 31) / 32 * 4;
@@ -86,8 +87,7 @@ Result<DecodedImage> decode_dib(FileBytes dib, const DecodeLimits& limits) {
         for (std::uint64_t y = 0; y < height; ++y) {
             const std::uint64_t source_row = bottom_up ? height - 1 - y : y;
             const std::uint8_t* mask = dib.data() + mask_at + source_row * mask_row;
-            for (std::int32_t x = 0; x < width; ++x, out += 4)
-                out[3] = (mask[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
+            for (std::int32_t x = 0; x < width; ++x, out += 4) out[3] = (mask[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
         }
     }
     return image;

@@ -46,8 +46,7 @@ struct DecodedImage {
     std::optional<std::vector<std::uint8_t>> icc;
 
     std::size_t row_bytes() const {
-        return std::size_t(width) * std::size_t(channel_count(layout)) *
-               std::size_t(bytes_per_sample(sample_type));
+        return std::size_t(width) * std::size_t(channel_count(layout)) * std::size_t(bytes_per_sample(sample_type));
     }
 };
 

@@ -19,8 +19,7 @@ inline std::uint16_t be16(std::span<const std::uint8_t> b, std::size_t at) {
     return std::uint16_t((b[at] << 8) | b[at + 1]);
 }
 inline std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 |
-           b[at + 3];
+    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
 }
 inline std::uint16_t get16(std::span<const std::uint8_t> b, std::size_t at, bool big) {
     return big ? be16(b, at) : le16(b, at);

@@ -32,13 +32,9 @@ ImageError ImageError::invalid_image(std::string detail) {
 
 ImageError ImageError::not_rgb8() { return {ImageErrorKind::NotRgb8, {}, {}}; }
 
-ImageError ImageError::read_failed(std::string detail) {
-    return {ImageErrorKind::ReadFailed, {}, std::move(detail)};
-}
+ImageError ImageError::read_failed(std::string detail) { return {ImageErrorKind::ReadFailed, {}, std::move(detail)}; }
 
-ImageError ImageError::write_failed(std::string detail) {
-    return {ImageErrorKind::WriteFailed, {}, std::move(detail)};
-}
+ImageError ImageError::write_failed(std::string detail) { return {ImageErrorKind::WriteFailed, {}, std::move(detail)}; }
 
 std::string ImageError::text() const {
     switch (kind) {

@@ -4,8 +4,8 @@
 
 namespace codecs {
 
-Result<DecodedImage> new_image(const std::string& format, std::uint64_t width, std::uint64_t height,
-                               SampleType type, ChannelLayout layout, const DecodeLimits& limits,
+Result<DecodedImage> new_image(const std::string& format, std::uint64_t width, std::uint64_t height, SampleType type,
+                               ChannelLayout layout, const DecodeLimits& limits,
                                std::uint64_t working_bytes_per_pixel) {
     if (width == 0 || height == 0) return ImageError::malformed(format, "the image has no pixels");
     const std::uint64_t pixel_bytes = std::uint64_t(channel_count(layout)) * bytes_per_sample(type);

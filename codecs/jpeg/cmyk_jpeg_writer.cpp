@@ -39,9 +39,20 @@ struct VectorDestination {
 
 Bytes jfif_segment(const std::optional<Resolution>& resolution) {
     const JfifDensity d = jfif_density(resolution);
-    return {'J', 'F', 'I', 'F', 0, 1, 2, d.unit,
-            std::uint8_t(d.x >> 8), std::uint8_t(d.x), std::uint8_t(d.y >> 8), std::uint8_t(d.y),
-            0, 0};
+    return {'J',
+            'F',
+            'I',
+            'F',
+            0,
+            1,
+            2,
+            d.unit,
+            std::uint8_t(d.x >> 8),
+            std::uint8_t(d.x),
+            std::uint8_t(d.y >> 8),
+            std::uint8_t(d.y),
+            0,
+            0};
 }
 
 // Version 0, both flag words 0, transform 0: the channels are stored as they
@@ -52,10 +63,9 @@ std::vector<Bytes> icc_segments(std::span<const std::uint8_t> icc) {
     std::vector<Bytes> segments;
     const std::size_t total = (icc.size() + kIccChunkBytes - 1) / kIccChunkBytes;
     for (std::size_t i = 0; i < total; ++i) {
-        const auto chunk = icc.subspan(i * kIccChunkBytes,
-                                       std::min(kIccChunkBytes, icc.size() - i * kIccChunkBytes));
-        Bytes segment = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0,
-                         std::uint8_t(i + 1), std::uint8_t(total)};
+        const auto chunk = icc.subspan(i * kIccChunkBytes, std::min(kIccChunkBytes, icc.size() - i * kIccChunkBytes));
+        Bytes segment = {
+            'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, std::uint8_t(i + 1), std::uint8_t(total)};
         segment.insert(segment.end(), chunk.begin(), chunk.end());
         segments.push_back(std::move(segment));
     }
@@ -64,8 +74,8 @@ std::vector<Bytes> icc_segments(std::span<const std::uint8_t> icc) {
 
 // The libjpeg part, free of objects with destructors because an error
 // leaves it by longjmp. Returns false with the library's message.
-bool compress(const OutputImage& image, int quality, const std::vector<Bytes>& markers,
-              JSAMPLE* row, Bytes& out, std::string& message) {
+bool compress(const OutputImage& image, int quality, const std::vector<Bytes>& markers, JSAMPLE* row, Bytes& out,
+              std::string& message) {
     jpeg_compress_struct cinfo;
     jpeg::ErrorManager errors;
     VectorDestination dest;
@@ -123,17 +133,14 @@ bool compress(const OutputImage& image, int quality, const std::vector<Bytes>& m
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> encode_cmyk_jpeg(const OutputImage& image,
-                                                   const EncodeOptions& options) {
-    if (image.width == 0 || image.height == 0)
-        return ImageError::invalid_image("cannot encode an empty image");
+Result<std::vector<std::uint8_t>> encode_cmyk_jpeg(const OutputImage& image, const EncodeOptions& options) {
+    if (image.width == 0 || image.height == 0) return ImageError::invalid_image("cannot encode an empty image");
     if (image.width > kJpegMaxSide || image.height > kJpegMaxSide)
         return ImageError::encode_failed("JPEG", "JPEG dimensions are limited to 65535");
     if (image.layout != ChannelLayout::Cmyk)
         return ImageError::invalid_image("a CMYK JPEG needs 4-channel CMYK pixels");
     if (!image.rows && image.pixels.size() < std::uint64_t(image.width) * image.height * 4)
-        return ImageError::invalid_image("pixel buffer smaller than " +
-                                         std::to_string(image.width) + " x " +
+        return ImageError::invalid_image("pixel buffer smaller than " + std::to_string(image.width) + " x " +
                                          std::to_string(image.height) + " CMYK pixels");
     // libjpeg takes rows one after the other under its own error handling;
     // rows from a source are made first, in one go.
@@ -165,8 +172,7 @@ Result<std::vector<std::uint8_t>> encode_cmyk_jpeg(const OutputImage& image,
     Bytes out;
     std::string message;
     std::vector<JSAMPLE> row(std::size_t(image.width) * 4);
-    if (!compress(image, quality, markers, row.data(), out, message))
-        return ImageError::encode_failed("JPEG", message);
+    if (!compress(image, quality, markers, row.data(), out, message)) return ImageError::encode_failed("JPEG", message);
     return out;
 }
 

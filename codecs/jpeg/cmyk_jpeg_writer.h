@@ -10,8 +10,7 @@
 
 namespace codecs {
 
-Result<std::vector<std::uint8_t>> encode_cmyk_jpeg(const OutputImage& image,
-                                                   const EncodeOptions& options);
+Result<std::vector<std::uint8_t>> encode_cmyk_jpeg(const OutputImage& image, const EncodeOptions& options);
 
 inline constexpr std::uint32_t kJpegMaxSide = 65'535;
 inline constexpr std::size_t kIccChunkBytes = 65'519;

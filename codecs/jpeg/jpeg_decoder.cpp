@@ -78,18 +78,15 @@ std::optional<std::vector<std::uint8_t>> reassemble_icc(jpeg_saved_marker_ptr ma
     std::vector<std::pair<int, jpeg_saved_marker_ptr>> chunks;
     int total = 0;
     for (auto m = markers; m; m = m->next) {
-        if (m->marker != JPEG_APP0 + 2 || m->data_length < kHeader ||
-            std::memcmp(m->data, "ICC_PROFILE\0", 12) != 0)
+        if (m->marker != JPEG_APP0 + 2 || m->data_length < kHeader || std::memcmp(m->data, "ICC_PROFILE\0", 12) != 0)
             continue;
         const int sequence = m->data[12], count = m->data[13];
-        if (count == 0 || sequence == 0 || sequence > count || (total && count != total))
-            return std::nullopt;
+        if (count == 0 || sequence == 0 || sequence > count || (total && count != total)) return std::nullopt;
         total = count;
         chunks.emplace_back(sequence, m);
     }
     if (chunks.empty() || int(chunks.size()) != total) return std::nullopt;
-    std::sort(chunks.begin(), chunks.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(chunks.begin(), chunks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::uint8_t> profile;
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         if (chunks[i].first != int(i) + 1) return std::nullopt;
@@ -106,23 +103,17 @@ Result<DecodedImage> decode_jpeg(FileBytes file, const DecodeLimits& limits) {
     d.cinfo.err = jpeg::install_error_manager(d.errors);
     if (!read_header(d, file, limits.max_bytes)) return ImageError::malformed("JPEG", d.errors.message);
 
-    const int channels = d.cinfo.out_color_space == JCS_GRAYSCALE ? 1
-                         : d.cinfo.out_color_space == JCS_CMYK    ? 4
-                                                                  : 3;
-    if (auto error = check_limits(d.cinfo.image_width, d.cinfo.image_height, channels, limits))
-        return *error;
+    const int channels = d.cinfo.out_color_space == JCS_GRAYSCALE ? 1 : d.cinfo.out_color_space == JCS_CMYK ? 4 : 3;
+    if (auto error = check_limits(d.cinfo.image_width, d.cinfo.image_height, channels, limits)) return *error;
 
     DecodedImage image;
     image.width = d.cinfo.image_width;
     image.height = d.cinfo.image_height;
-    image.layout = channels == 1 ? ChannelLayout::Gray
-                   : channels == 4 ? ChannelLayout::Cmyk
-                                   : ChannelLayout::Rgb;
+    image.layout = channels == 1 ? ChannelLayout::Gray : channels == 4 ? ChannelLayout::Cmyk : ChannelLayout::Rgb;
     // Saved markers are released when decompression finishes.
     image.icc = reassemble_icc(d.cinfo.marker_list);
     image.pixels.resize(image.row_bytes() * image.height);
-    if (!read_pixels(d, image.pixels.data(), image.row_bytes()))
-        return ImageError::malformed("JPEG", d.errors.message);
+    if (!read_pixels(d, image.pixels.data(), image.row_bytes())) return ImageError::malformed("JPEG", d.errors.message);
     if (d.cinfo.output_width != image.width || d.cinfo.output_height != image.height)
         return ImageError::malformed("JPEG", "unexpected output size");
 

@@ -41,8 +41,7 @@ Result<EncodedFile> encode_image_file(const OutputImage& image, FileKind kind, c
     return ImageError::invalid_image("unknown file kind");
 }
 
-Result<std::vector<std::uint8_t>> encode_image(const OutputImage& image, FileKind kind,
-                                               const EncodeOptions& options) {
+Result<std::vector<std::uint8_t>> encode_image(const OutputImage& image, FileKind kind, const EncodeOptions& options) {
     auto file = encode_image_file(image, kind, options);
     if (!file) return file.error();
     try {

@@ -13,8 +13,7 @@ namespace codecs {
 
 // TIFF and JPEG take CMYK ink amounts (0 = no ink); PNG takes straight RGBA.
 // Errors carry the writer's text (ImageError::text()).
-Result<std::vector<std::uint8_t>> encode_image(const OutputImage& image, FileKind kind,
-                                               const EncodeOptions& options);
+Result<std::vector<std::uint8_t>> encode_image(const OutputImage& image, FileKind kind, const EncodeOptions& options);
 
 // The same file as ranges, for write_file: a TIFF's strips stay where they
 // were compressed instead of being copied together.

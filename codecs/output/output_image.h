@@ -27,9 +27,9 @@ using RowSource = std::function<void(std::uint32_t first, std::uint32_t count, s
 struct OutputImage {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    ChannelLayout layout = ChannelLayout::Cmyk;      // Cmyk for TIFF/JPEG, Rgba for PNG
-    std::span<const std::uint8_t> pixels;            // width × height × channels, no padding
-    RowSource rows;                                  // when set, used instead of `pixels`
+    ChannelLayout layout = ChannelLayout::Cmyk;  // Cmyk for TIFF/JPEG, Rgba for PNG
+    std::span<const std::uint8_t> pixels;        // width × height × channels, no padding
+    RowSource rows;                              // when set, used instead of `pixels`
     std::optional<std::span<const std::uint8_t>> icc;
     std::optional<Resolution> resolution;
 };
@@ -42,13 +42,13 @@ enum class PngCompression : std::uint8_t { Fast, Balanced, Best };
 
 // One record for every kind; each writer reads the fields of its own kind.
 struct EncodeOptions {
-    bool chroma_subsampling = true;   // RGB JPEG only; CMYK JPEG is always 4:4:4
+    bool chroma_subsampling = true;  // RGB JPEG only; CMYK JPEG is always 4:4:4
     bool force_bigtiff = false;
     bool embed_icc = true;
-    bool write_metadata = true;       // resolution
+    bool write_metadata = true;  // resolution
     PngCompression png_compression = PngCompression::Balanced;
     TiffCompression tiff_compression = TiffCompression::Lzw;
-    int jpeg_quality = 90;            // clamped to 1..100
+    int jpeg_quality = 90;  // clamped to 1..100
 };
 
 // The options of `cmyk`: quality as given on the command line.

@@ -21,8 +21,7 @@ Result<void> write_file(const std::filesystem::path& path, std::span<const std::
     return write_file(path, one);
 }
 
-Result<void> write_file(const std::filesystem::path& path,
-                        std::span<const std::span<const std::uint8_t>> pieces) {
+Result<void> write_file(const std::filesystem::path& path, std::span<const std::span<const std::uint8_t>> pieces) {
     // Try an exclusive create first, only to learn whether the file is ours
     // to remove should the write fail; an existing file is truncated as usual.
     bool created = true;

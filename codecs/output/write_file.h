@@ -17,7 +17,6 @@ namespace codecs {
 Result<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // The same for a file held as ranges, written in order with gathered writes.
-Result<void> write_file(const std::filesystem::path& path,
-                        std::span<const std::span<const std::uint8_t>> pieces);
+Result<void> write_file(const std::filesystem::path& path, std::span<const std::span<const std::uint8_t>> pieces);
 
 }  // namespace codecs

@@ -12,8 +12,8 @@
 namespace codecs {
 
 struct PngChunkFacts {
-    std::uint64_t image_data_bytes = 0;               // the IDAT chunks together
-    std::optional<std::vector<std::uint8_t>> icc;     // the iCCP profile, inflated
+    std::uint64_t image_data_bytes = 0;            // the IDAT chunks together
+    std::optional<std::vector<std::uint8_t>> icc;  // the iCCP profile, inflated
 };
 
 // Walks the chunks after the signature; a damaged list just ends the walk.

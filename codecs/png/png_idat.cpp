@@ -168,8 +168,8 @@ IdatChunks idat_chunks(std::uint32_t width, std::uint32_t height, const RowSourc
         s.zeros.resize(row_bytes);
         source(std::uint32_t(first), std::uint32_t(count), s.rows.data());
         for (std::size_t y = 0; y < count; ++y)
-            filter_row(s.rows.data() + y * row_bytes, y ? s.rows.data() + (y - 1) * row_bytes : nullptr,
-                       s.zeros.data(), row_bytes, s.filtered.data() + y * filtered_row);
+            filter_row(s.rows.data() + y * row_bytes, y ? s.rows.data() + (y - 1) * row_bytes : nullptr, s.zeros.data(),
+                       row_bytes, s.filtered.data() + y * filtered_row);
         adlers[band] = libdeflate_adler32(1, s.filtered.data(), s.filtered.size());
         lengths[band] = s.filtered.size();
 
@@ -181,8 +181,8 @@ IdatChunks idat_chunks(std::uint32_t width, std::uint32_t height, const RowSourc
             data[1] = level_flag(level);
             head = 2;
         }
-        const std::size_t size = libdeflate_deflate_compress(s.compressor.handle, s.filtered.data(),
-                                                             s.filtered.size(), data + head, room - 8 - head - 16);
+        const std::size_t size = libdeflate_deflate_compress(s.compressor.handle, s.filtered.data(), s.filtered.size(),
+                                                             data + head, room - 8 - head - 16);
         if (size == 0) throw std::runtime_error("deflate output larger than its bound");
         // A chunk holds at most 2^31 − 1 bytes; only a single row of about
         // half a billion pixels could need more.

@@ -96,7 +96,7 @@ PngRowReader::PngRowReader(std::unique_ptr<State> state) : state_(std::move(stat
 PngRowReader::~PngRowReader() = default;
 
 Result<std::unique_ptr<PngRowReader>> PngRowReader::open(std::span<const std::uint8_t> file,
-                                                        const DecodeLimits& limits) {
+                                                         const DecodeLimits& limits) {
     auto s = std::make_unique<State>();
     s->file = file;
     s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s.get(), on_error, on_warning);

@@ -20,8 +20,7 @@ class PngRowReader {
 public:
     // Reads the header and checks the limits against the declared size.
     // `file` must outlive the reader.
-    static Result<std::unique_ptr<PngRowReader>> open(std::span<const std::uint8_t> file,
-                                                      const DecodeLimits& limits);
+    static Result<std::unique_ptr<PngRowReader>> open(std::span<const std::uint8_t> file, const DecodeLimits& limits);
     ~PngRowReader();
     PngRowReader(const PngRowReader&) = delete;
     PngRowReader& operator=(const PngRowReader&) = delete;

@@ -32,15 +32,13 @@ void put_chunk(Bytes& out, const char (&type)[5], const std::uint8_t* data, std:
 }  // namespace
 
 Result<EncodedFile> encode_rgba_png(const OutputImage& image, const EncodeOptions& options) {
-    if (image.width == 0 || image.height == 0)
-        return ImageError::invalid_image("cannot encode an empty image");
+    if (image.width == 0 || image.height == 0) return ImageError::invalid_image("cannot encode an empty image");
     if (image.layout != ChannelLayout::Rgba)
         return ImageError::invalid_image("an RGBA PNG needs 4-channel RGBA pixels");
     if (image.width > kMaxSide || image.height > kMaxSide)
         return ImageError::encode_failed("PNG", "image dimensions exceed the PNG limit");
     if (!image.rows && image.pixels.size() < std::uint64_t(image.width) * image.height * 4)
-        return ImageError::invalid_image("pixel buffer smaller than " +
-                                         std::to_string(image.width) + " x " +
+        return ImageError::invalid_image("pixel buffer smaller than " + std::to_string(image.width) + " x " +
                                          std::to_string(image.height) + " RGBA pixels");
     png::IdatChunks idat;
     try {

@@ -114,11 +114,16 @@ Result<Header> read_pam_header(Tokens& t) {
         }
         std::uint64_t value = 0;
         if (!t.number(value)) return malformed("bad value of " + std::string(key));
-        if (key == "WIDTH") h.width = value, width = true;
-        else if (key == "HEIGHT") h.height = value, height = true;
-        else if (key == "DEPTH") h.depth = value, depth = true;
-        else if (key == "MAXVAL") h.maxval = value, maxval = true;
-        else return malformed("unknown header field " + std::string(key));
+        if (key == "WIDTH")
+            h.width = value, width = true;
+        else if (key == "HEIGHT")
+            h.height = value, height = true;
+        else if (key == "DEPTH")
+            h.depth = value, depth = true;
+        else if (key == "MAXVAL")
+            h.maxval = value, maxval = true;
+        else
+            return malformed("unknown header field " + std::string(key));
     }
     if (!width || !height || !depth || !maxval) return malformed("header field missing");
     if (h.depth < 1 || h.depth > 4) return ImageError::io("PNM", "unsupported depth " + std::to_string(h.depth));
@@ -185,8 +190,8 @@ Result<DecodedImage> read_float(FileBytes file, std::size_t at, bool color, cons
     if (parsed.ec != std::errc() || parsed.ptr != scale_text.data() + scale_text.size() || scale_value == 0)
         return malformed("bad scale");
     if (!t.end_header()) return malformed("header is truncated");
-    auto image = new_image("PNM", width, height, SampleType::F32, color ? ChannelLayout::Rgb : ChannelLayout::Gray,
-                           limits);
+    auto image =
+        new_image("PNM", width, height, SampleType::F32, color ? ChannelLayout::Rgb : ChannelLayout::Gray, limits);
     if (!image) return image;
     const std::size_t row = image->row_bytes();
     const std::size_t data = t.position();

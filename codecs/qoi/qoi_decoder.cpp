@@ -28,11 +28,16 @@ bool chunks_cover(FileBytes file, std::uint64_t pixels) {
     while (seen < pixels) {
         if (at >= end) return false;
         const std::uint8_t op = file[at];
-        if (op == 0xFE) at += 4, seen += 1;                         // RGB
-        else if (op == 0xFF) at += 5, seen += 1;                    // RGBA
-        else if ((op & 0xC0) == 0xC0) at += 1, seen += (op & 0x3F) + 1;  // run
-        else if ((op & 0xC0) == 0x80) at += 2, seen += 1;           // luma
-        else at += 1, seen += 1;                                    // index, diff
+        if (op == 0xFE)
+            at += 4, seen += 1;  // RGB
+        else if (op == 0xFF)
+            at += 5, seen += 1;  // RGBA
+        else if ((op & 0xC0) == 0xC0)
+            at += 1, seen += (op & 0x3F) + 1;  // run
+        else if ((op & 0xC0) == 0x80)
+            at += 2, seen += 1;  // luma
+        else
+            at += 1, seen += 1;  // index, diff
         if (at > end) return false;
     }
     return true;

@@ -56,8 +56,8 @@ Result<DecodedImage> decode_tga(FileBytes file, const DecodeLimits& limits) {
         const char* reason = tga_stb_failure();
         return ImageError::malformed("TGA", reason ? reason : "cannot decode");
     }
-    static constexpr ChannelLayout kLayouts[] = {ChannelLayout::Gray, ChannelLayout::GrayAlpha,
-                                                 ChannelLayout::Rgb, ChannelLayout::Rgba};
+    static constexpr ChannelLayout kLayouts[] = {ChannelLayout::Gray, ChannelLayout::GrayAlpha, ChannelLayout::Rgb,
+                                                 ChannelLayout::Rgba};
     if (w != int(width) || h != int(height) || channels < 1 || channels > 4)
         return ImageError::malformed("TGA", "unexpected pixel layout");
     auto image = new_image("TGA", width, height, SampleType::U8, kLayouts[channels - 1], limits);

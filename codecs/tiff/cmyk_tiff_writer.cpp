@@ -19,10 +19,9 @@
 namespace codecs {
 namespace {
 
-constexpr std::uint16_t kImageWidth = 256, kImageLength = 257, kBitsPerSample = 258,
-                        kCompression = 259, kPhotometric = 262, kStripOffsets = 273,
-                        kSamplesPerPixel = 277, kRowsPerStrip = 278, kStripByteCounts = 279,
-                        kXResolution = 282, kYResolution = 283, kResolutionUnit = 296,
+constexpr std::uint16_t kImageWidth = 256, kImageLength = 257, kBitsPerSample = 258, kCompression = 259,
+                        kPhotometric = 262, kStripOffsets = 273, kSamplesPerPixel = 277, kRowsPerStrip = 278,
+                        kStripByteCounts = 279, kXResolution = 282, kYResolution = 283, kResolutionUnit = 296,
                         kPredictor = 317, kSampleFormat = 339, kIccProfile = 34675;
 
 constexpr std::uint64_t kClassicLimit = std::numeric_limits<std::uint32_t>::max();
@@ -33,21 +32,15 @@ struct Strips {
 };
 
 std::vector<tiff::Field> directory_fields(const OutputImage& image, const EncodeOptions& options,
-                                          std::uint32_t rows_per_strip, const Strips& strips,
-                                          bool big) {
+                                          std::uint32_t rows_per_strip, const Strips& strips, bool big) {
     using namespace tiff;
     const bool lzw = options.tiff_compression == TiffCompression::Lzw;
-    const auto resolution = options.write_metadata ? usable_resolution(image.resolution)
-                                                   : std::nullopt;
+    const auto resolution = options.write_metadata ? usable_resolution(image.resolution) : std::nullopt;
     const TiffRational x = resolution ? tiff_resolution(resolution->x_dpi) : TiffRational{};
     const TiffRational y = resolution ? tiff_resolution(resolution->y_dpi) : TiffRational{};
 
-    auto one_short = [](std::uint16_t tag, std::uint16_t v) {
-        return shorts(tag, std::array<std::uint16_t, 1>{v});
-    };
-    auto one_long = [](std::uint16_t tag, std::uint32_t v) {
-        return longs(tag, std::array<std::uint32_t, 1>{v});
-    };
+    auto one_short = [](std::uint16_t tag, std::uint16_t v) { return shorts(tag, std::array<std::uint16_t, 1>{v}); };
+    auto one_long = [](std::uint16_t tag, std::uint32_t v) { return longs(tag, std::array<std::uint32_t, 1>{v}); };
     auto offsets_field = [&](std::uint16_t tag, const std::vector<std::uint64_t>& values) {
         if (big) return long8s(tag, values);
         std::vector<std::uint32_t> narrow(values.begin(), values.end());
@@ -69,8 +62,7 @@ std::vector<tiff::Field> directory_fields(const OutputImage& image, const Encode
     fields.push_back(one_short(kResolutionUnit, resolution ? 2 : 1));
     fields.push_back(one_short(kPredictor, lzw ? 2 : 1));
     fields.push_back(shorts(kSampleFormat, std::array<std::uint16_t, 4>{1, 1, 1, 1}));
-    if (options.embed_icc && image.icc && !image.icc->empty())
-        fields.push_back(undefined(kIccProfile, *image.icc));
+    if (options.embed_icc && image.icc && !image.icc->empty()) fields.push_back(undefined(kIccProfile, *image.icc));
     return fields;
 }
 
@@ -141,13 +133,11 @@ StagedStrips compress_strips(const OutputImage& image, std::uint32_t rows_per_st
 }
 
 Result<void> check_encodable(const OutputImage& image, std::uint64_t pixel_bytes) {
-    if (image.width == 0 || image.height == 0)
-        return ImageError::invalid_image("cannot encode an empty image");
+    if (image.width == 0 || image.height == 0) return ImageError::invalid_image("cannot encode an empty image");
     if (image.layout != ChannelLayout::Cmyk)
         return ImageError::invalid_image("a CMYK TIFF needs 4-channel CMYK pixels");
     if (!image.rows && image.pixels.size() < pixel_bytes)
-        return ImageError::invalid_image("pixel buffer smaller than " +
-                                         std::to_string(image.width) + " x " +
+        return ImageError::invalid_image("pixel buffer smaller than " + std::to_string(image.width) + " x " +
                                          std::to_string(image.height) + " CMYK pixels");
     return {};
 }
@@ -192,8 +182,7 @@ Result<EncodedFile> encode_cmyk_tiff(const OutputImage& image, const EncodeOptio
     };
     place_strips(big);
     auto directory_bytes = [&](bool as_big) {
-        return tiff::directory_size(directory_fields(image, options, rows_per_strip, strips, as_big),
-                                    as_big);
+        return tiff::directory_size(directory_fields(image, options, rows_per_strip, strips, as_big), as_big);
     };
     if (!big && 8 + data_bytes + 1 + directory_bytes(false) > kClassicLimit) {
         // Compression made the file outgrow classic offsets: same strips,
@@ -207,8 +196,7 @@ Result<EncodedFile> encode_cmyk_tiff(const OutputImage& image, const EncodeOptio
     std::vector<std::uint8_t> head(big ? 16 : 8);
     put_header(head, big, directory_offset);
     std::vector<std::uint8_t> tail(data_end & 1);
-    tiff::append_directory(tail, directory_fields(image, options, rows_per_strip, strips, big), big,
-                           directory_offset);
+    tiff::append_directory(tail, directory_fields(image, options, rows_per_strip, strips, big), big, directory_offset);
     EncodedFile file;
     file.append(std::move(head));
     for (std::size_t s = 0; s < staged.sizes.size(); ++s)

@@ -132,8 +132,7 @@ public:
         // serves them.
         constexpr std::size_t kGroup = 4;
         auto step = [&](std::size_t i) __attribute__((always_inline)) {
-            const unsigned byte =
-                kDifferenced ? std::uint8_t(bytes[i] - bytes[i - stride]) : bytes[i];
+            const unsigned byte = kDifferenced ? std::uint8_t(bytes[i] - bytes[i - stride]) : bytes[i];
             const std::uint32_t key = entry_key(prefix, byte);
             std::uint32_t slot = home_slot(prefix, byte);
             std::uint32_t entry = table[slot];

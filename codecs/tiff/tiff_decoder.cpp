@@ -61,8 +61,7 @@ bool can_read_directly(const Fields& f, const Layout& l) {
     const bool depth_ok = ((f.bits == 8 || f.bits == 16) &&
                            (f.sample_format == SAMPLEFORMAT_UINT || f.sample_format == SAMPLEFORMAT_VOID)) ||
                           (f.bits == 32 && f.sample_format == SAMPLEFORMAT_IEEEFP);
-    const bool photometric_ok = f.photometric == PHOTOMETRIC_MINISBLACK ||
-                                f.photometric == PHOTOMETRIC_RGB ||
+    const bool photometric_ok = f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_RGB ||
                                 (f.photometric == PHOTOMETRIC_SEPARATED && f.samples >= 4);
     return depth_ok && photometric_ok && f.planar == PLANARCONFIG_CONTIG &&
            f.samples >= l.color_channels + (l.alpha ? 1 : 0);
@@ -80,9 +79,8 @@ void unpremultiply(std::vector<std::uint8_t>& pixels, int channels) {
 
 // Copies one decoded strip or tile region, keeping the colour channels and
 // alpha of every pixel and dropping other extra samples.
-void copy_region(const std::uint8_t* src, std::size_t src_row_bytes, std::size_t src_pixel_bytes,
-                 std::uint8_t* dst, std::size_t dst_row_bytes, std::size_t dst_pixel_bytes,
-                 std::uint32_t columns, std::uint32_t rows) {
+void copy_region(const std::uint8_t* src, std::size_t src_row_bytes, std::size_t src_pixel_bytes, std::uint8_t* dst,
+                 std::size_t dst_row_bytes, std::size_t dst_pixel_bytes, std::uint32_t columns, std::uint32_t rows) {
     for (std::uint32_t y = 0; y < rows; ++y) {
         const std::uint8_t* s = src + y * src_row_bytes;
         std::uint8_t* d = dst + y * dst_row_bytes;
@@ -95,15 +93,15 @@ void copy_region(const std::uint8_t* src, std::size_t src_row_bytes, std::size_t
     }
 }
 
-std::optional<ImageError> read_direct(TIFF* tif, tiff::MemoryFile& file, const Fields& f,
-                                      const DecodeLimits& limits, DecodedImage& image) {
+std::optional<ImageError> read_direct(TIFF* tif, tiff::MemoryFile& file, const Fields& f, const DecodeLimits& limits,
+                                      DecodedImage& image) {
     const std::size_t sample_bytes = f.bits / 8;
     const std::size_t src_pixel = sample_bytes * f.samples;
     const std::size_t dst_pixel = sample_bytes * std::size_t(channel_count(image.layout));
     const std::size_t dst_row = image.row_bytes();
     auto failed = [&] {
-        return ImageError::malformed("TIFF", file.last_error.empty() ? "cannot decode the image data"
-                                                                    : file.last_error);
+        return ImageError::malformed("TIFF",
+                                     file.last_error.empty() ? "cannot decode the image data" : file.last_error);
     };
     // The strip or tile buffer counts against the memory limit too.
     const std::uint64_t budget = limits.max_bytes - std::min<std::uint64_t>(limits.max_bytes, image.pixels.size());
@@ -128,8 +126,7 @@ std::optional<ImageError> read_direct(TIFF* tif, tiff::MemoryFile& file, const F
                 const std::uint32_t columns = std::min(tile_w, f.width - x);
                 const std::uint32_t rows = std::min(tile_h, f.height - y);
                 copy_region(tile.data(), tile_w * src_pixel, src_pixel,
-                            image.pixels.data() + y * dst_row + x * dst_pixel, dst_row, dst_pixel,
-                            columns, rows);
+                            image.pixels.data() + y * dst_row + x * dst_pixel, dst_row, dst_pixel, columns, rows);
             }
         }
         return std::nullopt;
@@ -144,25 +141,24 @@ std::optional<ImageError> read_direct(TIFF* tif, tiff::MemoryFile& file, const F
     std::vector<std::uint8_t> strip(src_row * rows_per_strip);
     for (std::uint32_t y = 0; y < f.height; y += rows_per_strip) {
         const std::uint32_t rows = std::min(rows_per_strip, f.height - y);
-        const tmsize_t got = TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, 0), strip.data(),
-                                                  tmsize_t(src_row * rows));
+        const tmsize_t got =
+            TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, 0), strip.data(), tmsize_t(src_row * rows));
         if (got < tmsize_t(src_row * rows)) return failed();
-        copy_region(strip.data(), src_row, src_pixel, image.pixels.data() + y * dst_row, dst_row,
-                    dst_pixel, f.width, rows);
+        copy_region(strip.data(), src_row, src_pixel, image.pixels.data() + y * dst_row, dst_row, dst_pixel, f.width,
+                    rows);
     }
     return std::nullopt;
 }
 
-std::optional<ImageError> read_through_rgba(TIFF* tif, tiff::MemoryFile& file, const Fields& f,
-                                            const Layout& l, const DecodeLimits& limits,
-                                            DecodedImage& image) {
+std::optional<ImageError> read_through_rgba(TIFF* tif, tiff::MemoryFile& file, const Fields& f, const Layout& l,
+                                            const DecodeLimits& limits, DecodedImage& image) {
     char why[1024] = {};
     if (!TIFFRGBAImageOK(tif, why)) return ImageError::io("TIFF", std::string("unsupported: ") + why);
     if (auto error = check_limits(f.width, f.height, 4, limits)) return *error;
     std::vector<std::uint32_t> raster(std::size_t(f.width) * f.height);
     if (!TIFFReadRGBAImageOriented(tif, f.width, f.height, raster.data(), ORIENTATION_TOPLEFT, 0))
-        return ImageError::malformed("TIFF", file.last_error.empty() ? "cannot decode the image data"
-                                                                     : file.last_error);
+        return ImageError::malformed("TIFF",
+                                     file.last_error.empty() ? "cannot decode the image data" : file.last_error);
     const bool gray = l.color_channels == 1;
     image.sample_type = SampleType::U8;
     image.layout = gray ? layout_for(1, l.alpha) : layout_for(3, l.alpha);

@@ -9,7 +9,11 @@
 namespace codecs::tiff {
 
 enum class FieldType : std::uint16_t {
-    Short = 3, Long = 4, Rational = 5, Undefined = 7, Long8 = 16,
+    Short = 3,
+    Long = 4,
+    Rational = 5,
+    Undefined = 7,
+    Long8 = 16,
 };
 
 struct Field {

@@ -25,8 +25,10 @@ tmsize_t on_write(thandle_t, void*, tmsize_t) { return 0; }
 toff_t on_seek(thandle_t handle, toff_t offset, int whence) {
     MemoryFile& f = file_of(handle);
     std::uint64_t base = 0;
-    if (whence == SEEK_CUR) base = f.position;
-    else if (whence == SEEK_END) base = f.bytes.size();
+    if (whence == SEEK_CUR)
+        base = f.position;
+    else if (whence == SEEK_END)
+        base = f.bytes.size();
     f.position = base + offset;
     return f.position;
 }
@@ -71,12 +73,11 @@ TiffHandle open_memory_tiff(MemoryFile& file, std::uint64_t max_single_allocatio
         file.last_error = "cannot create the TIFF reader";
         return nullptr;
     }
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(std::min<std::uint64_t>(
-                                                     max_single_allocation, INT64_MAX)));
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(std::min<std::uint64_t>(max_single_allocation, INT64_MAX)));
     TIFFOpenOptionsSetErrorHandlerExtR(options, on_error, &file);
     TIFFOpenOptionsSetWarningHandlerExtR(options, on_warning, &file);
-    TIFF* tif = TIFFClientOpenExt("memory", "r", &file, on_read, on_write, on_seek, on_close,
-                                  on_size, on_map, on_unmap, options);
+    TIFF* tif = TIFFClientOpenExt("memory", "r", &file, on_read, on_write, on_seek, on_close, on_size, on_map, on_unmap,
+                                  options);
     TIFFOpenOptionsFree(options);
     if (!tif && file.last_error.empty()) file.last_error = "cannot open the file";
     return TiffHandle(tif);

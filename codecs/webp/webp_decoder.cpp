@@ -48,8 +48,8 @@ std::optional<ImageError> first_frame(FileBytes file, const DecodeLimits& limits
     if (!WebPAnimDecoderOptionsInit(&options)) return ImageError::io("WebP", "cannot create the decoder");
     options.color_mode = MODE_RGBA;
     options.use_threads = 0;
-    std::unique_ptr<WebPAnimDecoder, decltype(&WebPAnimDecoderDelete)> decoder(
-        WebPAnimDecoderNew(&data, &options), WebPAnimDecoderDelete);
+    std::unique_ptr<WebPAnimDecoder, decltype(&WebPAnimDecoderDelete)> decoder(WebPAnimDecoderNew(&data, &options),
+                                                                               WebPAnimDecoderDelete);
     if (!decoder) return ImageError::malformed("WebP", "invalid animation");
     WebPAnimInfo info;
     if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) return ImageError::malformed("WebP", "invalid animation");

@@ -19,8 +19,8 @@ cms::Profile make_srgb() {
     p.version_major = 2;
     p.profile_class = cms::ProfileClass(cms::ProfileClassKind::Display);
     p.color_space = cms::ColorSpace(cms::ColorSpaceKind::Rgb);
-    p.colorants = cms::Matrix3{0.4360747, 0.3850649, 0.1430804, 0.2225045, 0.7168786,
-                               0.0606169, 0.0139322, 0.0971045, 0.7141733};
+    p.colorants =
+        cms::Matrix3{0.4360747, 0.3850649, 0.1430804, 0.2225045, 0.7168786, 0.0606169, 0.0139322, 0.0971045, 0.7141733};
     const cms::Curve c = cms::Curve::parametric(3, {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045, 0, 0});
     p.rgb_trc = std::array<cms::Curve, 3>{c, c, c};
     return p;

@@ -14,8 +14,7 @@ using namespace velmora;
 
 namespace {
 
-TextBlock whiteTitle(QPointF position)
-{
+TextBlock whiteTitle(QPointF position) {
     TextBlock block;
     block.id = QUuid::createUuid();
     block.position = position;
@@ -29,8 +28,7 @@ TextBlock whiteTitle(QPointF position)
     return block;
 }
 
-TEST(AddingTextTest, GlyphsLandInsideTheirLayoutOnly)
-{
+TEST(AddingTextTest, GlyphsLandInsideTheirLayoutOnly) {
     // The application's fonts, from the build's bundle.
     Bundle::setRootOverride(QStringLiteral(VELMORA_BUNDLE_DIR));
     AppFont::registerBundled();
@@ -51,8 +49,7 @@ TEST(AddingTextTest, GlyphsLandInsideTheirLayoutOnly)
     int litOutside = 0;
     for (int y = 0; y < out.height(); ++y) {
         for (int x = 0; x < out.width(); ++x) {
-            if (qGray(out.pixel(x, y)) < 128)
-                continue;
+            if (qGray(out.pixel(x, y)) < 128) continue;
             bool inside = false;
             for (int i = 0; i < boxes.size(); ++i) {
                 if (boxes[i].contains(x + 0.5, y + 0.5)) {
@@ -64,14 +61,12 @@ TEST(AddingTextTest, GlyphsLandInsideTheirLayoutOnly)
         }
     }
     EXPECT_EQ(litOutside, 0);
-    for (int lit : litPerBox)
-        EXPECT_GT(lit, 200);
+    for (int lit : litPerBox) EXPECT_GT(lit, 200);
     // The picture itself is kept and fully opaque.
     EXPECT_EQ(out.pixelColor(2, 2), QColor(Qt::black));
 }
 
-TEST(AddingTextTest, NoBlocksKeepsThePictureInSrgb)
-{
+TEST(AddingTextTest, NoBlocksKeepsThePictureInSrgb) {
     QImage p3(4, 4, QImage::Format_RGB32);
     p3.fill(QColor(200, 100, 100));
     p3.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
@@ -79,8 +74,7 @@ TEST(AddingTextTest, NoBlocksKeepsThePictureInSrgb)
     EXPECT_EQ(out.pixelColor(1, 1), Bitmap::toSrgb(p3).pixelColor(1, 1));
 }
 
-TEST(AddingTextTest, UnusableInputIsCannotSave)
-{
+TEST(AddingTextTest, UnusableInputIsCannotSave) {
     QImage picture(10, 10, QImage::Format_RGB32);
     picture.fill(Qt::black);
     const QList<TextBlock> blocks{whiteTitle({0.5, 0.5})};
@@ -91,4 +85,4 @@ TEST(AddingTextTest, UnusableInputIsCannotSave)
     EXPECT_THROW(ImageFile::addingText(QImage(), blocks, 10), AppError);
 }
 
-} // namespace
+}  // namespace

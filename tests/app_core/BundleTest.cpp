@@ -15,14 +15,12 @@ struct BundleOverride {
     ~BundleOverride() { Bundle::setRootOverride(std::nullopt); }
 };
 
-TEST(BundleTest, DefaultsToTheExecutablesFolder)
-{
+TEST(BundleTest, DefaultsToTheExecutablesFolder) {
     const QString testFolder = QDir(VELMORA_BINARY_DIR "/tests/app_core").canonicalPath();
     EXPECT_EQ(Bundle::root(), testFolder);
 }
 
-TEST(BundleTest, FindsExistingResourcesOnly)
-{
+TEST(BundleTest, FindsExistingResourcesOnly) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     QDir(root.path()).mkpath("bin/models");
@@ -42,10 +40,9 @@ TEST(BundleTest, FindsExistingResourcesOnly)
     EXPECT_EQ(Bundle::resourceFile("Fonts", ""), std::nullopt);
 }
 
-TEST(BundleTest, BuildTreeHasTheBundleLayout)
-{
+TEST(BundleTest, BuildTreeHasTheBundleLayout) {
     for (const char* name : {"bin", "Fonts", "Licenses"})
         EXPECT_TRUE(QFileInfo(QDir(VELMORA_BUNDLE_DIR).filePath(name)).isDir()) << name;
 }
 
-} // namespace
+}  // namespace

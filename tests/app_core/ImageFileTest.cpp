@@ -18,8 +18,7 @@ using namespace velmora;
 namespace {
 
 // 40 × 20 stored pixels: red top-left quarter, blue elsewhere.
-QImage markedLandscape()
-{
+QImage markedLandscape() {
     QImage image(40, 20, QImage::Format_RGB32);
     image.fill(QColor(0, 0, 255));
     QPainter(&image).fillRect(QRect(0, 0, 20, 10), QColor(255, 0, 0));
@@ -27,20 +26,18 @@ QImage markedLandscape()
 }
 
 // A big-endian TIFF-structured EXIF block with one Orientation entry.
-QByteArray exifBlock(quint16 orientation)
-{
-    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);   // big-endian, first IFD at 8
-    tiff += QByteArray("\0\x01", 2);              // one entry
-    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // Orientation, SHORT, 1
+QByteArray exifBlock(quint16 orientation) {
+    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);           // big-endian, first IFD at 8
+    tiff += QByteArray("\0\x01", 2);                    // one entry
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8);  // Orientation, SHORT, 1
     char value[4] = {0, 0, 0, 0};
     qToBigEndian<quint16>(orientation, value);
     tiff += QByteArray(value, 4);
-    tiff += QByteArray(4, '\0');                  // no next IFD
+    tiff += QByteArray(4, '\0');  // no next IFD
     return tiff;
 }
 
-QByteArray encoded(const QImage& image, const char* format)
-{
+QByteArray encoded(const QImage& image, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -51,8 +48,7 @@ QByteArray encoded(const QImage& image, const char* format)
 }
 
 // A JPEG of the picture carrying an EXIF orientation (APP1 right after SOI).
-QByteArray jpegWithOrientation(const QImage& image, quint16 orientation)
-{
+QByteArray jpegWithOrientation(const QImage& image, quint16 orientation) {
     const QByteArray jpeg = encoded(image, "jpeg");
     const QByteArray payload = QByteArray("Exif\0\0", 6) + exifBlock(orientation);
     char length[2];
@@ -62,8 +58,7 @@ QByteArray jpegWithOrientation(const QImage& image, quint16 orientation)
 }
 
 // A PNG of the picture with an eXIf chunk after its header.
-QByteArray pngWithOrientation(const QImage& image, quint16 orientation)
-{
+QByteArray pngWithOrientation(const QImage& image, quint16 orientation) {
     const QByteArray png = encoded(image, "png");
     const QByteArray data = exifBlock(orientation);
     QByteArray chunk(4, '\0');
@@ -71,15 +66,15 @@ QByteArray pngWithOrientation(const QImage& image, quint16 orientation)
     const QByteArray typed = QByteArray("eXIf") + data;
     chunk += typed;
     char crc[4];
-    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))), crc);
+    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))),
+                          crc);
     chunk += QByteArray(crc, 4);
     const qsizetype afterHeader = 8 + 25;  // signature, IHDR
     return png.left(afterHeader) + chunk + png.mid(afterHeader);
 }
 
 // An extended WebP of the picture with an EXIF chunk after its image.
-QByteArray webpWithOrientation(const QImage& image, quint16 orientation)
-{
+QByteArray webpWithOrientation(const QImage& image, quint16 orientation) {
     const QByteArray simple = encoded(image, "webp");
     const auto le32 = [](quint32 v) {
         char b[4];
@@ -87,8 +82,8 @@ QByteArray webpWithOrientation(const QImage& image, quint16 orientation)
         return QByteArray(b, 4);
     };
     const auto le24 = [](quint32 v) { return QByteArray(1, char(v & 0xff)) + char((v >> 8) & 0xff) + char(v >> 16); };
-    QByteArray vp8x = QByteArray("VP8X") + le32(10) + char(0x08) + QByteArray(3, '\0')
-        + le24(quint32(image.width() - 1)) + le24(quint32(image.height() - 1));
+    QByteArray vp8x = QByteArray("VP8X") + le32(10) + char(0x08) + QByteArray(3, '\0') +
+                      le24(quint32(image.width() - 1)) + le24(quint32(image.height() - 1));
     QByteArray exif = exifBlock(orientation);
     exif = QByteArray("EXIF") + le32(quint32(exif.size())) + exif + QByteArray(exif.size() & 1, '\0');
     const QByteArray body = QByteArray("WEBP") + vp8x + simple.mid(12) + exif;
@@ -97,8 +92,7 @@ QByteArray webpWithOrientation(const QImage& image, quint16 orientation)
 
 // A 24-bit BMP header claiming 100000 × 100000 pixels, without the pixels:
 // it must be refused, not allocated.
-QByteArray hugeBmpHeader()
-{
+QByteArray hugeBmpHeader() {
     QByteArray bmp(54, '\0');
     auto put32 = [&](int at, quint32 v) { qToLittleEndian<quint32>(v, bmp.data() + at); };
     bmp[0] = 'B';
@@ -116,8 +110,7 @@ QByteArray hugeBmpHeader()
 bool isRed(const QColor& c) { return c.red() > 200 && c.blue() < 60; }
 bool isBlue(const QColor& c) { return c.blue() > 200 && c.red() < 60; }
 
-TEST(ImageFileLoadTest, OrientationIsApplied)
-{
+TEST(ImageFileLoadTest, OrientationIsApplied) {
     QTemporaryDir dir = scratchDir();
     const QString upright = dir.filePath("upright.jpg");
     const QString sideways = dir.filePath("sideways.jpg");
@@ -139,8 +132,7 @@ TEST(ImageFileLoadTest, OrientationIsApplied)
 
 // Qt applies a JPEG's orientation itself; PNG (eXIf) and WebP (EXIF) must
 // come out the same way for every orientation.
-TEST(ImageFileLoadTest, OrientationOfPngAndWebpMatchesJpeg)
-{
+TEST(ImageFileLoadTest, OrientationOfPngAndWebpMatchesJpeg) {
     QTemporaryDir dir = scratchDir();
     const QImage stored = markedLandscape();
     for (quint16 orientation = 1; orientation <= 8; ++orientation) {
@@ -167,14 +159,15 @@ TEST(ImageFileLoadTest, OrientationOfPngAndWebpMatchesJpeg)
     }
 }
 
-TEST(ImageFileLoadTest, ReadsTheCommonFormatsByContent)
-{
+TEST(ImageFileLoadTest, ReadsTheCommonFormatsByContent) {
     QTemporaryDir dir = scratchDir();
     const QImage picture = markedLandscape();
-    struct Row { const char* format; const char* fileName; };
+    struct Row {
+        const char* format;
+        const char* fileName;
+    };
     const Row rows[] = {
-        {"png", "a.png"}, {"bmp", "a.bmp"}, {"tiff", "a.tif"}, {"webp", "a.webp"},
-        {"png", "misnamed.jpg"},
+        {"png", "a.png"}, {"bmp", "a.bmp"}, {"tiff", "a.tif"}, {"webp", "a.webp"}, {"png", "misnamed.jpg"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fileName);
@@ -189,16 +182,15 @@ TEST(ImageFileLoadTest, ReadsTheCommonFormatsByContent)
     }
 
     // GIF, which Qt reads but cannot write: a 1 × 1 red picture.
-    const QByteArray gif = QByteArray::fromHex(
-        "474946383961010001008000" "00ff000000000021f90401000000002c00000000010001000002024401003b");
+    const QByteArray gif = QByteArray::fromHex("474946383961010001008000"
+                                               "00ff000000000021f90401000000002c00000000010001000002024401003b");
     ASSERT_TRUE(writeBytes(dir.filePath("a.gif"), gif));
     const QImage loaded = ImageFile::load(dir.filePath("a.gif"));
     EXPECT_EQ(loaded.size(), QSize(1, 1));
     EXPECT_TRUE(isRed(loaded.pixelColor(0, 0)));
 }
 
-TEST(ImageFileLoadTest, KeepsTheFilesColourSpace)
-{
+TEST(ImageFileLoadTest, KeepsTheFilesColourSpace) {
     QTemporaryDir dir = scratchDir();
     QImage p3 = markedLandscape();
     p3.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
@@ -206,8 +198,7 @@ TEST(ImageFileLoadTest, KeepsTheFilesColourSpace)
     EXPECT_EQ(ImageFile::load(dir.filePath("p3.png")).colorSpace(), QColorSpace(QColorSpace::DisplayP3));
 }
 
-TEST(ImageFileLoadTest, UnreadableFilesAreCannotOpen)
-{
+TEST(ImageFileLoadTest, UnreadableFilesAreCannotOpen) {
     QTemporaryDir dir = scratchDir();
     QByteArray png;
     {
@@ -215,12 +206,17 @@ TEST(ImageFileLoadTest, UnreadableFilesAreCannotOpen)
         buffer.open(QIODevice::WriteOnly);
         markedLandscape().save(&buffer, "png");
     }
-    struct Row { const char* name; QByteArray bytes; };
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+    };
     const Row rows[] = {
         {"empty.png", {}},
         {"text.png", "this is not a picture"},
         {"header-only.png", png.left(30)},
-        {"fake.heic", QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24)},
+        {"fake.heic", QByteArray("\0\0\0\x18"
+                                 "ftypheic\0\0\0\0mif1heic",
+                                 24)},
         {"huge.bmp", hugeBmpHeader()},
     };
     for (const Row& row : rows) {
@@ -240,20 +236,18 @@ TEST(ImageFileLoadTest, UnreadableFilesAreCannotOpen)
 
 // Encodes a picture with libheif when this system has an encoder for it.
 bool writeHeif(const QImage& picture, heif_compression_format format, const QString& path,
-               heif_orientation orientation = heif_orientation_normal)
-{
-    if (!heif_have_encoder_for_format(format))
-        return false;
+               heif_orientation orientation = heif_orientation_normal) {
+    if (!heif_have_encoder_for_format(format)) return false;
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
     heif_context* ctx = heif_context_alloc();
     heif_encoder* encoder = nullptr;
     heif_image* image = nullptr;
     heif_encoding_options* options = nullptr;
-    bool ok = heif_context_get_encoder_for_format(ctx, format, &encoder).code == heif_error_Ok
-        && heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB,
-                             heif_chroma_interleaved_RGB, &image).code == heif_error_Ok
-        && heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code
-            == heif_error_Ok;
+    bool ok =
+        heif_context_get_encoder_for_format(ctx, format, &encoder).code == heif_error_Ok &&
+        heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code ==
+            heif_error_Ok &&
+        heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code == heif_error_Ok;
     if (ok) {
         int stride = 0;
         uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
@@ -262,46 +256,42 @@ bool writeHeif(const QImage& picture, heif_compression_format format, const QStr
         heif_encoder_set_lossy_quality(encoder, 95);
         options = heif_encoding_options_alloc();
         options->image_orientation = orientation;
-        ok = heif_context_encode_image(ctx, image, encoder, options, nullptr).code == heif_error_Ok
-            && heif_context_write_to_file(ctx, QFile::encodeName(path).constData()).code == heif_error_Ok;
+        ok = heif_context_encode_image(ctx, image, encoder, options, nullptr).code == heif_error_Ok &&
+             heif_context_write_to_file(ctx, QFile::encodeName(path).constData()).code == heif_error_Ok;
     }
-    if (options)
-        heif_encoding_options_free(options);
-    if (image)
-        heif_image_release(image);
-    if (encoder)
-        heif_encoder_release(encoder);
+    if (options) heif_encoding_options_free(options);
+    if (image) heif_image_release(image);
+    if (encoder) heif_encoder_release(encoder);
     heif_context_free(ctx);
     return ok;
 }
 
-TEST(ImageFileLoadTest, HeicAndAvifRoundTrip)
-{
+TEST(ImageFileLoadTest, HeicAndAvifRoundTrip) {
     QTemporaryDir dir = scratchDir();
     // Even sizes: the encoders subsample chroma.
     QImage picture(64, 32, QImage::Format_RGB32);
     picture.fill(QColor(0, 0, 255));
     QPainter(&picture).fillRect(QRect(0, 0, 32, 32), QColor(255, 0, 0));
-    struct Row { const char* name; heif_compression_format format; };
+    struct Row {
+        const char* name;
+        heif_compression_format format;
+    };
     const Row rows[] = {{"a.heic", heif_compression_HEVC}, {"a.avif", heif_compression_AV1}};
     int tried = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const QString path = dir.filePath(row.name);
-        if (!writeHeif(picture, row.format, path))
-            continue;
+        if (!writeHeif(picture, row.format, path)) continue;
         ++tried;
         const QImage loaded = ImageFile::load(path);
         EXPECT_EQ(loaded.size(), picture.size());
         EXPECT_TRUE(isRed(loaded.pixelColor(8, 16)));
         EXPECT_TRUE(isBlue(loaded.pixelColor(56, 16)));
     }
-    if (tried == 0)
-        GTEST_SKIP() << "libheif has no encoder here";
+    if (tried == 0) GTEST_SKIP() << "libheif has no encoder here";
 }
 
-TEST(ImageFileLoadTest, HeicOrientationIsApplied)
-{
+TEST(ImageFileLoadTest, HeicOrientationIsApplied) {
     QTemporaryDir dir = scratchDir();
     QImage picture(64, 32, QImage::Format_RGB32);
     picture.fill(QColor(0, 0, 255));
@@ -315,20 +305,17 @@ TEST(ImageFileLoadTest, HeicOrientationIsApplied)
     EXPECT_TRUE(isBlue(loaded.pixelColor(8, 8)));
 }
 
-std::optional<int> pngDpi(const QByteArray& png)
-{
+std::optional<int> pngDpi(const QByteArray& png) {
     const qsizetype at = png.indexOf("pHYs");
-    if (at < 0)
-        return std::nullopt;
+    if (at < 0) return std::nullopt;
     const quint32 x = qFromBigEndian<quint32>(png.constData() + at + 4);
     const quint32 y = qFromBigEndian<quint32>(png.constData() + at + 8);
     EXPECT_EQ(x, y);
-    EXPECT_EQ(png.at(at + 12), 1); // unit: metre
+    EXPECT_EQ(png.at(at + 12), 1);  // unit: metre
     return int(std::lround(x * 0.0254));
 }
 
-TEST(ImageFileWriteTest, ResolutionOnlyWhenAsked)
-{
+TEST(ImageFileWriteTest, ResolutionOnlyWhenAsked) {
     QTemporaryDir dir = scratchDir();
     const QImage picture = markedLandscape();
     ImageFile::writePNG(picture, dir.filePath("print.png"), 300.0);
@@ -347,8 +334,7 @@ TEST(ImageFileWriteTest, ResolutionOnlyWhenAsked)
     EXPECT_TRUE(isRed(plain.pixelColor(0, 0)));
 }
 
-TEST(ImageFileWriteTest, TransparencySurvivesAndColoursBecomeSrgb)
-{
+TEST(ImageFileWriteTest, TransparencySurvivesAndColoursBecomeSrgb) {
     QTemporaryDir dir = scratchDir();
     QImage picture(2, 1, QImage::Format_RGBA8888_Premultiplied);
     picture.setPixelColor(0, 0, QColor(255, 0, 0, 128));
@@ -368,13 +354,17 @@ TEST(ImageFileWriteTest, TransparencySurvivesAndColoursBecomeSrgb)
     EXPECT_GT(srgb.pixelColor(0, 0).red(), 205);
 }
 
-TEST(ImageFileWriteTest, FailuresAreCannotSaveAndLeaveFilesAlone)
-{
+TEST(ImageFileWriteTest, FailuresAreCannotSaveAndLeaveFilesAlone) {
     QTemporaryDir dir = scratchDir();
     const QString existing = dir.filePath("existing.png");
     ASSERT_TRUE(writeBytes(existing, "keep me"));
 
-    struct Row { const char* what; QImage image; QString path; std::optional<double> dpi; };
+    struct Row {
+        const char* what;
+        QImage image;
+        QString path;
+        std::optional<double> dpi;
+    };
     const Row rows[] = {
         {"missing folder", markedLandscape(), dir.filePath("no/such/folder/a.png"), std::nullopt},
         {"null picture", QImage(), existing, std::nullopt},
@@ -394,4 +384,4 @@ TEST(ImageFileWriteTest, FailuresAreCannotSaveAndLeaveFilesAlone)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"existing.png"});
 }
 
-} // namespace
+}  // namespace

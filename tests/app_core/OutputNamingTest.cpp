@@ -23,8 +23,7 @@ protected:
     QString in(const QString& name) const { return dir.filePath(name); }
 };
 
-TEST_F(OutputNamingTest, CounterFindsTheFirstFreeName)
-{
+TEST_F(OutputNamingTest, CounterFindsTheFirstFreeName) {
     touch(source);
     EXPECT_EQ(ImageFile::outputURL(source, "_A4", "png"), in("photo_A4.png"));
     touch(in("photo_A4.png"));
@@ -39,8 +38,7 @@ TEST_F(OutputNamingTest, CounterFindsTheFirstFreeName)
     EXPECT_EQ(ImageFile::outputURL(source, "_x2", "png"), in("photo_x2.png"));
 }
 
-TEST_F(OutputNamingTest, CompanionsReserveTheNameToo)
-{
+TEST_F(OutputNamingTest, CompanionsReserveTheNameToo) {
     touch(source);
     touch(in("photo_A4.pdf"));
     EXPECT_EQ(ImageFile::outputURL(source, "_A4", "png"), in("photo_A4.png"));
@@ -53,9 +51,11 @@ TEST_F(OutputNamingTest, CompanionsReserveTheNameToo)
     EXPECT_EQ(ImageFile::outputURL(source, "_A4", "png", {"pdf"}), in("photo_A4 5.png"));
 }
 
-TEST_F(OutputNamingTest, OnlyTheLastExtensionIsRemoved)
-{
-    struct Row { const char* source; const char* expected; };
+TEST_F(OutputNamingTest, OnlyTheLastExtensionIsRemoved) {
+    struct Row {
+        const char* source;
+        const char* expected;
+    };
     const Row rows[] = {
         {"archive.tar.gz", "archive.tar_A4.png"},
         {"no-extension", "no-extension_A4.png"},
@@ -71,8 +71,7 @@ TEST_F(OutputNamingTest, OnlyTheLastExtensionIsRemoved)
     }
 }
 
-TEST_F(OutputNamingTest, OverrideFolderTakesEveryResult)
-{
+TEST_F(OutputNamingTest, OverrideFolderTakesEveryResult) {
     QTemporaryDir elsewhere = scratchDir();
     ImageFile::setOutputDirectoryOverride(elsewhere.path());
     const QString url = ImageFile::outputURL("/tmp/whatever/photo.jpg", "_cutout", "png");
@@ -89,9 +88,8 @@ protected:
     QString downloads = home.filePath("Downloads");
 };
 
-TEST_F(DownloadsTest, TemporarySourcesGetTheirResultsInDownloads)
-{
-    QTemporaryDir temporary; // in the system temporary folder
+TEST_F(DownloadsTest, TemporarySourcesGetTheirResultsInDownloads) {
+    QTemporaryDir temporary;  // in the system temporary folder
     const QString source = temporary.filePath("photo.jpg");
     touch(source);
     EXPECT_EQ(ImageFile::outputURL(source, "_A4", "png"), QDir(downloads).filePath("photo_A4.png"));
@@ -100,27 +98,26 @@ TEST_F(DownloadsTest, TemporarySourcesGetTheirResultsInDownloads)
     EXPECT_EQ(ImageFile::outputURL(source, "_A4", "png"), QDir(downloads).filePath("photo_A4 2.png"));
 }
 
-TEST_F(DownloadsTest, MissingSourceFolderFallsBackToDownloads)
-{
+TEST_F(DownloadsTest, MissingSourceFolderFallsBackToDownloads) {
     QTemporaryDir dir = scratchDir();
     EXPECT_EQ(ImageFile::outputURL(dir.filePath("gone/photo.png"), "_x2", "png"),
               QDir(downloads).filePath("photo_x2.png"));
 }
 
-TEST_F(DownloadsTest, TheUsersOwnDownloadsFolderIsHonoured)
-{
+TEST_F(DownloadsTest, TheUsersOwnDownloadsFolderIsHonoured) {
     QDir(home.path()).mkpath(".config");
-    ASSERT_TRUE(writeBytes(home.filePath(".config/user-dirs.dirs"),
-                           "XDG_DOWNLOAD_DIR=\"$HOME/받은 파일\"\n"));
+    ASSERT_TRUE(writeBytes(home.filePath(".config/user-dirs.dirs"), "XDG_DOWNLOAD_DIR=\"$HOME/받은 파일\"\n"));
     EXPECT_EQ(ImageFile::downloadsDir(), home.filePath(QString::fromUtf8("받은 파일")));
 }
 
-TEST(IsTemporaryTest, TemporaryAndCacheFolders)
-{
+TEST(IsTemporaryTest, TemporaryAndCacheFolders) {
     QTemporaryDir cacheHome;
     ScopedEnv cacheEnv("XDG_CACHE_HOME", QFile::encodeName(cacheHome.path()));
     QTemporaryDir dir = scratchDir();
-    struct Row { QString path; bool temporary; };
+    struct Row {
+        QString path;
+        bool temporary;
+    };
     const Row rows[] = {
         {QDir::temp().filePath("x/photo.jpg"), true},
         {"/tmp/photo.jpg", true},
@@ -137,8 +134,7 @@ TEST(IsTemporaryTest, TemporaryAndCacheFolders)
     }
 }
 
-TEST(IsTemporaryTest, SymbolicLinksAreResolved)
-{
+TEST(IsTemporaryTest, SymbolicLinksAreResolved) {
     QTemporaryDir temporary;
     QTemporaryDir dir = scratchDir();
     touch(temporary.filePath("photo.jpg"));
@@ -147,8 +143,7 @@ TEST(IsTemporaryTest, SymbolicLinksAreResolved)
     EXPECT_TRUE(ImageFile::isTemporary(dir.filePath("link/not-yet.png")));
 }
 
-TEST(MakeTempDirTest, NewPrivateEmptyFolders)
-{
+TEST(MakeTempDirTest, NewPrivateEmptyFolders) {
     QTemporaryDir tmp = scratchDir();
     ScopedEnv tmpEnv("TMPDIR", QFile::encodeName(tmp.path()));
     const QString a = ImageFile::makeTempDir();
@@ -165,8 +160,7 @@ TEST(MakeTempDirTest, NewPrivateEmptyFolders)
     EXPECT_TRUE(ImageFile::isTemporary(a));
 }
 
-TEST(MakeTempDirTest, ForeignSharedFolderIsNotUsed)
-{
+TEST(MakeTempDirTest, ForeignSharedFolderIsNotUsed) {
     QTemporaryDir tmp = scratchDir();
     QTemporaryDir target = scratchDir();
     ScopedEnv tmpEnv("TMPDIR", QFile::encodeName(tmp.path()));
@@ -177,16 +171,14 @@ TEST(MakeTempDirTest, ForeignSharedFolderIsNotUsed)
     EXPECT_TRUE(QDir(target.path()).isEmpty());
 }
 
-TEST(MakeTempDirTest, UncreatableFolderIsAPlatformError)
-{
+TEST(MakeTempDirTest, UncreatableFolderIsAPlatformError) {
     QTemporaryDir tmp = scratchDir();
     ASSERT_TRUE(writeBytes(tmp.filePath("file"), "x"));
     ScopedEnv tmpEnv("TMPDIR", QFile::encodeName(tmp.filePath("file")));
     EXPECT_THROW(ImageFile::makeTempDir(), PlatformError);
 }
 
-TEST(WorkFolderTest, RemovedWithItsContentsOnEveryPath)
-{
+TEST(WorkFolderTest, RemovedWithItsContentsOnEveryPath) {
     QTemporaryDir tmp = scratchDir();
     QTemporaryDir outside = scratchDir();
     ScopedEnv tmpEnv("TMPDIR", QFile::encodeName(tmp.path()));
@@ -209,9 +201,8 @@ TEST(WorkFolderTest, RemovedWithItsContentsOnEveryPath)
         WorkFolder folder;
         made = folder.path();
         throw std::runtime_error("step failed");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_FALSE(QFileInfo::exists(made));
 }
 
-} // namespace
+}  // namespace

@@ -10,8 +10,7 @@ using namespace velmora;
 
 namespace {
 
-QImage flatLogo()
-{
+QImage flatLogo() {
     QImage image(300, 200, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
@@ -27,8 +26,7 @@ QImage flatLogo()
 }
 
 // Smooth gradients in every channel with a little texture, like a photograph.
-QImage photoLike(int alpha = 255)
-{
+QImage photoLike(int alpha = 255) {
     QImage image(256, 256, QImage::Format_RGBA8888);
     for (int y = 0; y < 256; ++y) {
         uchar* row = image.scanLine(y);
@@ -42,9 +40,12 @@ QImage photoLike(int alpha = 255)
     return image;
 }
 
-TEST(ImageAnalysisTest, PhotographsAndLogos)
-{
-    struct Row { const char* what; QImage image; bool photoLike; };
+TEST(ImageAnalysisTest, PhotographsAndLogos) {
+    struct Row {
+        const char* what;
+        QImage image;
+        bool photoLike;
+    };
     QImage transparent(200, 200, QImage::Format_RGBA8888);
     transparent.fill(Qt::transparent);
     QImage logoOnTransparent = photoLike(0);
@@ -68,8 +69,7 @@ TEST(ImageAnalysisTest, PhotographsAndLogos)
     }
 }
 
-TEST(BitmapTest, ConvertsAnyPictureIntoTheAppForm)
-{
+TEST(BitmapTest, ConvertsAnyPictureIntoTheAppForm) {
     QImage indexed(2, 1, QImage::Format_Indexed8);
     indexed.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
     indexed.setPixel(0, 0, 0);
@@ -79,7 +79,12 @@ TEST(BitmapTest, ConvertsAnyPictureIntoTheAppForm)
     QImage halfAlpha(1, 1, QImage::Format_ARGB32);
     halfAlpha.fill(QColor(255, 0, 0, 128));
 
-    struct Row { const char* what; QImage image; QPoint at; QColor expected; };
+    struct Row {
+        const char* what;
+        QImage image;
+        QPoint at;
+        QColor expected;
+    };
     const Row rows[] = {
         {"indexed", indexed, {1, 0}, QColor(0, 0, 255)},
         {"gray", gray, {0, 0}, QColor(100, 100, 100)},
@@ -104,8 +109,7 @@ TEST(BitmapTest, ConvertsAnyPictureIntoTheAppForm)
     EXPECT_TRUE(Bitmap::toSrgb(QImage()).isNull());
 }
 
-TEST(BitmapTest, OtherColourSpacesAreConvertedToSrgb)
-{
+TEST(BitmapTest, OtherColourSpacesAreConvertedToSrgb) {
     QImage p3(1, 1, QImage::Format_RGB32);
     p3.fill(QColor(200, 100, 100));
     p3.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
@@ -126,8 +130,7 @@ TEST(BitmapTest, OtherColourSpacesAreConvertedToSrgb)
     EXPECT_EQ(canvas.colorSpace(), QColorSpace(QColorSpace::SRgb));
 }
 
-TEST(BitmapTest, CreateGivesTransparentSrgbOrNothing)
-{
+TEST(BitmapTest, CreateGivesTransparentSrgbOrNothing) {
     const QImage image = Bitmap::create(3, 2);
     EXPECT_TRUE(Bitmap::isAppForm(image));
     EXPECT_EQ(image.pixelColor(1, 1).alpha(), 0);
@@ -135,4 +138,4 @@ TEST(BitmapTest, CreateGivesTransparentSrgbOrNothing)
     EXPECT_TRUE(Bitmap::create(-1, 5).isNull());
 }
 
-} // namespace
+}  // namespace

@@ -11,22 +11,21 @@ using namespace velmora;
 
 namespace {
 
-const PrintPreset& preset(const char* id)
-{
+const PrintPreset& preset(const char* id) {
     for (const PrintPreset& p : PrintPreset::all())
-        if (p.id == QString::fromUtf8(id))
-            return p;
+        if (p.id == QString::fromUtf8(id)) return p;
     throw std::runtime_error("no preset");
 }
 
-TEST(PrintPresetTest, CatalogueRowsInOrder)
-{
-    struct Row { const char* id; const char* name; double w, h, dpi; };
+TEST(PrintPresetTest, CatalogueRowsInOrder) {
+    struct Row {
+        const char* id;
+        const char* name;
+        double w, h, dpi;
+    };
     const Row rows[] = {
-        {"A4", "A4 (210×297mm)", 210, 297, 300},
-        {"A3", "A3 (297×420mm)", 297, 420, 300},
-        {"A2", "A2 (420×594mm)", 420, 594, 300},
-        {"A1", "A1 (594×841mm)", 594, 841, 150},
+        {"A4", "A4 (210×297mm)", 210, 297, 300},       {"A3", "A3 (297×420mm)", 297, 420, 300},
+        {"A2", "A2 (420×594mm)", 420, 594, 300},       {"A1", "A1 (594×841mm)", 594, 841, 150},
         {"배너", "배너 (600×1800mm)", 600, 1800, 120},
     };
     const QList<PrintPreset>& all = PrintPreset::all();
@@ -42,9 +41,13 @@ TEST(PrintPresetTest, CatalogueRowsInOrder)
     EXPECT_EQ(QSet<PrintPreset>(all.begin(), all.end()).size(), all.size());
 }
 
-TEST(PurposeTest, IdsTitlesAndHelp)
-{
-    struct Row { Purpose purpose; const char* id; const char* title; const char* help; };
+TEST(PurposeTest, IdsTitlesAndHelp) {
+    struct Row {
+        Purpose purpose;
+        const char* id;
+        const char* title;
+        const char* help;
+    };
     const Row rows[] = {
         {Purpose::print(preset("A4")), "print-A4", "A4 인쇄용 만들기",
          "A4 (210×297mm) 인쇄용 · 300dpi. 필요하면 AI 업스케일을 자동으로 해요."},
@@ -53,8 +56,7 @@ TEST(PurposeTest, IdsTitlesAndHelp)
         {Purpose::enlarge(2), "enlarge-2", "2배로 키우기", "AI로 가로·세로 2배 키워요."},
         {Purpose::enlarge(4), "enlarge-4", "4배로 키우기", "AI로 가로·세로 4배 키워요."},
         {Purpose::cutout(), "cutout", "배경 지우기", "배경을 지워 투명 PNG로 저장해요."},
-        {Purpose::vector(), "vector", "SVG로 변환",
-         "로고·아이콘을 벡터(SVG)로 바꿔요. 간판·커팅·스티커용."},
+        {Purpose::vector(), "vector", "SVG로 변환", "로고·아이콘을 벡터(SVG)로 바꿔요. 간판·커팅·스티커용."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
@@ -64,13 +66,11 @@ TEST(PurposeTest, IdsTitlesAndHelp)
     }
 }
 
-TEST(PurposeTest, OfferedListAndEquality)
-{
+TEST(PurposeTest, OfferedListAndEquality) {
     QStringList ids;
-    for (const Purpose& p : Purpose::offered())
-        ids << p.id();
-    EXPECT_EQ(ids, (QStringList{"print-A4", "print-A3", "print-A2", "print-A1", "print-배너",
-                                "enlarge-2", "enlarge-4", "cutout", "vector"}));
+    for (const Purpose& p : Purpose::offered()) ids << p.id();
+    EXPECT_EQ(ids, (QStringList{"print-A4", "print-A3", "print-A2", "print-A1", "print-배너", "enlarge-2", "enlarge-4",
+                                "cutout", "vector"}));
     ASSERT_EQ(Purpose::printGroup().size(), 5);
     EXPECT_EQ(Purpose::printGroup()[3].preset(), preset("A1"));
 
@@ -81,8 +81,7 @@ TEST(PurposeTest, OfferedListAndEquality)
     EXPECT_EQ(QSet<Purpose>(offered.begin(), offered.end()).size(), offered.size());
 }
 
-TEST(OptionsTest, RawValuesTitlesAndUnknownValues)
-{
+TEST(OptionsTest, RawValuesTitlesAndUnknownValues) {
     EXPECT_EQ(rawValue(FitMode::fill), "fill");
     EXPECT_EQ(title(FitMode::fill), QString::fromUtf8("꽉 채우기"));
     EXPECT_EQ(title(FitMode::fit), QString::fromUtf8("전체 보이기"));
@@ -94,24 +93,21 @@ TEST(OptionsTest, RawValuesTitlesAndUnknownValues)
     EXPECT_EQ(title(VectorColor::bw), QString::fromUtf8("흑백"));
     EXPECT_EQ(title(VectorDetail::fine), QString::fromUtf8("세밀"));
 
-    for (PrintFormat f : OptionCases<PrintFormat>::all)
-        EXPECT_EQ(optionFromRawValue<PrintFormat>(rawValue(f)), f);
-    for (VectorDetail d : OptionCases<VectorDetail>::all)
-        EXPECT_EQ(optionFromRawValue<VectorDetail>(rawValue(d)), d);
+    for (PrintFormat f : OptionCases<PrintFormat>::all) EXPECT_EQ(optionFromRawValue<PrintFormat>(rawValue(f)), f);
+    for (VectorDetail d : OptionCases<VectorDetail>::all) EXPECT_EQ(optionFromRawValue<VectorDetail>(rawValue(d)), d);
     EXPECT_EQ(optionFromRawValue<PrintFormat>("tiff"), std::nullopt);
     EXPECT_EQ(optionFromRawValue<PrintFormat>("PNG"), std::nullopt);
     EXPECT_EQ(optionFromRawValue<FitMode>(""), std::nullopt);
 }
 
-TEST(PrintPlanTest, CanvasSizesOfEveryPreset)
-{
-    struct Row { const char* id; int w, h, bleedW, bleedH; };
+TEST(PrintPlanTest, CanvasSizesOfEveryPreset) {
+    struct Row {
+        const char* id;
+        int w, h, bleedW, bleedH;
+    };
     const Row rows[] = {
-        {"A4", 2480, 3508, 2516, 3543},
-        {"A3", 3508, 4961, 3543, 4996},
-        {"A2", 4961, 7016, 4996, 7051},
-        {"A1", 3508, 4967, 3526, 4984},
-        {"배너", 2835, 8504, 2849, 8518},
+        {"A4", 2480, 3508, 2516, 3543}, {"A3", 3508, 4961, 3543, 4996},   {"A2", 4961, 7016, 4996, 7051},
+        {"A1", 3508, 4967, 3526, 4984}, {"배너", 2835, 8504, 2849, 8518},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
@@ -135,14 +131,19 @@ TEST(PrintPlanTest, CanvasSizesOfEveryPreset)
     }
 }
 
-TEST(PrintPlanTest, ScaleUpscaleAndEffectiveResolution)
-{
+TEST(PrintPlanTest, ScaleUpscaleAndEffectiveResolution) {
     struct Row {
-        const char* what; int w, h; bool bleed; FitMode fit;
-        bool needsUpscale; double effectiveDPI; bool isShort;
+        const char* what;
+        int w, h;
+        bool bleed;
+        FitMode fit;
+        bool needsUpscale;
+        double effectiveDPI;
+        bool isShort;
     };
     const Row rows[] = {
-        {"exact A4 pixels, bleed stretches 1.45 %", 2480, 3508, true, FitMode::fill, false, 300 / (2516.0 / 2480), false},
+        {"exact A4 pixels, bleed stretches 1.45 %", 2480, 3508, true, FitMode::fill, false, 300 / (2516.0 / 2480),
+         false},
         {"needs 2.5x, upscaler covers it", 1000, 1414, true, FitMode::fill, true, 300, false},
         {"far too small", 300, 424, true, FitMode::fill, true, 1200 / (2516.0 / 300), true},
         {"larger than needed is capped", 5000, 7000, true, FitMode::fill, false, 300, false},
@@ -160,8 +161,7 @@ TEST(PrintPlanTest, ScaleUpscaleAndEffectiveResolution)
     }
 }
 
-TEST(PrintPlanTest, ScaleOfExactlyTheToleranceNeedsNoUpscale)
-{
+TEST(PrintPlanTest, ScaleOfExactlyTheToleranceNeedsNoUpscale) {
     // 51 px from a 50 px source: a scale of exactly 1.02.
     const PrintPreset inch{"T", "T", 25.4, 25.4, 51};
     const PrintPlan plan = PrintPlan::make(inch, 50, 50, false, FitMode::fill, false);
@@ -170,28 +170,29 @@ TEST(PrintPlanTest, ScaleOfExactlyTheToleranceNeedsNoUpscale)
     EXPECT_TRUE(PrintPlan::make(inch, 49, 50, false, FitMode::fill, false).needsUpscale);
 }
 
-TEST(PrintPlanTest, StatusTexts)
-{
+TEST(PrintPlanTest, StatusTexts) {
     const PrintPlan ok = PrintPlan::make(preset("A4"), 2480, 3508, true, FitMode::fill, false);
     EXPECT_EQ(ok.status(), QString::fromUtf8("2516 × 3543px · 300dpi · 업스케일 필요 없음"));
     const PrintPlan up = PrintPlan::make(preset("A1"), 1000, 1000, false, FitMode::fill, false);
     EXPECT_EQ(up.status(), QString::fromUtf8("3508 × 4967px · 150dpi · AI 업스케일 포함"));
     const PrintPlan small = PrintPlan::make(preset("A4"), 300, 424, true, FitMode::fill, false);
-    EXPECT_EQ(small.shortWarning(),
-              QString::fromUtf8("원본이 작아 약 143dpi로 나와요. 한 단계 작은 크기를 권장해요."));
+    EXPECT_EQ(small.shortWarning(), QString::fromUtf8("원본이 작아 약 143dpi로 나와요. 한 단계 작은 크기를 권장해요."));
 }
 
-TEST(PrintPlanTest, SourceWithoutPixelsNeedsUpscaleAndReachesNothing)
-{
+TEST(PrintPlanTest, SourceWithoutPixelsNeedsUpscaleAndReachesNothing) {
     const PrintPlan plan = PrintPlan::make(preset("A4"), 0, 0, true, FitMode::fit, false);
     EXPECT_TRUE(plan.needsUpscale);
     EXPECT_EQ(plan.effectiveDPI, 0);
     EXPECT_TRUE(plan.isShort());
 }
 
-TEST(UpscalePlanTest, PixelLimitAndDescriptions)
-{
-    struct Row { qint64 w, h; int factor; bool allowed; const char* description; };
+TEST(UpscalePlanTest, PixelLimitAndDescriptions) {
+    struct Row {
+        qint64 w, h;
+        int factor;
+        bool allowed;
+        const char* description;
+    };
     const Row rows[] = {
         {6000, 5000, 2, true, "결과 12000 × 10000px"},
         {120'000'000, 1, 1, true, "결과 120000000 × 1px"},
@@ -210,26 +211,22 @@ TEST(UpscalePlanTest, PixelLimitAndDescriptions)
     }
 }
 
-TEST(UpscalePlanTest, ProductBeyond64BitsIsRefused)
-{
+TEST(UpscalePlanTest, ProductBeyond64BitsIsRefused) {
     const UpscalePlan plan(qint64(1) << 40, qint64(1) << 40, 4);
     EXPECT_FALSE(plan.allowed);
 }
 
-TEST(LimitsTest, LargestPrintWalksFromTheBanner)
-{
-    struct Row { int w, h; const char* expected; };
+TEST(LimitsTest, LargestPrintWalksFromTheBanner) {
+    struct Row {
+        int w, h;
+        const char* expected;
+    };
     const Row rows[] = {
-        {4000, 5000, "A1"},     // A2 needs 4996 × 7051, A1 only 3526 × 4984
-        {5000, 4000, "A1"},     // landscape source, landscape sheet
-        {2900, 8600, "배너"},
-        {8600, 2900, "배너"},
-        {2516, 3543, "A4"},
-        {2467, 3474, "A4"},     // within 2 %
-        {2466, 3474, nullptr},  // just beyond
-        {2000, 3000, nullptr},
-        {3474, 3474, "A4"},
-        {0, 0, nullptr},
+        {4000, 5000, "A1"},  // A2 needs 4996 × 7051, A1 only 3526 × 4984
+        {5000, 4000, "A1"},  // landscape source, landscape sheet
+        {2900, 8600, "배너"},  {8600, 2900, "배너"}, {2516, 3543, "A4"}, {2467, 3474, "A4"},  // within 2 %
+        {2466, 3474, nullptr},                                                                // just beyond
+        {2000, 3000, nullptr}, {3474, 3474, "A4"},   {0, 0, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.w << "x" << row.h);
@@ -241,4 +238,4 @@ TEST(LimitsTest, LargestPrintWalksFromTheBanner)
     }
 }
 
-} // namespace
+}  // namespace

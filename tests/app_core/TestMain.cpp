@@ -7,13 +7,9 @@
 
 // The HEVC encoder the HEIC tests write with keeps a few internal buffers
 // until exit; that is the library's, not ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libx265.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);

@@ -11,8 +11,7 @@ using namespace velmora;
 
 namespace {
 
-QByteArray cmykProfile()
-{
+QByteArray cmykProfile() {
     QFile file(QStringLiteral("/usr/share/color/icc/ghostscript/ps_cmyk.icc"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -26,11 +25,9 @@ struct TiffLayout {
 };
 
 // Writes a width × height picture whose sample i of pixel p is (p * 4 + i) % 251.
-bool writeTiff(const QString& path, int width, int height, const TiffLayout& layout, const QByteArray& profile)
-{
+bool writeTiff(const QString& path, int width, int height, const TiffLayout& layout, const QByteArray& profile) {
     TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tiff)
-        return false;
+    if (!tiff) return false;
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
@@ -39,24 +36,21 @@ bool writeTiff(const QString& path, int width, int height, const TiffLayout& lay
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(7));
-    if (layout.withProfile)
-        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(profile.size()), profile.constData());
+    if (layout.withProfile) TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(profile.size()), profile.constData());
     const int rowBytes = width * layout.samples * layout.bits / 8;
     std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
     bool ok = true;
     for (int y = 0; y < height && ok; ++y) {
-        for (int i = 0; i < rowBytes; ++i)
-            row[size_t(i)] = uint8_t((y * rowBytes + i) % 251);
+        for (int i = 0; i < rowBytes; ++i) row[size_t(i)] = uint8_t((y * rowBytes + i) % 251);
         ok = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) >= 0;
     }
     TIFFClose(tiff);
     return ok;
 }
 
-} // namespace
+}  // namespace
 
-TEST(CmykTiff, ReadsSamplesAndProfileUnchanged)
-{
+TEST(CmykTiff, ReadsSamplesAndProfileUnchanged) {
     QTemporaryDir dir;
     const QByteArray profile = cmykProfile();
     ASSERT_FALSE(profile.isEmpty());
@@ -68,12 +62,10 @@ TEST(CmykTiff, ReadsSamplesAndProfileUnchanged)
     EXPECT_EQ(picture.height, 20);
     EXPECT_EQ(picture.iccProfile, profile);
     ASSERT_EQ(picture.samples.size(), 33 * 20 * 4);
-    for (qsizetype i = 0; i < picture.samples.size(); ++i)
-        ASSERT_EQ(uchar(picture.samples[i]), i % 251) << i;
+    for (qsizetype i = 0; i < picture.samples.size(); ++i) ASSERT_EQ(uchar(picture.samples[i]), i % 251) << i;
 }
 
-TEST(CmykTiff, AnythingElseCannotBeOpened)
-{
+TEST(CmykTiff, AnythingElseCannotBeOpened) {
     QTemporaryDir dir;
     const QByteArray profile = cmykProfile();
     const struct {

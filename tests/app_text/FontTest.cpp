@@ -16,17 +16,15 @@ using namespace velmora;
 
 namespace {
 
-QString bundledFont(AppFont font)
-{
+QString bundledFont(AppFont font) {
     return QStringLiteral(VELMORA_BUNDLE_DIR "/Fonts/") + font.fileName() + QStringLiteral(".ttf");
 }
 
-} // namespace
+}  // namespace
 
 // The build must have put every font into the bundle under its file name,
 // and each file must carry the PostScript name the catalogue asks for.
-TEST(BundledFonts, EveryFileCarriesItsPostScriptName)
-{
+TEST(BundledFonts, EveryFileCarriesItsPostScriptName) {
     for (auto value : AppFont::allCases) {
         const AppFont font(value);
         SCOPED_TRACE(font.rawValue().toStdString());
@@ -45,8 +43,7 @@ TEST(BundledFonts, EveryFileCarriesItsPostScriptName)
         EXPECT_TRUE(text.contains((name + ".ttf").toUtf8())) << name.toStdString();
 }
 
-TEST(FontRegistry, MissingFolderLoadsNothingAndLaterCallsDoNothing)
-{
+TEST(FontRegistry, MissingFolderLoadsNothingAndLaterCallsDoNothing) {
     FontRegistry registry;
     EXPECT_EQ(registry.registerOnce(std::nullopt, AppFont::fileNames()), 0);
     // The first call decided; a folder offered later is not looked at.
@@ -54,8 +51,7 @@ TEST(FontRegistry, MissingFolderLoadsNothingAndLaterCallsDoNothing)
     EXPECT_FALSE(registry.face("Jua-Regular"));
 }
 
-TEST(FontRegistry, LoadsThePresentFilesAndSkipsTheRest)
-{
+TEST(FontRegistry, LoadsThePresentFilesAndSkipsTheRest) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QFile::copy(bundledFont(AppFont::jua), dir.filePath("Jua-Regular.ttf")));
@@ -79,8 +75,7 @@ TEST(FontRegistry, LoadsThePresentFilesAndSkipsTheRest)
 
 // Layouts run on the main thread and on job threads; whichever comes first
 // registers, once.
-TEST(FontRegistry, ConcurrentFirstCallsRegisterOnce)
-{
+TEST(FontRegistry, ConcurrentFirstCallsRegisterOnce) {
     FontRegistry registry;
     std::atomic<int> loaded{0};
     std::vector<std::thread> threads;
@@ -89,35 +84,53 @@ TEST(FontRegistry, ConcurrentFirstCallsRegisterOnce)
             loaded += registry.registerOnce(QStringLiteral(VELMORA_BUNDLE_DIR "/Fonts"), AppFont::fileNames());
             EXPECT_TRUE(registry.face("Jua-Regular"));
         });
-    for (std::thread& t : threads)
-        t.join();
+    for (std::thread& t : threads) t.join();
     EXPECT_EQ(loaded, 6);
 }
 
-TEST(FontRegistry, NameTableReading)
-{
+TEST(FontRegistry, NameTableReading) {
     // format 0, one record: Windows/Unicode BMP, name id 6, "Ab" in UTF-16BE.
-    const QByteArray windows = QByteArray::fromHex("0000" "0001" "0012"
-                                                   "0003" "0001" "0409" "0006" "0004" "0000"
+    const QByteArray windows = QByteArray::fromHex("0000"
+                                                   "0001"
+                                                   "0012"
+                                                   "0003"
+                                                   "0001"
+                                                   "0409"
+                                                   "0006"
+                                                   "0004"
+                                                   "0000"
                                                    "00410062");
     EXPECT_EQ(FontRegistry::postScriptName(windows), "Ab");
     // A Macintosh Roman record.
-    const QByteArray mac = QByteArray::fromHex("0000" "0001" "0012"
-                                               "0001" "0000" "0000" "0006" "0002" "0000"
+    const QByteArray mac = QByteArray::fromHex("0000"
+                                               "0001"
+                                               "0012"
+                                               "0001"
+                                               "0000"
+                                               "0000"
+                                               "0006"
+                                               "0002"
+                                               "0000"
                                                "4162");
     EXPECT_EQ(FontRegistry::postScriptName(mac), "Ab");
     // Truncated tables and records pointing past the end read nothing.
     EXPECT_FALSE(FontRegistry::postScriptName(QByteArray()));
     EXPECT_FALSE(FontRegistry::postScriptName(windows.left(20)));
     EXPECT_FALSE(FontRegistry::postScriptName(windows.left(10)));
-    const QByteArray pastEnd = QByteArray::fromHex("0000" "0001" "0012"
-                                                   "0003" "0001" "0409" "0006" "0040" "0000"
+    const QByteArray pastEnd = QByteArray::fromHex("0000"
+                                                   "0001"
+                                                   "0012"
+                                                   "0003"
+                                                   "0001"
+                                                   "0409"
+                                                   "0006"
+                                                   "0040"
+                                                   "0000"
                                                    "00410062");
     EXPECT_FALSE(FontRegistry::postScriptName(pastEnd));
 }
 
-TEST(AppFont, RegisteredFontsAreFoundByPostScriptName)
-{
+TEST(AppFont, RegisteredFontsAreFoundByPostScriptName) {
     AppFont::registerBundled();
     AppFont::registerBundled();  // harmless
     for (auto value : AppFont::allCases) {

@@ -22,25 +22,21 @@ struct ToolRun {
     QString output;
 };
 
-ToolRun run(const QString& program, const QStringList& arguments)
-{
+ToolRun run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return {-1, QStringLiteral("did not finish")};
+    if (!process.waitForFinished(60000)) return {-1, QStringLiteral("did not finish")};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAll())};
 }
 
-QByteArray cmykProfile()
-{
+QByteArray cmykProfile() {
     QFile file(QStringLiteral("/usr/share/color/icc/ghostscript/ps_cmyk.icc"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TextBlock menuBlock()
-{
+TextBlock menuBlock() {
     TextBlock b;
     b.id = QUuid::createUuid();
     b.alignment = TextAlign::center;
@@ -63,24 +59,22 @@ TextBlock menuBlock()
 // The page of a print job: 213 × 300 mm with 1.5 mm bleed on every side.
 struct Sheet {
     QSizeF page{213 * pointsPerMM, 300 * pointsPerMM};
-    QRectF trim = QRectF(QPointF(0, 0), page).adjusted(1.5 * pointsPerMM, 1.5 * pointsPerMM,
-                                                       -1.5 * pointsPerMM, -1.5 * pointsPerMM);
+    QRectF trim = QRectF(QPointF(0, 0), page)
+                      .adjusted(1.5 * pointsPerMM, 1.5 * pointsPerMM, -1.5 * pointsPerMM, -1.5 * pointsPerMM);
     double trimHeight = 297 * pointsPerMM;
 };
 
-void drawBlock(PdfDocument& pdf, const TextBlock& block, const Sheet& sheet)
-{
+void drawBlock(PdfDocument& pdf, const TextBlock& block, const Sheet& sheet) {
     for (const auto& line : TextRenderer::layout(block, sheet.page, sheet.trimHeight).lines)
         TextRenderer::draw(line, pdf.painter(), sheet.page);
 }
 
-double field(const QString& text, const QString& pattern, int group = 1)
-{
+double field(const QString& text, const QString& pattern, int group = 1) {
     const auto match = QRegularExpression(pattern, QRegularExpression::MultilineOption).match(text);
     return match.hasMatch() ? match.captured(group).toDouble() : -1;
 }
 
-} // namespace
+}  // namespace
 
 class PdfDocumentTest : public ::testing::Test {
 protected:
@@ -88,14 +82,12 @@ protected:
     QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
 };
 
-TEST_F(PdfDocumentTest, PrintPageWithCmykBackgroundAndText)
-{
+TEST_F(PdfDocumentTest, PrintPageWithCmykBackgroundAndText) {
     const QByteArray icc = cmykProfile();
     ASSERT_FALSE(icc.isEmpty()) << "ghostscript's ps_cmyk.icc is missing";
     const Sheet sheet;
     CmykPicture background{60, 80, QByteArray(60 * 80 * 4, char(0)), icc};
-    for (int i = 0; i < 60 * 80; ++i)
-        background.samples[4 * i] = char(i % 256);  // some cyan
+    for (int i = 0; i < 60 * 80; ++i) background.samples[4 * i] = char(i % 256);  // some cyan
 
     const QString file = path("menu.pdf");
     {
@@ -147,8 +139,7 @@ TEST_F(PdfDocumentTest, PrintPageWithCmykBackgroundAndText)
 
 // Text must stand where the layout puts it on the exact page, although Qt's
 // writer works on a page rounded to whole points.
-TEST_F(PdfDocumentTest, TextStandsWhereTheLayoutSays)
-{
+TEST_F(PdfDocumentTest, TextStandsWhereTheLayoutSays) {
     const Sheet sheet;
     TextBlock block = menuBlock();
     block.items = {block.items[2]};
@@ -166,9 +157,10 @@ TEST_F(PdfDocumentTest, TextStandsWhereTheLayoutSays)
 
     const ToolRun bbox = run("pdftotext", {"-bbox", file, "-"});
     ASSERT_EQ(bbox.status, 0);
-    const auto word = QRegularExpression(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">Fresh</word>")
-                          .match(bbox.output);
+    const auto word =
+        QRegularExpression(
+            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">Fresh</word>")
+            .match(bbox.output);
     ASSERT_TRUE(word.hasMatch()) << bbox.output.toStdString();
     // poppler's word box spans the embedded font's ascent and descent from
     // the baseline; half a point off would mean the page shift went wrong.
@@ -178,12 +170,10 @@ TEST_F(PdfDocumentTest, TextStandsWhereTheLayoutSays)
     EXPECT_NEAR(word.captured(4).toDouble(), base + line.descent, 0.05);
 }
 
-TEST_F(PdfDocumentTest, RgbBackgroundKeepsItsTransparency)
-{
+TEST_F(PdfDocumentTest, RgbBackgroundKeepsItsTransparency) {
     QImage picture(40, 30, QImage::Format_RGBA8888_Premultiplied);
     picture.fill(QColor(200, 30, 30));
-    for (int x = 0; x < 40; ++x)
-        picture.setPixelColor(x, 0, Qt::transparent);
+    for (int x = 0; x < 40; ++x) picture.setPixelColor(x, 0, Qt::transparent);
 
     const QString file = path("rgb.pdf");
     PdfDocument pdf(file);
@@ -199,8 +189,7 @@ TEST_F(PdfDocumentTest, RgbBackgroundKeepsItsTransparency)
         << images.output.toStdString();
 }
 
-TEST_F(PdfDocumentTest, BadInputFailsWithoutAFile)
-{
+TEST_F(PdfDocumentTest, BadInputFailsWithoutAFile) {
     const QByteArray icc = cmykProfile();
     ASSERT_FALSE(icc.isEmpty());
     QByteArray rgbProfile = icc;
@@ -247,8 +236,7 @@ TEST_F(PdfDocumentTest, BadInputFailsWithoutAFile)
 }
 
 // The print job writes its PDF on a background thread.
-TEST_F(PdfDocumentTest, WritesOnAnotherThread)
-{
+TEST_F(PdfDocumentTest, WritesOnAnotherThread) {
     const QString file = path("thread.pdf");
     std::thread([&] {
         const Sheet sheet;
@@ -261,8 +249,7 @@ TEST_F(PdfDocumentTest, WritesOnAnotherThread)
     EXPECT_TRUE(run("pdftotext", {file, "-"}).output.contains(QString::fromUtf8("아메리카노")));
 }
 
-TEST_F(PdfDocumentTest, PagesKeepTheirOwnSizes)
-{
+TEST_F(PdfDocumentTest, PagesKeepTheirOwnSizes) {
     const QString file = path("pages.pdf");
     PdfDocument pdf(file);
     pdf.beginPage(QSizeF(100.25, 200.75));

@@ -11,8 +11,7 @@ namespace {
 // A blank block lays out as a box 2 × unit wide and unit high centred on its
 // anchor, which makes boxes exact: with trim height 1000 and scale s the box
 // is 2000 s × 1000 s.
-TextBlock box(double centreX, double centreY, double height, const QSizeF& canvas, double trim = 1000)
-{
+TextBlock box(double centreX, double centreY, double height, const QSizeF& canvas, double trim = 1000) {
     TextBlock b;
     b.id = QUuid::createUuid();
     TextItem blank;
@@ -25,13 +24,11 @@ TextBlock box(double centreX, double centreY, double height, const QSizeF& canva
     return b;
 }
 
-QRectF boundsOf(const TextBlock& b, const QSizeF& canvas, double trim = 1000)
-{
+QRectF boundsOf(const TextBlock& b, const QSizeF& canvas, double trim = 1000) {
     return TextRenderer::layout(b, canvas, trim).bounds;
 }
 
-TextBlock textBlock(const QString& text, TextAlign alignment, QPointF position)
-{
+TextBlock textBlock(const QString& text, TextAlign alignment, QPointF position) {
     TextBlock b;
     b.id = QUuid::createUuid();
     b.alignment = alignment;
@@ -45,20 +42,17 @@ TextBlock textBlock(const QString& text, TextAlign alignment, QPointF position)
     return b;
 }
 
-QSet<QUuid> idsOf(const QList<TextBlock>& blocks)
-{
+QSet<QUuid> idsOf(const QList<TextBlock>& blocks) {
     QSet<QUuid> ids;
-    for (const TextBlock& b : blocks)
-        ids.insert(b.id);
+    for (const TextBlock& b : blocks) ids.insert(b.id);
     return ids;
 }
 
 const QSizeF canvas(1000, 1000);
 
-} // namespace
+}  // namespace
 
-TEST(TextAligner, DistributeSpacesBoxesEqually)
-{
+TEST(TextAligner, DistributeSpacesBoxesEqually) {
     // Tops 10, 40, 100, heights 10: space 35, the middle box moves to 55.
     QList<TextBlock> blocks{box(500, 105, 10, canvas), box(300, 15, 10, canvas), box(700, 45, 10, canvas)};
     const QList<TextBlock> before = blocks;
@@ -77,8 +71,7 @@ TEST(TextAligner, DistributeSpacesBoxesEqually)
     EXPECT_NEAR(boundsOf(overlapping[1], canvas).top(), 5, 1e-9);
 }
 
-TEST(TextAligner, DistributeNeedsThreeBlocksAndKeepsEqualTopsInListOrder)
-{
+TEST(TextAligner, DistributeNeedsThreeBlocksAndKeepsEqualTopsInListOrder) {
     QList<TextBlock> two{box(500, 15, 10, canvas), box(500, 200, 10, canvas)};
     const QList<TextBlock> before = two;
     TextAligner::apply(AlignAction::distributeV, two, idsOf(two), canvas, 1000);
@@ -92,8 +85,7 @@ TEST(TextAligner, DistributeNeedsThreeBlocksAndKeepsEqualTopsInListOrder)
     EXPECT_NEAR(boundsOf(tied[2], canvas).top(), 110, 1e-9);
 }
 
-TEST(TextAligner, HorizontalActionsSetAlignmentAndAnchor)
-{
+TEST(TextAligner, HorizontalActionsSetAlignmentAndAnchor) {
     // Boxes from 30 to 130 and from 50 to 250.
     const QList<TextBlock> start{box(80, 100, 50, canvas), box(150, 400, 100, canvas)};
     const struct {
@@ -117,19 +109,16 @@ TEST(TextAligner, HorizontalActionsSetAlignmentAndAnchor)
     }
 }
 
-TEST(TextAligner, LeftMakesCentredLinesStartTogether)
-{
+TEST(TextAligner, LeftMakesCentredLinesStartTogether) {
     QList<TextBlock> blocks{textBlock("아메리카노 라떼", TextAlign::center, {0.5, 0.3}),
                             textBlock("커피", TextAlign::center, {0.6, 0.6})};
     const double m = std::min(boundsOf(blocks[0], canvas).left(), boundsOf(blocks[1], canvas).left());
     TextAligner::apply(AlignAction::left, blocks, idsOf(blocks), canvas, 1000);
     for (const TextBlock& b : blocks)
-        for (const auto& line : TextRenderer::layout(b, canvas, 1000).lines)
-            EXPECT_NEAR(line.rect.left(), m, 1e-9);
+        for (const auto& line : TextRenderer::layout(b, canvas, 1000).lines) EXPECT_NEAR(line.rect.left(), m, 1e-9);
 }
 
-TEST(TextAligner, PaperCentreCentresEachBlockOnItsOwn)
-{
+TEST(TextAligner, PaperCentreCentresEachBlockOnItsOwn) {
     QList<TextBlock> blocks{textBlock("왼쪽 블록", TextAlign::leading, {0.1, 0.5}),
                             textBlock("오른쪽에 있는 블록", TextAlign::trailing, {0.9, 0.52})};
     const QList<TextBlock> before = blocks;
@@ -141,8 +130,7 @@ TEST(TextAligner, PaperCentreCentresEachBlockOnItsOwn)
     }
 }
 
-TEST(TextAligner, OnlySelectedBlocksChange)
-{
+TEST(TextAligner, OnlySelectedBlocksChange) {
     QList<TextBlock> blocks{box(80, 100, 50, canvas), box(150, 400, 100, canvas), box(600, 700, 40, canvas)};
     const QList<TextBlock> before = blocks;
     for (auto action : AlignAction::allCases) {
@@ -157,8 +145,7 @@ TEST(TextAligner, OnlySelectedBlocksChange)
     EXPECT_DOUBLE_EQ(blocks[0].position.x(), 0.25);
 }
 
-TEST(TextSnapper, Nearest)
-{
+TEST(TextSnapper, Nearest) {
     using L = QList<double>;
     const struct {
         const char* name;
@@ -192,20 +179,15 @@ namespace {
 const TextSnapper::Sheet sheet{QSizeF(426, 600), QSizeF(213, 300), 3};
 const double trim = 2 * 297;
 
-TextBlock sheetBox(double centreX, double centreY, double height)
-{
+TextBlock sheetBox(double centreX, double centreY, double height) {
     return box(centreX, centreY, height, sheet.view, trim);
 }
 
-QRectF sheetBounds(const TextBlock& b)
-{
-    return TextRenderer::layout(b, sheet.view, trim).bounds;
-}
+QRectF sheetBounds(const TextBlock& b) { return TextRenderer::layout(b, sheet.view, trim).bounds; }
 
-} // namespace
+}  // namespace
 
-TEST(TextSnapper, DragSnapsToSafeMarginAndMovesAllDraggedBlocks)
-{
+TEST(TextSnapper, DragSnapsToSafeMarginAndMovesAllDraggedBlocks) {
     // Safe guides with bleed lie 6.5 mm inside the sheet edge: 13 points.
     QList<TextBlock> blocks{sheetBox(100, 250, 20), sheetBox(150, 400, 20), sheetBox(300, 100, 20)};
     const QHash<QUuid, QPointF> start{{blocks[0].id, blocks[0].position}, {blocks[1].id, blocks[1].position}};
@@ -222,8 +204,7 @@ TEST(TextSnapper, DragSnapsToSafeMarginAndMovesAllDraggedBlocks)
     EXPECT_EQ(result.blocks[2], blocks[2]);
 }
 
-TEST(TextSnapper, DragSnapsToOtherBlocksAndTheCentre)
-{
+TEST(TextSnapper, DragSnapsToOtherBlocksAndTheCentre) {
     QList<TextBlock> blocks{sheetBox(100, 300, 20), sheetBox(300, 100, 30)};
     const QHash<QUuid, QPointF> start{{blocks[0].id, blocks[0].position}};
     // Middle x 100 + 110 = 210 is 3 from the sheet's middle line at 213; the
@@ -239,8 +220,7 @@ TEST(TextSnapper, DragSnapsToOtherBlocksAndTheCentre)
     EXPECT_NEAR(sheetBounds(result.blocks[0]).top(), other.bottom(), 1e-9);
 }
 
-TEST(TextSnapper, AClickAlreadySnapsAndAnchorsStayOnTheSheet)
-{
+TEST(TextSnapper, AClickAlreadySnapsAndAnchorsStayOnTheSheet) {
     // Without bleed the safe guide lies 5 mm inside: 10 points. A block whose
     // left edge is at 14 jumps there on a plain click.
     const TextSnapper::Sheet noBleed{QSizeF(426, 600), QSizeF(213, 300), 0};

@@ -8,8 +8,7 @@ using namespace velmora;
 
 namespace {
 
-TextBlock sampleBlock()
-{
+TextBlock sampleBlock() {
     TextBlock block;
     block.id = QUuid::createUuid();
     block.alignment = TextAlign::trailing;
@@ -28,16 +27,15 @@ TextBlock sampleBlock()
     return block;
 }
 
-} // namespace
+}  // namespace
 
-TEST(TextCoding, RoundTripKeepsEveryField)
-{
-    const QList<TextBlock> blocks{sampleBlock(), TextBlock{QUuid::createUuid(), {}, TextAlign::leading, {0, 1}, 0.1, 0}};
+TEST(TextCoding, RoundTripKeepsEveryField) {
+    const QList<TextBlock> blocks{sampleBlock(),
+                                  TextBlock{QUuid::createUuid(), {}, TextAlign::leading, {0, 1}, 0.1, 0}};
     EXPECT_EQ(TextCoding::decodeBlocks(TextCoding::encodeBlocks(blocks)), blocks);
 }
 
-TEST(TextCoding, WritesTheKeyedForm)
-{
+TEST(TextCoding, WritesTheKeyedForm) {
     const TextBlock block = sampleBlock();
     const QJsonObject o = TextCoding::encode(block);
     EXPECT_EQ(QStringList(o.keys()), (QStringList{"alignment", "gap", "id", "items", "position", "scale"}));
@@ -45,8 +43,7 @@ TEST(TextCoding, WritesTheKeyedForm)
     EXPECT_EQ(o["alignment"].toString(), "trailing");
     EXPECT_EQ(o["position"].toArray(), (QJsonArray{0.125, 0.8}));
     const QJsonObject item = o["items"].toArray().at(1).toObject();
-    EXPECT_EQ(QStringList(item.keys()),
-              (QStringList{"color", "effect", "font", "id", "relSize", "role", "text"}));
+    EXPECT_EQ(QStringList(item.keys()), (QStringList{"color", "effect", "font", "id", "relSize", "role", "text"}));
     EXPECT_EQ(item["role"].toString(), "price");
     EXPECT_EQ(item["font"].toString(), "nanumPen");
     EXPECT_EQ(item["effect"].toString(), "plain");
@@ -54,8 +51,7 @@ TEST(TextCoding, WritesTheKeyedForm)
     EXPECT_EQ(QStringList(item["color"].toObject().keys()), (QStringList{"a", "b", "g", "r"}));
 }
 
-TEST(TextCoding, ReadsLowerCaseIds)
-{
+TEST(TextCoding, ReadsLowerCaseIds) {
     QJsonObject o = TextCoding::encode(sampleBlock());
     const QUuid id = QUuid::createUuid();
     o["id"] = id.toString(QUuid::WithoutBraces);
@@ -63,8 +59,7 @@ TEST(TextCoding, ReadsLowerCaseIds)
 }
 
 // Every broken variant of a valid block must fail as a whole.
-TEST(TextCoding, AnyMissingKeyWrongTypeOrUnknownValueFails)
-{
+TEST(TextCoding, AnyMissingKeyWrongTypeOrUnknownValueFails) {
     using Edit = std::function<void(QJsonObject&)>;
     const auto onItem = [](const char* key, QJsonValue value) -> Edit {
         return [=](QJsonObject& block) {
@@ -139,8 +134,7 @@ TEST(TextCoding, AnyMissingKeyWrongTypeOrUnknownValueFails)
     }
 }
 
-TEST(TextCoding, ErrorsNameTheKey)
-{
+TEST(TextCoding, ErrorsNameTheKey) {
     QJsonObject o = TextCoding::encode(sampleBlock());
     QJsonArray items = o["items"].toArray();
     QJsonObject second = items[1].toObject();
@@ -155,8 +149,7 @@ TEST(TextCoding, ErrorsNameTheKey)
     }
 }
 
-TEST(TextCoding, MalformedDocumentsFail)
-{
+TEST(TextCoding, MalformedDocumentsFail) {
     for (const char* text : {"", "{", "{\"id\": 1}", "[1]", "[null]", "nonsense"}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(TextCoding::decodeBlocks(text), TextDecodingError);

@@ -15,8 +15,7 @@ using TextRenderer::PlacedLine;
 
 namespace {
 
-TextBlock blockOf(const QStringList& texts, RGBA color, TextEffect effect, double scale = 0.05)
-{
+TextBlock blockOf(const QStringList& texts, RGBA color, TextEffect effect, double scale = 0.05) {
     TextBlock b;
     b.id = QUuid::createUuid();
     b.alignment = TextAlign::center;
@@ -37,53 +36,45 @@ TextBlock blockOf(const QStringList& texts, RGBA color, TextEffect effect, doubl
 const QSize canvasPx(1181, 709);
 const double trimPx = 709;
 
-QImage drawn(const TextBlock& b, QColor background, Layout* layoutOut = nullptr)
-{
+QImage drawn(const TextBlock& b, QColor background, Layout* layoutOut = nullptr) {
     QImage image(canvasPx, QImage::Format_RGBA8888_Premultiplied);
     image.fill(background);
     const Layout layout = TextRenderer::layout(b, QSizeF(canvasPx), trimPx);
     QPainter painter(&image);
-    for (const PlacedLine& l : layout.lines)
-        TextRenderer::draw(l, painter, QSizeF(canvasPx));
+    for (const PlacedLine& l : layout.lines) TextRenderer::draw(l, painter, QSizeF(canvasPx));
     painter.end();
-    if (layoutOut)
-        *layoutOut = layout;
+    if (layoutOut) *layoutOut = layout;
     return image;
 }
 
 // Bounding box of the pixels that differ from `background` by more than a
 // little, inside `area`.
-QRect inkBox(const QImage& image, QColor background, QRect area = {})
-{
-    if (area.isNull())
-        area = image.rect();
+QRect inkBox(const QImage& image, QColor background, QRect area = {}) {
+    if (area.isNull()) area = image.rect();
     area &= image.rect();
     QRect box;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            const int d = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
-                + std::abs(c.blue() - background.blue());
-            if (d > 24)
-                box |= QRect(x, y, 1, 1);
+            const int d = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                          std::abs(c.blue() - background.blue());
+            if (d > 24) box |= QRect(x, y, 1, 1);
         }
     }
     return box;
 }
 
-} // namespace
+}  // namespace
 
-TEST(TextDraw, ContrastColourThresholds)
-{
+TEST(TextDraw, ContrastColourThresholds) {
     const struct {
         RGBA color;
         QColor contrast;
     } cases[] = {
-        {{1, 1, 0, 1}, Qt::black},        // yellow, 0.886
-        {{1, 0, 0, 1}, Qt::white},        // red, 0.299
-        {{0.6, 0.6, 0.6, 1}, Qt::white},  // exactly 0.6
-        {{0.61, 0.61, 0.61, 1}, Qt::black},
-        {{1, 1, 1, 0.2}, Qt::black},      // opacity plays no part
+        {{1, 1, 0, 1}, Qt::black},                                        // yellow, 0.886
+        {{1, 0, 0, 1}, Qt::white},                                        // red, 0.299
+        {{0.6, 0.6, 0.6, 1}, Qt::white},                                  // exactly 0.6
+        {{0.61, 0.61, 0.61, 1}, Qt::black}, {{1, 1, 1, 0.2}, Qt::black},  // opacity plays no part
         {{0, 0, 0, 1}, Qt::white},
     };
     for (const auto& c : cases) {
@@ -93,8 +84,7 @@ TEST(TextDraw, ContrastColourThresholds)
     }
 }
 
-TEST(TextDraw, GlyphPixelsLieWhereTheLayoutSays)
-{
+TEST(TextDraw, GlyphPixelsLieWhereTheLayoutSays) {
     Layout layout;
     const TextBlock b = blockOf({"아메리카노\n(ICE)", "4,500원"}, RGBA{0, 0, 0, 1}, TextEffect::plain);
     const QImage image = drawn(b, Qt::white, &layout);
@@ -123,8 +113,7 @@ TEST(TextDraw, GlyphPixelsLieWhereTheLayoutSays)
     }
 }
 
-TEST(TextDraw, ShadowFallsSoftlyBelowInTheContrastColour)
-{
+TEST(TextDraw, ShadowFallsSoftlyBelowInTheContrastColour) {
     const QColor grey(128, 128, 128);
     // White text (luminance 1): a black shadow.
     const TextBlock plain = blockOf({"가나다"}, RGBA::white(), TextEffect::plain, 0.15);
@@ -145,8 +134,7 @@ TEST(TextDraw, ShadowFallsSoftlyBelowInTheContrastColour)
                 above += y < glyphs.top();
                 below += y > glyphs.bottom();
             }
-            if (pb > pa + 4)
-                ++lighter;
+            if (pb > pa + 4) ++lighter;
         }
     }
     EXPECT_GT(darker, 0);
@@ -159,14 +147,12 @@ TEST(TextDraw, ShadowFallsSoftlyBelowInTheContrastColour)
     int darkest = 255;
     for (int y = 0; y < b.height(); ++y)
         for (int x = 0; x < b.width(); ++x)
-            if (a.pixelColor(x, y).red() < 140)
-                darkest = std::min(darkest, b.pixelColor(x, y).red());
+            if (a.pixelColor(x, y).red() < 140) darkest = std::min(darkest, b.pixelColor(x, y).red());
     EXPECT_GE(darkest, 66);
     EXPECT_LE(darkest, 90);
 }
 
-TEST(TextDraw, OutlineSurroundsTheLettersInTheContrastColour)
-{
+TEST(TextDraw, OutlineSurroundsTheLettersInTheContrastColour) {
     // Red text (luminance 0.299): a white outline, 7 % of the size outside.
     const TextBlock plain = blockOf({"가나다"}, RGBA{1, 0, 0, 1}, TextEffect::plain, 0.15);
     const TextBlock outlined = blockOf({"가나다"}, RGBA{1, 0, 0, 1}, TextEffect::outline, 0.15);
@@ -184,10 +170,8 @@ TEST(TextDraw, OutlineSurroundsTheLettersInTheContrastColour)
     for (int y = 0; y < b.height(); ++y) {
         for (int x = 0; x < b.width(); ++x) {
             const QColor pa = a.pixelColor(x, y), pb = b.pixelColor(x, y);
-            if (pa.red() == 255 && pa.green() == 0 && pb.green() != 0)
-                ++coveredFill;
-            if (pb.green() > 250 && pb.red() > 250)
-                ++white;
+            if (pa.red() == 255 && pa.green() == 0 && pb.green() != 0) ++coveredFill;
+            if (pb.green() > 250 && pb.red() > 250) ++white;
         }
     }
     EXPECT_EQ(coveredFill, 0);
@@ -196,8 +180,7 @@ TEST(TextDraw, OutlineSurroundsTheLettersInTheContrastColour)
 
 // Print and PDF drawing run on job threads while the preview draws on the
 // main thread.
-TEST(TextDraw, DrawingOnSeveralThreadsGivesTheSameImage)
-{
+TEST(TextDraw, DrawingOnSeveralThreadsGivesTheSameImage) {
     const TextBlock b = blockOf({"아메리카노\n(ICE)", "4,500원"}, RGBA{1, 0.8, 0, 1}, TextEffect::shadow);
     TextBlock outlined = b;
     outlined.items[1].effect = TextEffect::outline;
@@ -206,14 +189,11 @@ TEST(TextDraw, DrawingOnSeveralThreadsGivesTheSameImage)
     std::vector<std::thread> threads;
     for (size_t i = 0; i < results.size(); ++i)
         threads.emplace_back([&, i] { results[i] = drawn(outlined, Qt::darkGray); });
-    for (std::thread& t : threads)
-        t.join();
-    for (const QImage& image : results)
-        EXPECT_EQ(image, reference);
+    for (std::thread& t : threads) t.join();
+    for (const QImage& image : results) EXPECT_EQ(image, reference);
 }
 
-TEST(ShadowRaster, CastIsOffsetBlurredAndTranslucent)
-{
+TEST(ShadowRaster, CastIsOffsetBlurredAndTranslucent) {
     QImage image(200, 200, QImage::Format_RGBA8888_Premultiplied);
     image.fill(Qt::white);
     QPainterPath square;
@@ -237,24 +217,21 @@ TEST(ShadowRaster, CastIsOffsetBlurredAndTranslucent)
     ASSERT_GT(mass, 0);
     EXPECT_NEAR(sumX / mass, 100, 0.5);
     EXPECT_NEAR(sumY / mass, 110, 0.5);
-    EXPECT_NEAR(darkest, 255 - 115, 3);                   // 45 % black at the core
+    EXPECT_NEAR(darkest, 255 - 115, 3);                    // 45 % black at the core
     EXPECT_LT(image.pixelColor(100, 91).red(), 255 - 40);  // blurred across the edge at 90
     EXPECT_GT(image.pixelColor(100, 91).red(), 255 - 115);
-    EXPECT_EQ(image.pixelColor(100, 70).red(), 255);      // not beyond three deviations
+    EXPECT_EQ(image.pixelColor(100, 70).red(), 255);  // not beyond three deviations
 }
 
-TEST(ShadowRaster, BlurKeepsMassAndSpreadsEvenly)
-{
+TEST(ShadowRaster, BlurKeepsMassAndSpreadsEvenly) {
     QImage mask(81, 81, QImage::Format_Alpha8);
     mask.fill(0);
     for (int y = 35; y < 45; ++y)
-        for (int x = 35; x < 45; ++x)
-            mask.scanLine(y)[x] = 255;
+        for (int x = 35; x < 45; ++x) mask.scanLine(y)[x] = 255;
     ShadowRaster::blur(mask, 4);
     long sum = 0;
     for (int y = 0; y < 81; ++y)
-        for (int x = 0; x < 81; ++x)
-            sum += mask.constScanLine(y)[x];
+        for (int x = 0; x < 81; ++x) sum += mask.constScanLine(y)[x];
     EXPECT_NEAR(sum, 100 * 255, 0.03 * 100 * 255);
     EXPECT_LT(mask.constScanLine(40)[40], 255);
     EXPECT_GT(mask.constScanLine(40)[40 + 9], 0);   // spread beyond the square

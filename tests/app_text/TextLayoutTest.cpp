@@ -14,20 +14,17 @@ using TextRenderer::PlacedLine;
 
 namespace {
 
-TextItem line(const QString& text, TextRole role = TextRole::title, double relSize = -1)
-{
+TextItem line(const QString& text, TextRole role = TextRole::title, double relSize = -1) {
     TextItem item;
     item.id = QUuid::createUuid();
     item.text = text;
     item.setRole(role);
-    if (relSize >= 0)
-        item.relSize = relSize;
+    if (relSize >= 0) item.relSize = relSize;
     return item;
 }
 
 TextBlock block(QList<TextItem> items, TextAlign alignment = TextAlign::center, QPointF position = {0.5, 0.5},
-                double scale = 0.1, double gap = 0.3)
-{
+                double scale = 0.1, double gap = 0.3) {
     TextBlock b;
     b.id = QUuid::createUuid();
     b.items = std::move(items);
@@ -38,17 +35,15 @@ TextBlock block(QList<TextItem> items, TextAlign alignment = TextAlign::center, 
     return b;
 }
 
-QString fontPath(AppFont font)
-{
+QString fontPath(AppFont font) {
     return QStringLiteral(VELMORA_BUNDLE_DIR "/Fonts/") + font.fileName() + QStringLiteral(".ttf");
 }
 
-} // namespace
+}  // namespace
 
-TEST(TextLayout, TitleOverPrice)
-{
-    const Layout layout = TextRenderer::layout(
-        block({line("아메리카노"), line("4,500원", TextRole::price)}), QSizeF(1000, 2000), 1000);
+TEST(TextLayout, TitleOverPrice) {
+    const Layout layout =
+        TextRenderer::layout(block({line("아메리카노"), line("4,500원", TextRole::price)}), QSizeF(1000, 2000), 1000);
     ASSERT_EQ(layout.lines.size(), 2);
     const PlacedLine& title = layout.lines[0];
     const PlacedLine& price = layout.lines[1];
@@ -61,30 +56,25 @@ TEST(TextLayout, TitleOverPrice)
     EXPECT_NEAR(price.rect.top(), title.rect.bottom() + 30, 1e-9);
     EXPECT_NEAR(layout.bounds.height(), 231.6, 1e-9);
     EXPECT_NEAR(layout.bounds.center().y(), 1000, 1e-9);
-    for (const PlacedLine& l : layout.lines)
-        EXPECT_NEAR(l.rect.center().x(), 500, 1e-9);
+    for (const PlacedLine& l : layout.lines) EXPECT_NEAR(l.rect.center().x(), 500, 1e-9);
 }
 
-TEST(TextLayout, BlankBlockIsATitleSizedBoxOnTheAnchor)
-{
+TEST(TextLayout, BlankBlockIsATitleSizedBoxOnTheAnchor) {
     for (auto alignment : TextAlign::allCases) {
         SCOPED_TRACE(TextAlign(alignment).rawValue().toStdString());
         for (const auto& items : {QList<TextItem>{}, QList<TextItem>{line(" "), line("\n\n")}}) {
-            const Layout layout =
-                TextRenderer::layout(block(items, alignment, {0.25, 0.75}), QSizeF(800, 400), 500);
+            const Layout layout = TextRenderer::layout(block(items, alignment, {0.25, 0.75}), QSizeF(800, 400), 500);
             EXPECT_TRUE(layout.lines.isEmpty());
             EXPECT_EQ(layout.bounds, QRectF(200 - 50, 300 - 25, 100, 50));
         }
     }
 }
 
-TEST(TextLayout, GapsStandOnlyBetweenItems)
-{
+TEST(TextLayout, GapsStandOnlyBetweenItems) {
     // An item with a line break prints two lines without a gap; the gap comes
     // before the next item only, and a leading blank item adds none.
     const Layout layout = TextRenderer::layout(
-        block({line("  \n "), line("아메리카노\n(ICE)"), line("4,500원", TextRole::price)}),
-        QSizeF(1000, 1000), 1000);
+        block({line("  \n "), line("아메리카노\n(ICE)"), line("4,500원", TextRole::price)}), QSizeF(1000, 1000), 1000);
     ASSERT_EQ(layout.lines.size(), 3);
     EXPECT_EQ(layout.lines[0].text, "아메리카노");
     EXPECT_EQ(layout.lines[1].text, "(ICE)");
@@ -95,8 +85,7 @@ TEST(TextLayout, GapsStandOnlyBetweenItems)
     EXPECT_NEAR(layout.bounds.top(), 500 - layout.bounds.height() / 2, 1e-9);
 }
 
-TEST(TextLayout, EmptySegmentsAreLines)
-{
+TEST(TextLayout, EmptySegmentsAreLines) {
     const Layout layout = TextRenderer::layout(block({line("가\n\n나\n")}), QSizeF(1000, 1000), 1000);
     ASSERT_EQ(layout.lines.size(), 4);
     EXPECT_EQ(layout.lines[1].text, "");
@@ -105,8 +94,7 @@ TEST(TextLayout, EmptySegmentsAreLines)
     EXPECT_NEAR(layout.bounds.height(), 4 * 112, 1e-9);
 }
 
-TEST(TextLayout, SizesNeverFallBelowOne)
-{
+TEST(TextLayout, SizesNeverFallBelowOne) {
     Layout layout = TextRenderer::layout(block({}, TextAlign::center, {0.5, 0.5}, 0.0001), QSizeF(100, 100), 1000);
     EXPECT_EQ(layout.bounds, QRectF(49, 49.5, 2, 1));
     layout = TextRenderer::layout(block({line("가", TextRole::title, 0.001)}), QSizeF(1000, 1000), 1000);
@@ -114,8 +102,7 @@ TEST(TextLayout, SizesNeverFallBelowOne)
     EXPECT_DOUBLE_EQ(layout.lines[0].fontSize, 1);
 }
 
-TEST(TextLayout, AlignmentPlacesEveryLineAgainstTheAnchor)
-{
+TEST(TextLayout, AlignmentPlacesEveryLineAgainstTheAnchor) {
     const QList<TextItem> items{line("아메리카노 라떼"), line("4,500원", TextRole::price)};
     const double ax = 600;
     for (auto alignment : TextAlign::allCases) {
@@ -125,9 +112,9 @@ TEST(TextLayout, AlignmentPlacesEveryLineAgainstTheAnchor)
         EXPECT_GT(layout.lines[0].width, layout.lines[1].width);
         for (const PlacedLine& l : layout.lines) {
             switch (alignment) {
-            case TextAlign::leading: EXPECT_NEAR(l.rect.left(), ax, 1e-9); break;
-            case TextAlign::center: EXPECT_NEAR(l.rect.center().x(), ax, 1e-9); break;
-            case TextAlign::trailing: EXPECT_NEAR(l.rect.right(), ax, 1e-9); break;
+                case TextAlign::leading: EXPECT_NEAR(l.rect.left(), ax, 1e-9); break;
+                case TextAlign::center: EXPECT_NEAR(l.rect.center().x(), ax, 1e-9); break;
+                case TextAlign::trailing: EXPECT_NEAR(l.rect.right(), ax, 1e-9); break;
             }
         }
     }
@@ -135,8 +122,7 @@ TEST(TextLayout, AlignmentPlacesEveryLineAgainstTheAnchor)
 
 // Width = the font's own advances at the size plus 1 % of the size for every
 // character; ascent and descent from the font's horizontal header.
-TEST(TextLayout, MetricsComeFromTheFont)
-{
+TEST(TextLayout, MetricsComeFromTheFont) {
     const struct {
         AppFont font;
         const char* text;
@@ -154,8 +140,8 @@ TEST(TextLayout, MetricsComeFromTheFont)
         TextItem item = line(c.text);
         item.font = c.font;
         item.relSize = 1;
-        const Layout layout = TextRenderer::layout(block({item}, TextAlign::leading, {0, 0.5}, c.size / 1000),
-                                                   QSizeF(1000, 1000), 1000);
+        const Layout layout =
+            TextRenderer::layout(block({item}, TextAlign::leading, {0, 0.5}, c.size / 1000), QSizeF(1000, 1000), 1000);
         ASSERT_EQ(layout.lines.size(), 1);
         const PlacedLine& l = layout.lines[0];
         ASSERT_DOUBLE_EQ(l.fontSize, c.size);
@@ -165,8 +151,7 @@ TEST(TextLayout, MetricsComeFromTheFont)
         ASSERT_TRUE(raw.isValid());
         const QList<quint32> glyphs = raw.glyphIndexesForString(text);
         double advance = 0;
-        for (const QPointF& a : raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics))
-            advance += a.x();
+        for (const QPointF& a : raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics)) advance += a.x();
         const double expectedWidth = advance * c.size / 1000 + text.size() * 0.01 * c.size;
         EXPECT_NEAR(l.width, expectedWidth, 1e-3 * c.size);
 
@@ -179,13 +164,12 @@ TEST(TextLayout, MetricsComeFromTheFont)
 
 // Qt breaks a layout at line and paragraph separators even without wrapping;
 // a segment must still be one line, with every glyph on the baseline.
-TEST(TextLayout, SeparatorsInsideASegmentStayOnTheLine)
-{
+TEST(TextLayout, SeparatorsInsideASegmentStayOnTheLine) {
     const auto widthOf = [](const QString& text) {
         TextItem item = line(text);
         item.relSize = 1;
-        const Layout layout = TextRenderer::layout(block({item}, TextAlign::leading, {0, 0.5}, 0.1),
-                                                   QSizeF(1000, 1000), 1000);
+        const Layout layout =
+            TextRenderer::layout(block({item}, TextAlign::leading, {0, 0.5}, 0.1), QSizeF(1000, 1000), 1000);
         EXPECT_EQ(layout.lines.size(), 1);
         return layout.lines.isEmpty() ? 0.0 : layout.lines[0].width;
     };
@@ -208,11 +192,10 @@ TEST(TextLayout, SeparatorsInsideASegmentStayOnTheLine)
 
 // One block laid out for the preview (points), the print image (pixels) and
 // the PDF (points) of a 213 × 300 mm sheet with bleed differs only in scale.
-TEST(TextLayout, TheThreeConsumersAgreeInProportion)
-{
-    const TextBlock b = block({line("아메리카노\n(ICE)"), line("4,500원", TextRole::price),
-                               line("매일 아침 볶은 원두", TextRole::body)},
-                              TextAlign::trailing, {0.8, 0.3}, 0.06, 0.25);
+TEST(TextLayout, TheThreeConsumersAgreeInProportion) {
+    const TextBlock b = block(
+        {line("아메리카노\n(ICE)"), line("4,500원", TextRole::price), line("매일 아침 볶은 원두", TextRole::body)},
+        TextAlign::trailing, {0.8, 0.3}, 0.06, 0.25);
     const QSizeF sheet(213, 300);
     const double bleed = 3;
     const struct {

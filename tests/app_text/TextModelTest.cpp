@@ -8,8 +8,7 @@ using namespace velmora;
 
 namespace {
 
-TextItem item(const QString& text, TextRole role = TextRole::title)
-{
+TextItem item(const QString& text, TextRole role = TextRole::title) {
     TextItem i;
     i.id = QUuid::createUuid();
     i.text = text;
@@ -17,19 +16,16 @@ TextItem item(const QString& text, TextRole role = TextRole::title)
     return i;
 }
 
-TextBlock blockOf(std::initializer_list<QString> texts)
-{
+TextBlock blockOf(std::initializer_list<QString> texts) {
     TextBlock b;
     b.id = QUuid::createUuid();
-    for (const QString& t : texts)
-        b.items.append(item(t));
+    for (const QString& t : texts) b.items.append(item(t));
     return b;
 }
 
-} // namespace
+}  // namespace
 
-TEST(TextEnums, RawValuesTitlesAndOrder)
-{
+TEST(TextEnums, RawValuesTitlesAndOrder) {
     QStringList aligns, alignTitles, alignSymbols;
     for (auto a : TextAlign::allCases) {
         aligns << TextAlign(a).rawValue();
@@ -77,8 +73,7 @@ TEST(TextEnums, RawValuesTitlesAndOrder)
     EXPECT_FALSE(TextRole::fromRawValue("Title"));  // raw values are case-sensitive
 }
 
-TEST(AppFontCatalogue, NamesOfTheSixFonts)
-{
+TEST(AppFontCatalogue, NamesOfTheSixFonts) {
     struct Row {
         AppFont font;
         const char* raw;
@@ -107,8 +102,7 @@ TEST(AppFontCatalogue, NamesOfTheSixFonts)
     EXPECT_EQ(AppFont::fileNames(), files);
 }
 
-TEST(TextItem, RoleChangeTakesSizeAndFontAndKeepsTheRest)
-{
+TEST(TextItem, RoleChangeTakesSizeAndFontAndKeepsTheRest) {
     TextItem line = item("아메리카노");
     line.color = RGBA{1, 0, 0, 1};
     line.effect = TextEffect::outline;
@@ -130,8 +124,7 @@ TEST(TextItem, RoleChangeTakesSizeAndFontAndKeepsTheRest)
     EXPECT_EQ(line.font, AppFont::nanumGothic);
 }
 
-TEST(TextBlock, NewLineStartsFromRoleAndFirstLine)
-{
+TEST(TextBlock, NewLineStartsFromRoleAndFirstLine) {
     TextBlock empty;
     const TextItem first = empty.newItem(TextRole::title);
     EXPECT_EQ(first.text, "새 문구");
@@ -154,8 +147,7 @@ TEST(TextBlock, NewLineStartsFromRoleAndFirstLine)
     EXPECT_NE(price.id, first.id);
 }
 
-TEST(TextBlock, Summary)
-{
+TEST(TextBlock, Summary) {
     const struct {
         const char* name;
         TextBlock block;
@@ -173,8 +165,7 @@ TEST(TextBlock, Summary)
     }
 }
 
-TEST(TextBlock, EqualityComparesEveryFieldExactly)
-{
+TEST(TextBlock, EqualityComparesEveryFieldExactly) {
     TextBlock a = blockOf({"가"});
     TextBlock b = a;
     EXPECT_EQ(a, b);

@@ -25,8 +25,7 @@ namespace {
 struct Lines {
     std::mutex lock;
     std::vector<QString> items;
-    BundledTool::LineHandler handler()
-    {
+    BundledTool::LineHandler handler() {
         return [this](const QString& line) {
             std::lock_guard guard(lock);
             items.push_back(line);
@@ -34,13 +33,11 @@ struct Lines {
     }
 };
 
-bool processGone(pid_t pid)
-{
-    return ::kill(pid, 0) != 0 && errno == ESRCH; // a zombie would still answer
+bool processGone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;  // a zombie would still answer
 }
 
-TEST(BundledTool, MissingExecutableIsToolMissingWithItsName)
-{
+TEST(BundledTool, MissingExecutableIsToolMissingWithItsName) {
     struct Case {
         const char* what;
         bool withBin;
@@ -55,10 +52,8 @@ TEST(BundledTool, MissingExecutableIsToolMissingWithItsName)
     };
     for (const Case& c : cases) {
         FakeBundle bundle(c.withBin);
-        if (c.fileName)
-            bundle.addScript(QString::fromUtf8(c.fileName), "touch ran", c.mode);
-        if (std::string(c.what) == "a folder")
-            QDir(bundle.bin()).mkdir(QStringLiteral("tool"));
+        if (c.fileName) bundle.addScript(QString::fromUtf8(c.fileName), "touch ran", c.mode);
+        if (std::string(c.what) == "a folder") QDir(bundle.bin()).mkdir(QStringLiteral("tool"));
         const AppError error = appErrorOf([] { BundledTool::run(QStringLiteral("tool"), {}); });
         EXPECT_EQ(error, AppError::toolMissing(QStringLiteral("tool"))) << c.what;
         EXPECT_EQ(error.description(), QStringLiteral("tool 실행 파일을 찾을 수 없어요.")) << c.what;
@@ -66,39 +61,33 @@ TEST(BundledTool, MissingExecutableIsToolMissingWithItsName)
     }
 }
 
-TEST(BundledTool, FileThatCannotBeStartedGivesThePlatformError)
-{
+TEST(BundledTool, FileThatCannotBeStartedGivesThePlatformError) {
     FakeBundle bundle;
     bundle.addFile(QStringLiteral("broken"), "this is not a program\n");
     EXPECT_THROW(BundledTool::run(QStringLiteral("broken"), {}), PlatformError);
 }
 
-TEST(BundledTool, ErrorLineArrivesBeforeToolFailed)
-{
+TEST(BundledTool, ErrorLineArrivesBeforeToolFailed) {
     FakeBundle bundle;
     bundle.addScript(QStringLiteral("velink"), "echo '오류: 입력 파일이 없습니다' >&2\nexit 1");
     Lines errors;
-    const AppError error =
-        appErrorOf([&] { BundledTool::run(QStringLiteral("velink"), {}, errors.handler()); });
+    const AppError error = appErrorOf([&] { BundledTool::run(QStringLiteral("velink"), {}, errors.handler()); });
     EXPECT_EQ(error, AppError::toolFailed(QStringLiteral("velink")));
     EXPECT_EQ(error.description(), QStringLiteral("velink 처리 중 문제가 생겼어요."));
     EXPECT_EQ(errors.items, std::vector<QString>{QStringLiteral("오류: 입력 파일이 없습니다")});
 }
 
-TEST(BundledTool, EndedBySignalIsToolFailed)
-{
+TEST(BundledTool, EndedBySignalIsToolFailed) {
     FakeBundle bundle;
     bundle.addScript(QStringLiteral("crash"), "kill -SEGV $$");
     EXPECT_EQ(appErrorOf([] { BundledTool::run(QStringLiteral("crash"), {}); }),
               AppError::toolFailed(QStringLiteral("crash")));
 }
 
-TEST(BundledTool, SplitsBothStreamsIntoLines)
-{
+TEST(BundledTool, SplitsBothStreamsIntoLines) {
     FakeBundle bundle;
-    bundle.addScript(QStringLiteral("talk"),
-                     "printf 'a\\r\\nb\\n\\nc'\n"
-                     "printf 'x\\fy\\342\\200\\250z' >&2");
+    bundle.addScript(QStringLiteral("talk"), "printf 'a\\r\\nb\\n\\nc'\n"
+                                             "printf 'x\\fy\\342\\200\\250z' >&2");
     Lines output;
     Lines errors;
     BundledTool::run(QStringLiteral("talk"), {}, errors.handler(), output.handler());
@@ -106,21 +95,18 @@ TEST(BundledTool, SplitsBothStreamsIntoLines)
     EXPECT_EQ(errors.items, (std::vector<QString>{"x", "y", "z"}));
 }
 
-TEST(BundledTool, LineAndCharacterCutAcrossTwoWritesArriveWhole)
-{
+TEST(BundledTool, LineAndCharacterCutAcrossTwoWritesArriveWhole) {
     FakeBundle bundle;
     // "오류: 끝" with the first character cut after its second byte; the pause
     // makes the two portions arrive in separate reads.
-    bundle.addScript(QStringLiteral("slow"),
-                     "printf '\\354\\230' >&2\nsleep 0.3\n"
-                     "printf '\\244\\353\\245\\230: \\353\\201\\235\\n마지막' >&2");
+    bundle.addScript(QStringLiteral("slow"), "printf '\\354\\230' >&2\nsleep 0.3\n"
+                                             "printf '\\244\\353\\245\\230: \\353\\201\\235\\n마지막' >&2");
     Lines errors;
     BundledTool::run(QStringLiteral("slow"), {}, errors.handler());
     EXPECT_EQ(errors.items, (std::vector<QString>{QStringLiteral("오류: 끝"), QStringLiteral("마지막")}));
 }
 
-TEST(BundledTool, WithoutOutputHandlerStandardOutputIsTheNullDevice)
-{
+TEST(BundledTool, WithoutOutputHandlerStandardOutputIsTheNullDevice) {
     FakeBundle bundle;
     // Far more than a pipe holds: with a pipe nobody reads this would hang.
     bundle.addScript(QStringLiteral("chatty"),
@@ -130,8 +116,7 @@ TEST(BundledTool, WithoutOutputHandlerStandardOutputIsTheNullDevice)
     EXPECT_EQ(errors.items, std::vector<QString>{QStringLiteral("/dev/null")});
 }
 
-TEST(BundledTool, ManyLinesOnBothStreamsAllArriveInOrder)
-{
+TEST(BundledTool, ManyLinesOnBothStreamsAllArriveInOrder) {
     FakeBundle bundle;
     bundle.addScript(QStringLiteral("flood"), "seq 1 50000\nseq 1 20000 >&2");
     Lines output;
@@ -139,33 +124,32 @@ TEST(BundledTool, ManyLinesOnBothStreamsAllArriveInOrder)
     BundledTool::run(QStringLiteral("flood"), {}, errors.handler(), output.handler());
     ASSERT_EQ(output.items.size(), 50000u);
     ASSERT_EQ(errors.items.size(), 20000u);
-    for (std::size_t i = 0; i < output.items.size(); ++i)
-        ASSERT_EQ(output.items[i], QString::number(i + 1));
+    for (std::size_t i = 0; i < output.items.size(); ++i) ASSERT_EQ(output.items[i], QString::number(i + 1));
     EXPECT_EQ(errors.items.back(), QStringLiteral("20000"));
 }
 
-TEST(BundledTool, ArgumentsWorkingDirectoryAndEnvironmentReachTheChild)
-{
+TEST(BundledTool, ArgumentsWorkingDirectoryAndEnvironmentReachTheChild) {
     FakeBundle bundle;
     bundle.addScript(QStringLiteral("echoargs"),
                      "pwd\necho \"$VELMORA_BRIDGE_MARK\"\nfor a in \"$@\"; do echo \"[$a]\"; done");
     ::setenv("VELMORA_BRIDGE_MARK", "inherited", 1);
     Lines output;
     const QStringList args = {QStringLiteral("/tmp/a folder/프로필.icc"), QStringLiteral("$HOME"),
-                              QStringLiteral("'quoted' \"both\""), QStringLiteral("; touch hacked"),
-                              QString()};
+                              QStringLiteral("'quoted' \"both\""), QStringLiteral("; touch hacked"), QString()};
     BundledTool::run(QStringLiteral("echoargs"), args, {}, output.handler());
     ::unsetenv("VELMORA_BRIDGE_MARK");
-    const std::vector<QString> expected = {
-        QDir(bundle.bin()).canonicalPath(), QStringLiteral("inherited"),
-        QStringLiteral("[/tmp/a folder/프로필.icc]"), QStringLiteral("[$HOME]"),
-        QStringLiteral("['quoted' \"both\"]"), QStringLiteral("[; touch hacked]"), QStringLiteral("[]")};
+    const std::vector<QString> expected = {QDir(bundle.bin()).canonicalPath(),
+                                           QStringLiteral("inherited"),
+                                           QStringLiteral("[/tmp/a folder/프로필.icc]"),
+                                           QStringLiteral("[$HOME]"),
+                                           QStringLiteral("['quoted' \"both\"]"),
+                                           QStringLiteral("[; touch hacked]"),
+                                           QStringLiteral("[]")};
     EXPECT_EQ(output.items, expected);
     EXPECT_FALSE(QFile::exists(bundle.file(QStringLiteral("bin/hacked"))));
 }
 
-TEST(BundledTool, CancelledBeforeLaunchStartsNothing)
-{
+TEST(BundledTool, CancelledBeforeLaunchStartsNothing) {
     FakeBundle bundle;
     bundle.addScript(QStringLiteral("tool"), "touch ran");
     std::stop_source source;
@@ -174,8 +158,7 @@ TEST(BundledTool, CancelledBeforeLaunchStartsNothing)
     EXPECT_FALSE(QFile::exists(bundle.file(QStringLiteral("bin/ran"))));
 }
 
-TEST(BundledTool, MissingToolIsReportedEvenWhenAlreadyCancelled)
-{
+TEST(BundledTool, MissingToolIsReportedEvenWhenAlreadyCancelled) {
     FakeBundle bundle;
     std::stop_source source;
     source.request_stop();
@@ -183,8 +166,7 @@ TEST(BundledTool, MissingToolIsReportedEvenWhenAlreadyCancelled)
               AppError::toolMissing(QStringLiteral("nope")));
 }
 
-TEST(BundledTool, CancellingDuringTheRunTerminatesAndReapsTheChild)
-{
+TEST(BundledTool, CancellingDuringTheRunTerminatesAndReapsTheChild) {
     FakeBundle bundle;
     bundle.addScript(QStringLiteral("sleeper"), "echo $$\nexec sleep 30");
     std::stop_source source;
@@ -197,27 +179,23 @@ TEST(BundledTool, CancellingDuringTheRunTerminatesAndReapsTheChild)
         pid = line.toInt();
         canceller = std::jthread([&source] { source.request_stop(); });
     };
-    EXPECT_EQ(appErrorOf([&] {
-                  BundledTool::run(QStringLiteral("sleeper"), {}, {}, onOutput, source.get_token());
-              }),
+    EXPECT_EQ(appErrorOf([&] { BundledTool::run(QStringLiteral("sleeper"), {}, {}, onOutput, source.get_token()); }),
               AppError::toolFailed(QStringLiteral("sleeper")));
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(processGone(pid));
 }
 
-TEST(BundledTool, CancelledRunThatStillExitsZeroThrowsCancelled)
-{
+TEST(BundledTool, CancelledRunThatStillExitsZeroThrowsCancelled) {
     FakeBundle bundle;
     bundle.addScript(QStringLiteral("stubborn"), "trap '' TERM\necho ready\nsleep 0.3\nexit 0");
     std::stop_source source;
-    EXPECT_THROW(BundledTool::run(QStringLiteral("stubborn"), {}, {},
-                                  [&](const QString&) { source.request_stop(); },
-                                  source.get_token()),
-                 Cancelled);
+    EXPECT_THROW(
+        BundledTool::run(
+            QStringLiteral("stubborn"), {}, {}, [&](const QString&) { source.request_stop(); }, source.get_token()),
+        Cancelled);
 }
 
-TEST(BundledTool, ReturnsWhenTheChildEndsEvenIfAGrandchildKeepsItsPipes)
-{
+TEST(BundledTool, ReturnsWhenTheChildEndsEvenIfAGrandchildKeepsItsPipes) {
     FakeBundle bundle;
     bundle.addScript(QStringLiteral("forker"), "sleep 20 &\necho $!\necho done >&2");
     Lines output;
@@ -226,12 +204,11 @@ TEST(BundledTool, ReturnsWhenTheChildEndsEvenIfAGrandchildKeepsItsPipes)
     ASSERT_EQ(output.items.size(), 1u);
     const pid_t grandchild = output.items[0].toInt();
     EXPECT_EQ(errors.items, std::vector<QString>{QStringLiteral("done")});
-    EXPECT_FALSE(processGone(grandchild)); // run() did not wait for it
+    EXPECT_FALSE(processGone(grandchild));  // run() did not wait for it
     ::kill(grandchild, SIGKILL);
 }
 
-TEST(BundledTool, HandlerThatThrowsLeavesNoChildBehind)
-{
+TEST(BundledTool, HandlerThatThrowsLeavesNoChildBehind) {
     FakeBundle bundle;
     bundle.addScript(QStringLiteral("sleeper"), "echo $$\nexec sleep 30");
     pid_t pid = 0;
@@ -245,4 +222,4 @@ TEST(BundledTool, HandlerThatThrowsLeavesNoChildBehind)
     EXPECT_TRUE(processGone(pid));
 }
 
-} // namespace
+}  // namespace

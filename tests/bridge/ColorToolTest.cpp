@@ -17,31 +17,23 @@ namespace {
 
 // A fake velink that records its arguments (one per line) in bin/args.txt,
 // then runs `body`.
-QByteArray recordingVelink(const QByteArray& body)
-{
-    return "printf '%s\\n' \"$@\" > args.txt\n" + body;
-}
+QByteArray recordingVelink(const QByteArray& body) { return "printf '%s\\n' \"$@\" > args.txt\n" + body; }
 
-QStringList recordedArgs(const FakeBundle& bundle)
-{
+QStringList recordedArgs(const FakeBundle& bundle) {
     QFile f(bundle.file(QStringLiteral("bin/args.txt")));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    if (!f.open(QIODevice::ReadOnly)) return {};
     QStringList args = QString::fromUtf8(f.readAll()).split(u'\n');
-    if (!args.isEmpty() && args.last().isEmpty())
-        args.removeLast();
+    if (!args.isEmpty() && args.last().isEmpty()) args.removeLast();
     return args;
 }
 
-void writeTestPng(const QString& path, QColor colour)
-{
+void writeTestPng(const QString& path, QColor colour) {
     QImage image(3, 2, QImage::Format_RGBA8888);
     image.fill(colour);
     ASSERT_TRUE(image.save(path, "PNG"));
 }
 
-TEST(ColorTool, ProofPassesItsArgumentsAndReadsBackBothPictures)
-{
+TEST(ColorTool, ProofPassesItsArgumentsAndReadsBackBothPictures) {
     FakeBundle bundle;
     writeTestPng(bundle.file(QStringLiteral("proof-fixture.png")), Qt::red);
     writeTestPng(bundle.file(QStringLiteral("mask-fixture.png")), Qt::white);
@@ -54,9 +46,8 @@ TEST(ColorTool, ProofPassesItsArgumentsAndReadsBackBothPictures)
 
     const ColorTool::Proof proof = ColorTool::proof(input, profile);
 
-    EXPECT_EQ(recordedArgs(bundle),
-              (QStringList{"proof", input, bundle.file("work/proof.png"), "--mask",
-                           bundle.file("work/mask.png"), "--profile", profile}));
+    EXPECT_EQ(recordedArgs(bundle), (QStringList{"proof", input, bundle.file("work/proof.png"), "--mask",
+                                                 bundle.file("work/mask.png"), "--profile", profile}));
     EXPECT_DOUBLE_EQ(proof.percent, 12.34);
     EXPECT_EQ(proof.image.size(), QSize(3, 2));
     EXPECT_EQ(proof.image.pixelColor(0, 0), QColor(Qt::red));
@@ -64,8 +55,7 @@ TEST(ColorTool, ProofPassesItsArgumentsAndReadsBackBothPictures)
     EXPECT_EQ(proof.mask->pixelColor(0, 0), QColor(Qt::white));
 }
 
-TEST(ColorTool, ProofWithoutMaskOrPercentStillSucceeds)
-{
+TEST(ColorTool, ProofWithoutMaskOrPercentStillSucceeds) {
     FakeBundle bundle;
     writeTestPng(bundle.file(QStringLiteral("proof-fixture.png")), Qt::blue);
     bundle.addScript(QStringLiteral("velink"), recordingVelink("cp ../proof-fixture.png \"$3\""));
@@ -73,23 +63,20 @@ TEST(ColorTool, ProofWithoutMaskOrPercentStillSucceeds)
 
     const ColorTool::Proof proof = ColorTool::proof(input, std::nullopt);
 
-    EXPECT_EQ(recordedArgs(bundle), (QStringList{"proof", input, bundle.file("proof.png"), "--mask",
-                                                 bundle.file("mask.png")}));
+    EXPECT_EQ(recordedArgs(bundle),
+              (QStringList{"proof", input, bundle.file("proof.png"), "--mask", bundle.file("mask.png")}));
     EXPECT_EQ(proof.percent, 0.0);
     EXPECT_FALSE(proof.mask.has_value());
     EXPECT_EQ(proof.image.pixelColor(1, 1), QColor(Qt::blue));
 }
 
-TEST(ColorTool, ProofThatWasNotWrittenCannotBeOpened)
-{
+TEST(ColorTool, ProofThatWasNotWrittenCannotBeOpened) {
     FakeBundle bundle;
     bundle.addScript(QStringLiteral("velink"), "echo 'ok gamut_out_percent=1.00'");
-    EXPECT_EQ(appErrorOf([&] { ColorTool::proof(bundle.file("input.png"), std::nullopt); }),
-              AppError::cannotOpen());
+    EXPECT_EQ(appErrorOf([&] { ColorTool::proof(bundle.file("input.png"), std::nullopt); }), AppError::cannotOpen());
 }
 
-TEST(ColorTool, GamutPercentTakesTheLastNumberAfterTheMarker)
-{
+TEST(ColorTool, GamutPercentTakesTheLastNumberAfterTheMarker) {
     struct Case {
         QStringList lines;
         double percent;
@@ -107,8 +94,7 @@ TEST(ColorTool, GamutPercentTakesTheLastNumberAfterTheMarker)
         EXPECT_DOUBLE_EQ(ColorTool::gamutPercent(c.lines), c.percent) << c.lines.join(u'|').toStdString();
 }
 
-TEST(ColorTool, FailuresBecomeTheMessageTheUserSees)
-{
+TEST(ColorTool, FailuresBecomeTheMessageTheUserSees) {
     struct Case {
         const char* what;
         QByteArray script;
@@ -122,16 +108,14 @@ TEST(ColorTool, FailuresBecomeTheMessageTheUserSees)
          AppError::toolMessage(QStringLiteral("둘째"))},
         {"every prefix occurrence is removed", "echo '오류: 가 오류: 나' >&2\nexit 1",
          AppError::toolMessage(QStringLiteral("가 나"))},
-        {"no error line", "echo 'Segmentation fault' >&2\nexit 1",
-         AppError::toolFailed(QStringLiteral("색 변환"))},
+        {"no error line", "echo 'Segmentation fault' >&2\nexit 1", AppError::toolFailed(QStringLiteral("색 변환"))},
         {"error line not at the start", "echo 'x 오류: nope' >&2\nexit 2",
          AppError::toolFailed(QStringLiteral("색 변환"))},
     };
     for (const Case& c : cases) {
         FakeBundle bundle;
         bundle.addScript(QStringLiteral("velink"), c.script);
-        const AppError error =
-            appErrorOf([&] { ColorTool::checkProfile(bundle.file(QStringLiteral("p.icc"))); });
+        const AppError error = appErrorOf([&] { ColorTool::checkProfile(bundle.file(QStringLiteral("p.icc"))); });
         EXPECT_EQ(error, c.expected) << c.what;
         EXPECT_EQ(error.description(), c.expected.description()) << c.what;
     }
@@ -139,22 +123,19 @@ TEST(ColorTool, FailuresBecomeTheMessageTheUserSees)
               QStringLiteral("색 변환 처리 중 문제가 생겼어요."));
 }
 
-TEST(ColorTool, ErrorLineWithExitZeroIsNoFailure)
-{
+TEST(ColorTool, ErrorLineWithExitZeroIsNoFailure) {
     FakeBundle bundle;
     bundle.addScript(QStringLiteral("velink"), "echo '오류: warning only' >&2\necho ok");
     EXPECT_NO_THROW(ColorTool::checkProfile(bundle.file(QStringLiteral("p.icc"))));
 }
 
-TEST(ColorTool, MissingVelinkIsReportedByItsName)
-{
+TEST(ColorTool, MissingVelinkIsReportedByItsName) {
     FakeBundle bundle;
     const AppError error = appErrorOf([&] { ColorTool::checkProfile(bundle.file("p.icc")); });
     EXPECT_EQ(error.description(), QStringLiteral("velink 실행 파일을 찾을 수 없어요."));
 }
 
-TEST(ColorTool, CmykAndCheckProfileArgumentLists)
-{
+TEST(ColorTool, CmykAndCheckProfileArgumentLists) {
     FakeBundle bundle;
     bundle.addScript(QStringLiteral("velink"), recordingVelink("echo 'ok 1x1 cmyk'"));
     const QString in = bundle.file(QStringLiteral("in.png"));
@@ -171,12 +152,11 @@ TEST(ColorTool, CmykAndCheckProfileArgumentLists)
     EXPECT_EQ(recordedArgs(bundle), (QStringList{"check-profile", profile}));
 }
 
-TEST(ColorTool, RelativePathsAreMadeAbsoluteBecauseVelinkRunsInBin)
-{
-    const QStringList args = ColorTool::cmykArguments(QStringLiteral("in.png"),
-                                                      QStringLiteral("out.tif"), 300, std::nullopt);
+TEST(ColorTool, RelativePathsAreMadeAbsoluteBecauseVelinkRunsInBin) {
+    const QStringList args =
+        ColorTool::cmykArguments(QStringLiteral("in.png"), QStringLiteral("out.tif"), 300, std::nullopt);
     EXPECT_EQ(args[1], QDir::current().absoluteFilePath(QStringLiteral("in.png")));
     EXPECT_EQ(args[2], QDir::current().absoluteFilePath(QStringLiteral("out.tif")));
 }
 
-} // namespace
+}  // namespace

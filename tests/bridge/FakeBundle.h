@@ -14,10 +14,8 @@ using namespace velmora;
 // standing in for the real tools. The bundle is active while the object lives.
 class FakeBundle {
 public:
-    explicit FakeBundle(bool withBin = true)
-    {
-        if (withBin)
-            QDir(dir_.path()).mkpath(QStringLiteral("bin"));
+    explicit FakeBundle(bool withBin = true) {
+        if (withBin) QDir(dir_.path()).mkpath(QStringLiteral("bin"));
         Bundle::setRootOverride(dir_.path());
     }
     ~FakeBundle() { Bundle::setRootOverride(std::nullopt); }
@@ -27,17 +25,14 @@ public:
     QString file(const QString& name) const { return dir_.filePath(name); }
 
     // Writes bin/name as a /bin/sh script with the given body.
-    QString addScript(const QString& name, const QByteArray& body, mode_t mode = 0755) const
-    {
+    QString addScript(const QString& name, const QByteArray& body, mode_t mode = 0755) const {
         return addFile(name, "#!/bin/sh\n" + body + "\n", mode);
     }
 
-    QString addFile(const QString& name, const QByteArray& content, mode_t mode = 0755) const
-    {
+    QString addFile(const QString& name, const QByteArray& content, mode_t mode = 0755) const {
         const QString path = QDir(bin()).filePath(name);
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size())
-            return {};
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size()) return {};
         f.close();
         ::chmod(QFile::encodeName(path).constData(), mode);
         return path;

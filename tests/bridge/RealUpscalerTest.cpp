@@ -21,8 +21,7 @@ namespace {
 
 class RealUpscaler : public ::testing::TestWithParam<Upscaler::Engine> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const QString bundle = QStringLiteral(VELMORA_BUNDLE_DIR);
         const QString name = Upscaler::executableName(GetParam());
         if (!QFileInfo(bundle + QStringLiteral("/bin/") + name).isExecutable() ||
@@ -31,25 +30,21 @@ protected:
         Bundle::setRootOverride(bundle);
         qputenv("VELMORA_UPSCALER", GetParam() == Upscaler::Engine::cpu ? "cpu" : "ncnn");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         Bundle::setRootOverride(std::nullopt);
         qunsetenv("VELMORA_UPSCALER");
     }
 
-    static QString picture(const QTemporaryDir& dir, int width, int height)
-    {
+    static QString picture(const QTemporaryDir& dir, int width, int height) {
         QImage image(width, height, QImage::Format_RGB32);
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, 128));
+            for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, 128));
         const QString path = dir.filePath(QStringLiteral("작은 그림.png"));
         return image.save(path, "PNG") ? path : QString();
     }
 };
 
-TEST_P(RealUpscaler, EnlargesATinyPictureFourTimesAndReportsProgress)
-{
+TEST_P(RealUpscaler, EnlargesATinyPictureFourTimesAndReportsProgress) {
     QTemporaryDir dir;
     const QString input = picture(dir, 16, 12);
     const QString output = dir.filePath(QStringLiteral("out.png"));
@@ -70,10 +65,8 @@ TEST_P(RealUpscaler, EnlargesATinyPictureFourTimesAndReportsProgress)
     EXPECT_LT(qGreen(result.pixel(32, 2)), qGreen(result.pixel(32, 45)));
 }
 
-TEST_P(RealUpscaler, CancellingEndsTheRunWithinASecond)
-{
-    if (GetParam() != Upscaler::Engine::cpu)
-        GTEST_SKIP() << "the Vulkan upscaler is outside our control";
+TEST_P(RealUpscaler, CancellingEndsTheRunWithinASecond) {
+    if (GetParam() != Upscaler::Engine::cpu) GTEST_SKIP() << "the Vulkan upscaler is outside our control";
     QTemporaryDir dir;
     const QString input = picture(dir, 600, 400);
     const QString output = dir.filePath(QStringLiteral("out.png"));
@@ -82,14 +75,17 @@ TEST_P(RealUpscaler, CancellingEndsTheRunWithinASecond)
     std::chrono::steady_clock::time_point stopped;
     std::jthread canceller;
     std::once_flag once;
-    EXPECT_ANY_THROW(Upscaler::upscale(input, output, [&](double) {
-        std::call_once(once, [&] {
-            canceller = std::jthread([&] {
-                stopped = std::chrono::steady_clock::now();
-                stop.request_stop();
+    EXPECT_ANY_THROW(Upscaler::upscale(
+        input, output,
+        [&](double) {
+            std::call_once(once, [&] {
+                canceller = std::jthread([&] {
+                    stopped = std::chrono::steady_clock::now();
+                    stop.request_stop();
+                });
             });
-        });
-    }, stop.get_token()));
+        },
+        stop.get_token()));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
     EXPECT_TRUE(stop.stop_requested());
     EXPECT_LT(seconds, 1.0);
@@ -102,4 +98,4 @@ INSTANTIATE_TEST_SUITE_P(Engines, RealUpscaler, ::testing::Values(Upscaler::Engi
                              return std::string(info.param == Upscaler::Engine::cpu ? "Cpu" : "Vulkan");
                          });
 
-} // namespace
+}  // namespace

@@ -16,16 +16,14 @@ namespace {
 
 class RealVelink : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!QFileInfo(QStringLiteral(VELMORA_BUNDLE_DIR "/bin/velink")).isExecutable())
             GTEST_SKIP() << "velink has not been built into " VELMORA_BUNDLE_DIR "/bin";
         Bundle::setRootOverride(QStringLiteral(VELMORA_BUNDLE_DIR));
     }
     void TearDown() override { Bundle::setRootOverride(std::nullopt); }
 
-    static AppError errorOf(const QString& profile)
-    {
+    static AppError errorOf(const QString& profile) {
         try {
             ColorTool::checkProfile(profile);
         } catch (const AppError& e) {
@@ -38,19 +36,16 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(RealVelink, CheckProfileAcceptsACmykProfile)
-{
+TEST_F(RealVelink, CheckProfileAcceptsACmykProfile) {
     const QString cmyk = QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
-    if (!QFile::exists(cmyk))
-        GTEST_SKIP() << "no CMYK reference profile installed";
+    if (!QFile::exists(cmyk)) GTEST_SKIP() << "no CMYK reference profile installed";
     // A path with spaces and Korean, passed as one argument.
     const QString copy = dir.filePath(QStringLiteral("인쇄소 프로필.icc"));
     ASSERT_TRUE(QFile::copy(cmyk, copy));
     EXPECT_NO_THROW(ColorTool::checkProfile(copy));
 }
 
-TEST_F(RealVelink, ErrorLinesBecomeTheUsersMessage)
-{
+TEST_F(RealVelink, ErrorLinesBecomeTheUsersMessage) {
     const QString rgb = QStringLiteral("/usr/share/color/icc/ghostscript/default_rgb.icc");
     const QString text = dir.filePath(QStringLiteral("notes.icc"));
     {
@@ -75,4 +70,4 @@ TEST_F(RealVelink, ErrorLinesBecomeTheUsersMessage)
         << missing.description().toStdString();
 }
 
-} // namespace
+}  // namespace

@@ -8,8 +8,7 @@ using namespace velmora;
 
 // The AppError that `f` throws; a test failure when it throws none.
 template <typename F>
-AppError appErrorOf(F&& f)
-{
+AppError appErrorOf(F&& f) {
     try {
         f();
     } catch (const AppError& e) {

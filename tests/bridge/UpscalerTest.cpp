@@ -23,8 +23,7 @@ public:
     ~ForcedEngine() { qunsetenv("VELMORA_UPSCALER"); }
 };
 
-TEST(Upscaler, ChoosesTheEngine)
-{
+TEST(Upscaler, ChoosesTheEngine) {
     using Engine = Upscaler::Engine;
     struct Case {
         const char* forced;
@@ -33,9 +32,8 @@ TEST(Upscaler, ChoosesTheEngine)
         bool asksVulkan;
     };
     const Case cases[] = {
-        {"", true, Engine::vulkan, true},     {"", false, Engine::cpu, true},
-        {"ncnn", false, Engine::vulkan, false}, {"cpu", true, Engine::cpu, false},
-        {"CPU", true, Engine::vulkan, true},   {"other", false, Engine::cpu, true},
+        {"", true, Engine::vulkan, true},  {"", false, Engine::cpu, true},      {"ncnn", false, Engine::vulkan, false},
+        {"cpu", true, Engine::cpu, false}, {"CPU", true, Engine::vulkan, true}, {"other", false, Engine::cpu, true},
     };
     for (const Case& c : cases) {
         bool asked = false;
@@ -50,8 +48,7 @@ TEST(Upscaler, ChoosesTheEngine)
     EXPECT_EQ(Upscaler::executableName(Engine::cpu), QStringLiteral("velmora-upscale"));
 }
 
-TEST(VulkanDevices, OnlyACpuDeviceIsNoHardware)
-{
+TEST(VulkanDevices, OnlyACpuDeviceIsNoHardware) {
     // VkPhysicalDeviceType: 0 other, 1 integrated, 2 discrete, 3 virtual, 4 CPU.
     EXPECT_FALSE(velmora::VulkanDevices::anyHardware({}));
     EXPECT_FALSE(velmora::VulkanDevices::anyHardware({4}));
@@ -63,16 +60,25 @@ TEST(VulkanDevices, OnlyACpuDeviceIsNoHardware)
     EXPECT_EQ(velmora::VulkanDevices::hardwarePresent(), velmora::VulkanDevices::anyHardware(types));
 }
 
-TEST(Upscaler, ProgressLines)
-{
+TEST(Upscaler, ProgressLines) {
     struct Case {
         const char* line;
         std::optional<double> fraction;
     };
     const Case cases[] = {
-        {"12.50%", 0.125},   {"   7%", 0.07},      {"100.00%", 1.0},   {"\t45.67 \t%", 0.4567},
-        {"0.00%", 0.0},      {"12.50", std::nullopt}, {"%", std::nullopt}, {"abc%", std::nullopt},
-        {"12.5%%", std::nullopt}, {"50% done", std::nullopt}, {"\xC2\xA0" "5%", std::nullopt},
+        {"12.50%", 0.125},
+        {"   7%", 0.07},
+        {"100.00%", 1.0},
+        {"\t45.67 \t%", 0.4567},
+        {"0.00%", 0.0},
+        {"12.50", std::nullopt},
+        {"%", std::nullopt},
+        {"abc%", std::nullopt},
+        {"12.5%%", std::nullopt},
+        {"50% done", std::nullopt},
+        {"\xC2\xA0"
+         "5%",
+         std::nullopt},
     };
     for (const Case& c : cases) {
         const std::optional<double> got = Upscaler::progressFraction(QString::fromUtf8(c.line));
@@ -88,19 +94,26 @@ TEST(Upscaler, ProgressLines)
 // by copying it to the output.
 class UpscalerRun : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {};
 
-TEST_P(UpscalerRun, ReportsProgressFromEitherStreamAndWritesTheOutput)
-{
+TEST_P(UpscalerRun, ReportsProgressFromEitherStreamAndWritesTheOutput) {
     FakeBundle bundle;
     const QByteArray forced = std::get<0>(GetParam());
     const QByteArray redirect = std::get<1>(GetParam());
     const ForcedEngine engine(forced);
     bundle.addScript(Upscaler::executableName(forced == "cpu" ? Upscaler::Engine::cpu : Upscaler::Engine::vulkan),
                      "printf '%s\\n' \"$@\" > args.txt\n"
-                     "echo 'starting' " + redirect + "\n"
-                     "echo '0.00%' " + redirect + "\n"
-                     "printf '45.6' " + redirect + "\nsleep 0.1\nprintf '7%%\\n' " + redirect + "\n"
-                     "echo '100.00%' " + redirect + "\n"
-                     "cp \"$2\" \"$4\"");
+                     "echo 'starting' " +
+                         redirect +
+                         "\n"
+                         "echo '0.00%' " +
+                         redirect +
+                         "\n"
+                         "printf '45.6' " +
+                         redirect + "\nsleep 0.1\nprintf '7%%\\n' " + redirect +
+                         "\n"
+                         "echo '100.00%' " +
+                         redirect +
+                         "\n"
+                         "cp \"$2\" \"$4\"");
     const QString input = bundle.file(QStringLiteral("in put.png"));
     const QString output = bundle.file(QStringLiteral("out.png"));
     QFile(input).open(QIODevice::WriteOnly);
@@ -128,13 +141,12 @@ TEST_P(UpscalerRun, ReportsProgressFromEitherStreamAndWritesTheOutput)
 INSTANTIATE_TEST_SUITE_P(EnginesAndStreams, UpscalerRun,
                          ::testing::Combine(::testing::Values("ncnn", "cpu"), ::testing::Values("", ">&2")));
 
-TEST(Upscaler, Failures)
-{
+TEST(Upscaler, Failures) {
     struct Case {
         const char* what;
         const char* forced;
         bool withBin;
-        const char* script; // nullptr: no executable
+        const char* script;  // nullptr: no executable
         AppError expected;
     };
     const Case cases[] = {
@@ -145,23 +157,21 @@ TEST(Upscaler, Failures)
          AppError::toolFailed(QStringLiteral("realesrgan-ncnn-vulkan"))},
         {"exit status 1 of ours", "cpu", true, "echo 'velmora-upscale: damaged model' >&2\nexit 1",
          AppError::toolFailed(QStringLiteral("velmora-upscale"))},
-        {"exit 0 without output", "cpu", true, "echo '100.00%'",
-         AppError::toolFailed(QStringLiteral("Real-ESRGAN"))},
+        {"exit 0 without output", "cpu", true, "echo '100.00%'", AppError::toolFailed(QStringLiteral("Real-ESRGAN"))},
     };
     for (const Case& c : cases) {
         FakeBundle bundle(c.withBin);
         const ForcedEngine engine(c.forced);
         if (c.script)
             bundle.addScript(Upscaler::executableName(QByteArray(c.forced) == "cpu" ? Upscaler::Engine::cpu
-                                                                                       : Upscaler::Engine::vulkan),
+                                                                                    : Upscaler::Engine::vulkan),
                              c.script);
-        const AppError error = appErrorOf([&] {
-            Upscaler::upscale(bundle.file(QStringLiteral("in.png")), bundle.file(QStringLiteral("out.png")));
-        });
+        const AppError error = appErrorOf(
+            [&] { Upscaler::upscale(bundle.file(QStringLiteral("in.png")), bundle.file(QStringLiteral("out.png"))); });
         EXPECT_EQ(error, c.expected) << c.what;
     }
     EXPECT_EQ(AppError::toolFailed(QStringLiteral("Real-ESRGAN")).description(),
               QStringLiteral("Real-ESRGAN 처리 중 문제가 생겼어요."));
 }
 
-} // namespace
+}  // namespace

@@ -12,36 +12,36 @@ using namespace velmora;
 
 namespace {
 
-TEST(Vectorizer, CommandLineCarriesTheDetailTable)
-{
+TEST(Vectorizer, CommandLineCarriesTheDetailTable) {
     struct Case {
         VectorColor color;
         VectorDetail detail;
         QStringList tail;
     };
     const Case cases[] = {
-        {VectorColor::color, VectorDetail::simple,
+        {VectorColor::color,
+         VectorDetail::simple,
          {"color", "--color_precision", "4", "--filter_speckle", "12", "--gradient_step", "40"}},
-        {VectorColor::color, VectorDetail::normal,
+        {VectorColor::color,
+         VectorDetail::normal,
          {"color", "--color_precision", "6", "--filter_speckle", "6", "--gradient_step", "20"}},
-        {VectorColor::bw, VectorDetail::fine,
+        {VectorColor::bw,
+         VectorDetail::fine,
          {"bw", "--color_precision", "7", "--filter_speckle", "2", "--gradient_step", "10"}},
     };
     for (const Case& c : cases) {
-        const QStringList args = Vectorizer::arguments(QStringLiteral("/a/in.png"),
-                                                       QStringLiteral("/b/out.svg"), c.color, c.detail);
-        EXPECT_EQ(args, QStringList({"-i", "/a/in.png", "-o", "/b/out.svg", "--mode", "spline",
-                                     "--colormode"}) + c.tail);
+        const QStringList args =
+            Vectorizer::arguments(QStringLiteral("/a/in.png"), QStringLiteral("/b/out.svg"), c.color, c.detail);
+        EXPECT_EQ(args,
+                  QStringList({"-i", "/a/in.png", "-o", "/b/out.svg", "--mode", "spline", "--colormode"}) + c.tail);
     }
 }
 
-TEST(Vectorizer, RunsTheTracerAndChecksItsOutput)
-{
+TEST(Vectorizer, RunsTheTracerAndChecksItsOutput) {
     FakeBundle bundle;
     // The tracer's chatter on both streams must not matter.
-    bundle.addScript(QStringLiteral("vtracer"),
-                     "printf '%s\\n' \"$@\" > args.txt\necho chatter\necho warn >&2\n"
-                     "echo '<svg><path d=\"M0 0\"/></svg>' > \"$4\"");
+    bundle.addScript(QStringLiteral("vtracer"), "printf '%s\\n' \"$@\" > args.txt\necho chatter\necho warn >&2\n"
+                                                "echo '<svg><path d=\"M0 0\"/></svg>' > \"$4\"");
     const QString in = bundle.file(QStringLiteral("logo.png"));
     const QString out = bundle.file(QStringLiteral("logo 벡터.svg"));
     Vectorizer::vectorize(in, out, VectorColor::bw, VectorDetail::fine);
@@ -52,8 +52,7 @@ TEST(Vectorizer, RunsTheTracerAndChecksItsOutput)
               Vectorizer::arguments(in, out, VectorColor::bw, VectorDetail::fine));
 }
 
-TEST(Vectorizer, Failures)
-{
+TEST(Vectorizer, Failures) {
     struct Case {
         const char* what;
         const char* script;
@@ -66,22 +65,20 @@ TEST(Vectorizer, Failures)
     };
     for (const Case& c : cases) {
         FakeBundle bundle;
-        if (c.script)
-            bundle.addScript(QStringLiteral("vtracer"), c.script);
+        if (c.script) bundle.addScript(QStringLiteral("vtracer"), c.script);
         EXPECT_EQ(appErrorOf([&] {
-                      Vectorizer::vectorize(bundle.file("in.png"), bundle.file("out.svg"),
-                                            VectorColor::color, VectorDetail::normal);
+                      Vectorizer::vectorize(bundle.file("in.png"), bundle.file("out.svg"), VectorColor::color,
+                                            VectorDetail::normal);
                   }),
                   c.expected)
             << c.what;
     }
 }
 
-TEST(Vectorizer, PathCount)
-{
+TEST(Vectorizer, PathCount) {
     struct Case {
         const char* what;
-        std::optional<QByteArray> content; // nullopt: no file
+        std::optional<QByteArray> content;  // nullopt: no file
         int count;
     };
     const Case cases[] = {
@@ -106,4 +103,4 @@ TEST(Vectorizer, PathCount)
     }
 }
 
-} // namespace
+}  // namespace

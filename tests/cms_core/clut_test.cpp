@@ -63,7 +63,8 @@ TEST(ClutLayout, SampleVisitsNodesInOrder) {
     EXPECT_EQ(c.samples(), (std::vector<float>{1, 2, 3, 4, 5, 6}));
     // A one-point axis has coordinate 0.
     seen.clear();
-    (void)Clut::sample({1, 2}, 1, [&](std::span<const float> x, std::span<float>) { seen.emplace_back(x.begin(), x.end()); });
+    (void)Clut::sample({1, 2}, 1,
+                       [&](std::span<const float> x, std::span<float>) { seen.emplace_back(x.begin(), x.end()); });
     EXPECT_EQ(seen, (std::vector<std::vector<float>>{{0, 0}, {0, 1}}));
 }
 
@@ -126,12 +127,9 @@ TEST(ClutEval, TetrahedronChoice) {
         float out[3];
     };
     const Case cases[] = {
-        {"x y z", {0.6f, 0.3f, 0.1f}, {0.2f, 0, 0}},
-        {"x z y", {0.6f, 0.1f, 0.3f}, {0, 0.2f, 0}},
-        {"z x y", {0.3f, 0.1f, 0.6f}, {0, 0.2f, 0}},
-        {"y x z", {0.3f, 0.6f, 0.1f}, {0.2f, 0, 0}},
-        {"y z x", {0.1f, 0.6f, 0.3f}, {0, 0, 0.2f}},
-        {"z y x", {0.1f, 0.3f, 0.6f}, {0, 0, 0.2f}},
+        {"x y z", {0.6f, 0.3f, 0.1f}, {0.2f, 0, 0}}, {"x z y", {0.6f, 0.1f, 0.3f}, {0, 0.2f, 0}},
+        {"z x y", {0.3f, 0.1f, 0.6f}, {0, 0.2f, 0}}, {"y x z", {0.3f, 0.6f, 0.1f}, {0.2f, 0, 0}},
+        {"y z x", {0.1f, 0.6f, 0.3f}, {0, 0, 0.2f}}, {"z y x", {0.1f, 0.3f, 0.6f}, {0, 0, 0.2f}},
     };
     for (const auto& k : cases) {
         float out[3];

@@ -82,8 +82,8 @@ TEST(CurveInverse, AnalyticKinds) {
         {"sRGB linear part", srgb(), 0.001, 0.001 * 12.92},
         {"sRGB power part", srgb(), 0.5, std::pow(0.5, 1 / 2.4) * 1.055 - 0.055},
         {"sRGB continues linearly below zero", srgb(), -0.5, -0.5 * 12.92},
-        {"type 3 without offset is odd below zero", Curve::parametric(3, {2.4, 1.5, 0, 0.5, 0}),
-         -std::pow(0.75, 2.4), -0.5},
+        {"type 3 without offset is odd below zero", Curve::parametric(3, {2.4, 1.5, 0, 0.5, 0}), -std::pow(0.75, 2.4),
+         -0.5},
         {"type 1 y <= 0 gives -b/a", Curve::parametric(1, {2, 1, -0.5}), 0.0, 0.5},
         {"type 1", Curve::parametric(1, {2, 1, -0.5}), 0.0625, 0.75},
         {"type 2 y <= c gives -b/a", Curve::parametric(2, {2, 1, -0.5, 0.1}), 0.05, 0.5},
@@ -148,8 +148,7 @@ TEST(CurveInverse, TableCorners) {
         {"one sample returns the input", {0.7f}, 0.2, 0.2},
         {"no samples returns the input", {}, 0.2, 0.2},
     };
-    for (const auto& c : cases)
-        EXPECT_NEAR(Curve::from_table(c.table).eval_inverse(c.y), c.x, 1e-6) << c.what;
+    for (const auto& c : cases) EXPECT_NEAR(Curve::from_table(c.table).eval_inverse(c.y), c.x, 1e-6) << c.what;
 }
 
 TEST(CurveInverse, RoundTripsThroughRealisticTables) {

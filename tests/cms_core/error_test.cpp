@@ -44,11 +44,24 @@ TEST(ColorSpaceNames, SignaturesChannelsAndNames) {
         uint32_t channels;
     };
     const Case cases[] = {
-        {"XYZ ", "Xyz", 3},  {"Lab ", "Lab", 3},   {"Luv ", "Luv", 3},       {"YCbr", "YCbCr", 3},
-        {"Yxy ", "Yxy", 3},  {"RGB ", "Rgb", 3},   {"GRAY", "Gray", 1},      {"HSV ", "Hsv", 3},
-        {"HLS ", "Hls", 3},  {"CMYK", "Cmyk", 4},  {"CMY ", "Cmy", 3},       {"2CLR", "Color(2)", 2},
-        {"9CLR", "Color(9)", 9}, {"ACLR", "Color(10)", 10}, {"FCLR", "Color(15)", 15},
-        {"abcd", "Unknown(1633837924)", 0}, {"1CLR", "Unknown(826494034)", 0}, {"GCLR", "Unknown(1195592786)", 0},
+        {"XYZ ", "Xyz", 3},
+        {"Lab ", "Lab", 3},
+        {"Luv ", "Luv", 3},
+        {"YCbr", "YCbCr", 3},
+        {"Yxy ", "Yxy", 3},
+        {"RGB ", "Rgb", 3},
+        {"GRAY", "Gray", 1},
+        {"HSV ", "Hsv", 3},
+        {"HLS ", "Hls", 3},
+        {"CMYK", "Cmyk", 4},
+        {"CMY ", "Cmy", 3},
+        {"2CLR", "Color(2)", 2},
+        {"9CLR", "Color(9)", 9},
+        {"ACLR", "Color(10)", 10},
+        {"FCLR", "Color(15)", 15},
+        {"abcd", "Unknown(1633837924)", 0},
+        {"1CLR", "Unknown(826494034)", 0},
+        {"GCLR", "Unknown(1195592786)", 0},
         {"aCLR", "Unknown(1631800402)", 0},
     };
     for (const auto& c : cases) {
@@ -80,8 +93,10 @@ TEST(ProfileClassNames, SignaturesAndNames) {
 
 TEST(SignatureText, InvalidUtf8BecomesReplacement) {
     EXPECT_EQ(cms::signature_text(cms::sig4("mft2")), "mft2");
-    EXPECT_EQ(cms::signature_text(0xFF616263u), "\xEF\xBF\xBD" "abc");
-    EXPECT_EQ(cms::signature_text(0xC3A96162u), "\xC3\xA9" "ab");  // é is valid UTF-8
+    EXPECT_EQ(cms::signature_text(0xFF616263u), "\xEF\xBF\xBD"
+                                                "abc");
+    EXPECT_EQ(cms::signature_text(0xC3A96162u), "\xC3\xA9"
+                                                "ab");  // é is valid UTF-8
 }
 
 TEST(WhitePointText, ShortestExactWithFractionalDigit) {

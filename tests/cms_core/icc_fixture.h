@@ -130,8 +130,10 @@ struct Mft {
         b.push_back(0);
         for (double m : matrix) put_s15(b, m);
         auto put = [&](uint16_t v) {
-            if (lut16) put16(b, v);
-            else b.push_back(uint8_t(v));
+            if (lut16)
+                put16(b, v);
+            else
+                b.push_back(uint8_t(v));
         };
         if (lut16) {
             put16(b, in_len);
@@ -183,9 +185,11 @@ struct LutAB {
         put16(b, 0);
         b.resize(layout::lut_ab::kSize, 0);
         namespace ab = layout::lut_ab;
-        const std::pair<const Bytes*, std::size_t> blocks[5] = {
-            {&b_curves, ab::kBCurves}, {&matrix, ab::kMatrix}, {&m_curves, ab::kMCurves},
-            {&clut, ab::kClut}, {&a_curves, ab::kACurves}};
+        const std::pair<const Bytes*, std::size_t> blocks[5] = {{&b_curves, ab::kBCurves},
+                                                                {&matrix, ab::kMatrix},
+                                                                {&m_curves, ab::kMCurves},
+                                                                {&clut, ab::kClut},
+                                                                {&a_curves, ab::kACurves}};
         for (const auto& [block, offset_field] : blocks) {
             if (block->empty()) continue;
             set32(b, offset_field, uint32_t(b.size()));
@@ -220,8 +224,10 @@ inline Bytes clut_block(const std::vector<uint8_t>& grid, uint8_t precision, con
     for (std::size_t k = 0; k < grid.size(); ++k) b[layout::lut_ab::kClutGridPoints + k] = grid[k];
     b[layout::lut_ab::kClutPrecision] = precision;
     for (uint16_t v : values) {
-        if (precision == 1) b.push_back(uint8_t(v));
-        else put16(b, v);
+        if (precision == 1)
+            b.push_back(uint8_t(v));
+        else
+            put16(b, v);
     }
     return b;
 }

@@ -81,8 +81,8 @@ TEST(Lut16, MatrixKeptOnlyForThreeInputBToA) {
     const auto b2a = parse_with("B2A0", m.build(), "CMYK");
     ASSERT_TRUE(b2a.ok()) << diagnostic(b2a);
     const auto& lut = *b2a.value().b_to_a[0];
-    ASSERT_EQ(kinds(lut), (std::vector<StageKind>{StageKind::Matrix, StageKind::Curves, StageKind::Clut,
-                                                 StageKind::Curves}));
+    ASSERT_EQ(kinds(lut),
+              (std::vector<StageKind>{StageKind::Matrix, StageKind::Curves, StageKind::Clut, StageKind::Curves}));
     EXPECT_EQ(lut.stages[0].matrix.coefficients, (std::vector<double>{2, 0, 0, 0, 1, 0, 0, 0, 1}));
     EXPECT_EQ(lut.stages[0].matrix.offsets, (std::vector<double>{0, 0, 0}));
     EXPECT_EQ(lut.stages[0].matrix.rows, 3u);
@@ -167,7 +167,7 @@ TEST(LutAB, AToBStageOrder) {
     const auto& lut = *r.value().a_to_b[2];
     EXPECT_EQ(lut.kind, cms::LutKind::LutAB);
     ASSERT_EQ(kinds(lut), (std::vector<StageKind>{StageKind::Curves, StageKind::Clut, StageKind::Curves,
-                                                 StageKind::Matrix, StageKind::Curves}));
+                                                  StageKind::Matrix, StageKind::Curves}));
     EXPECT_EQ(lut.stages[0].curves[0].kind, cms::CurveKind::Gamma);
     EXPECT_EQ(lut.stages[0].curves[1].kind, cms::CurveKind::Table);
     EXPECT_EQ(lut.stages[1].clut->grid(), (std::vector<uint32_t>{2, 3}));
@@ -197,7 +197,7 @@ TEST(LutAB, BToAStageOrder) {
     ASSERT_TRUE(r.ok()) << diagnostic(r);
     const auto& lut = *r.value().b_to_a[1];
     ASSERT_EQ(kinds(lut), (std::vector<StageKind>{StageKind::Curves, StageKind::Matrix, StageKind::Curves,
-                                                 StageKind::Clut, StageKind::Curves}));
+                                                  StageKind::Clut, StageKind::Curves}));
     EXPECT_EQ(lut.stages[3].clut->samples()[7], 1.0f);
     EXPECT_EQ(lut.stages[3].clut->samples()[1], 10.0f / 255.0f);
 
@@ -261,27 +261,39 @@ TEST(LutAB, Failures) {
         {"offsets short", prefix(ab([](LutAB&) {}), 31), "Truncated"},
         {"no inputs", ab([](LutAB& l) { l.in = 0; }), R"(Invalid("bad lutAB dimensions"))"},
         {"16 outputs", ba([](LutAB& l) { l.out = 16; }), R"(Invalid("bad lutAB dimensions"))"},
-        {"AToB without CLUT changing channels",
-         ab([](LutAB& l) { l.clut.clear(); l.out = 1; l.b_curves = fixture::identity_curves(1); }),
+        {"AToB without CLUT changing channels", ab([](LutAB& l) {
+             l.clut.clear();
+             l.out = 1;
+             l.b_curves = fixture::identity_curves(1);
+         }),
          R"(Invalid("lutAtoB without CLUT changes channel count"))"},
         {"AToB CLUT without A curves", ab([](LutAB& l) { l.a_curves.clear(); }),
          R"(Invalid("lutAtoB with CLUT but no A curves"))"},
-        {"AToB without B curves", ab([](LutAB& l) { l.b_curves.clear(); }),
-         R"(Invalid("lutAtoB without B curves"))"},
-        {"BToA without B curves", ba([](LutAB& l) { l.b_curves.clear(); }),
-         R"(Invalid("lutBtoA without B curves"))"},
-        {"BToA without CLUT changing channels",
-         ba([](LutAB& l) { l.clut.clear(); l.out = 4; l.a_curves.clear(); }),
+        {"AToB without B curves", ab([](LutAB& l) { l.b_curves.clear(); }), R"(Invalid("lutAtoB without B curves"))"},
+        {"BToA without B curves", ba([](LutAB& l) { l.b_curves.clear(); }), R"(Invalid("lutBtoA without B curves"))"},
+        {"BToA without CLUT changing channels", ba([](LutAB& l) {
+             l.clut.clear();
+             l.out = 4;
+             l.a_curves.clear();
+         }),
          R"(Invalid("lutBtoA without CLUT changes channel count"))"},
         {"BToA CLUT without A curves", ba([](LutAB& l) { l.a_curves.clear(); }),
          R"(Invalid("lutBtoA with CLUT but no A curves"))"},
-        {"zero grid points", ab([](LutAB& l) { l.clut = fixture::clut_block({2, 0, 2}, 2, {}); }),
+        {"zero grid points", ab([](LutAB& l) {
+             l.clut = fixture::clut_block({2, 0, 2}, 2, {});
+         }),
          R"(Invalid("zero grid points"))"},
-        {"CLUT too large", ab([](LutAB& l) { l.clut = fixture::clut_block({255, 255, 255}, 2, {}); }),
+        {"CLUT too large", ab([](LutAB& l) {
+             l.clut = fixture::clut_block({255, 255, 255}, 2, {});
+         }),
          R"(Invalid("CLUT too large"))"},
-        {"CLUT precision 3", ab([](LutAB& l) { l.clut = fixture::clut_block({2, 2, 2}, 3, {}); }),
+        {"CLUT precision 3", ab([](LutAB& l) {
+             l.clut = fixture::clut_block({2, 2, 2}, 3, {});
+         }),
          R"(Invalid("CLUT precision 3"))"},
-        {"CLUT precision 0", ab([](LutAB& l) { l.clut = fixture::clut_block({2, 2, 2}, 0, {}); }),
+        {"CLUT precision 0", ab([](LutAB& l) {
+             l.clut = fixture::clut_block({2, 2, 2}, 0, {});
+         }),
          R"(Invalid("CLUT precision 0"))"},
         {"CLUT values short", clut_cut(20 + 47), "Truncated"},
         {"CLUT values complete", clut_cut(20 + 48), "ok"},
@@ -289,11 +301,11 @@ TEST(LutAB, Failures) {
         {"curve set starts beyond the tag", curve_start_beyond, "Truncated"},
         {"curve set starts at the end of the tag", curve_start_at_end, "Truncated"},
         {"matrix short", matrix_short, "Truncated"},
-        {"curve element unsupported inside",
-         ab([](LutAB& l) { l.b_curves = fixture::curve_set({fixture::curv({}), fixture::para(6, {}), fixture::curv({})}); }),
+        {"curve element unsupported inside", ab([](LutAB& l) {
+             l.b_curves = fixture::curve_set({fixture::curv({}), fixture::para(6, {}), fixture::curv({})});
+         }),
          R"(Unsupported("parametric curve type 6"))"},
-        {"matrix where four channels flow",
-         ab([](LutAB& l) {
+        {"matrix where four channels flow", ab([](LutAB& l) {
              l.in = 4;
              l.out = 4;
              l.clut.clear();

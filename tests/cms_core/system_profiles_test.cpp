@@ -47,7 +47,8 @@ void exercise(const cms::LutTag& lut, const std::string& where) {
             for (float v : {0.0f, 0.37f, 1.0f}) {
                 std::fill(in, in + 16, v);
                 stage.clut->eval(in, out);
-                for (uint32_t k = 0; k < stage.clut->output_channels(); ++k) EXPECT_TRUE(std::isfinite(out[k])) << where;
+                for (uint32_t k = 0; k < stage.clut->output_channels(); ++k)
+                    EXPECT_TRUE(std::isfinite(out[k])) << where;
             }
         }
     }
@@ -103,15 +104,19 @@ TEST(SystemProfiles, KnownProfilesHaveTheirFields) {
         cms::ProfileClassKind cls;
         cms::ColorSpaceKind space;
         bool pcs_is_lab;
-        bool luts;       // A2B0 and B2A0 present
-        bool rgb_matrix; // colorants and RGB curves
+        bool luts;        // A2B0 and B2A0 present
+        bool rgb_matrix;  // colorants and RGB curves
         bool gray_trc;
     };
     const Expectation cases[] = {
-        {"ghostscript/default_cmyk.icc", cms::ProfileClassKind::Output, cms::ColorSpaceKind::Cmyk, true, true, false, false},
-        {"ghostscript/ps_cmyk.icc", cms::ProfileClassKind::Output, cms::ColorSpaceKind::Cmyk, false, true, false, false},
-        {"ghostscript/default_rgb.icc", cms::ProfileClassKind::Display, cms::ColorSpaceKind::Rgb, false, false, true, false},
-        {"ghostscript/default_gray.icc", cms::ProfileClassKind::Display, cms::ColorSpaceKind::Gray, false, false, false, true},
+        {"ghostscript/default_cmyk.icc", cms::ProfileClassKind::Output, cms::ColorSpaceKind::Cmyk, true, true, false,
+         false},
+        {"ghostscript/ps_cmyk.icc", cms::ProfileClassKind::Output, cms::ColorSpaceKind::Cmyk, false, true, false,
+         false},
+        {"ghostscript/default_rgb.icc", cms::ProfileClassKind::Display, cms::ColorSpaceKind::Rgb, false, false, true,
+         false},
+        {"ghostscript/default_gray.icc", cms::ProfileClassKind::Display, cms::ColorSpaceKind::Gray, false, false, false,
+         true},
         {"colord/sRGB.icc", cms::ProfileClassKind::Display, cms::ColorSpaceKind::Rgb, false, false, true, false},
     };
     for (const auto& c : cases) {

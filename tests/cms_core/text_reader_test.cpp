@@ -28,7 +28,8 @@ TEST(TextTags, Decoding) {
     Bytes mluc_no_room = fixture::mluc({{"en", u"Hi"}});
     mluc_no_room.resize(16 + 11);
     Bytes desc_count_too_large = fixture::desc("abc", 500);
-    Bytes text_invalid = fixture::text("a\xFF" "b\xE2\x82");
+    Bytes text_invalid = fixture::text("a\xFF"
+                                       "b\xE2\x82");
 
     struct Case {
         const char* what;
@@ -42,14 +43,17 @@ TEST(TextTags, Decoding) {
         {"desc count beyond the tag", desc_count_too_large, ""},
         {"desc header short", {'d', 'e', 's', 'c', 0, 0, 0, 0, 0, 0, 0}, ""},
         {"text", fixture::text("Copyright (c) someone"), "Copyright (c) someone"},
-        {"text invalid UTF-8", text_invalid, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+        {"text invalid UTF-8", text_invalid,
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD"},
         {"mluc en preferred", fixture::mluc({{"de", u"Hallo"}, {"en", u"Hello"}, {"fr", u"Bonjour"}}), "Hello"},
         {"mluc first without en", fixture::mluc({{"de", u"Hallo"}, {"fr", u"Bonjour"}}), "Hallo"},
         {"mluc first en of several", fixture::mluc({{"en", u"One"}, {"en", u"Two"}}), "One"},
         {"mluc Korean", fixture::mluc({{"ko", u"색 공간"}}), "색 공간"},
         {"mluc surrogate pair", fixture::mluc({{"en", u"\U0001F600"}}), "\U0001F600"},
         {"mluc unpaired surrogate", fixture::mluc({{"en", std::u16string(u"a") + char16_t(0xD800) + u"b"}}),
-         "a\xEF\xBF\xBD" "b"},
+         "a\xEF\xBF\xBD"
+         "b"},
         {"mluc trailing NULs and spaces", fixture::mluc({{"en", std::u16string(u" x ") + char16_t(0) + char16_t(0)}}),
          "x"},
         {"mluc odd length", mluc_odd, "Hi"},

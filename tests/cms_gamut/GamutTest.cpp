@@ -49,8 +49,7 @@ struct Checked {
     std::vector<uint8_t> mask;
 };
 
-Checked check(const std::vector<Pixel>& pixels, bool with_alpha, float threshold,
-              bool use_grid = true) {
+Checked check(const std::vector<Pixel>& pixels, bool with_alpha, float threshold, bool use_grid = true) {
     std::vector<uint8_t> rgb, alpha;
     for (const Pixel& p : pixels) {
         rgb.insert(rgb.end(), {p.r, p.g, p.b});
@@ -99,9 +98,7 @@ TEST(DeltaEGrid, SizeFollowsTheSourceChannelCountAndNodesHoldTheDifference) {
     EXPECT_EQ(grid->grid(), (std::vector<uint32_t>{33, 33, 33}));
     EXPECT_EQ(grid->output_channels(), 1u);
     // Nodes sit at index / 32; the value there is delta_e itself.
-    const struct {
-        uint32_t i, j, k;
-    } nodes[] = {{0, 0, 0}, {32, 32, 32}, {0, 32, 0}, {5, 17, 29}};
+    const struct { uint32_t i, j, k; } nodes[] = {{0, 0, 0}, {32, 32, 32}, {0, 32, 0}, {5, 17, 29}};
     for (const auto& n : nodes) {
         const float x[3] = {n.i / 32.0f, n.j / 32.0f, n.k / 32.0f};
         const float expected = delta_e(shared().pipelines.reference, shared().pipelines.round_trip, x);

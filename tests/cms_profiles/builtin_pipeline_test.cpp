@@ -18,7 +18,8 @@ std::vector<StageKind> kinds(const std::vector<Stage>& stages) {
 }
 
 TEST(BuiltinPipelines, LabIdentityAsDestinationEncodesOnly) {
-    const auto side = pcs_to_device(builtin_profile(BuiltinProfile::LabD50Identity), RenderingIntent::RelativeColorimetric);
+    const auto side =
+        pcs_to_device(builtin_profile(BuiltinProfile::LabD50Identity), RenderingIntent::RelativeColorimetric);
     ASSERT_TRUE(side.ok()) << side.error();
     EXPECT_EQ(kinds(side->stages), (std::vector<StageKind>{StageKind::LabEncode, StageKind::Curves}));
     for (const Curve& c : side->stages[1].curves) EXPECT_TRUE(c.is_identity());
@@ -28,9 +29,9 @@ TEST(BuiltinPipelines, SrgbToCoatedCmykUsesTheLegacyLabTable) {
     const auto p = build_pipeline(builtin_profile(BuiltinProfile::Srgb), builtin_profile(BuiltinProfile::CoatedCmyk),
                                   RenderingIntent::RelativeColorimetric, false);
     ASSERT_TRUE(p.ok()) << p.error();
-    EXPECT_EQ(kinds(p->stages), (std::vector<StageKind>{StageKind::Curves, StageKind::Matrix, StageKind::XyzToLab,
-                                                        StageKind::LabEncodeV2, StageKind::Curves, StageKind::Clut,
-                                                        StageKind::Curves}));
+    EXPECT_EQ(kinds(p->stages),
+              (std::vector<StageKind>{StageKind::Curves, StageKind::Matrix, StageKind::XyzToLab, StageKind::LabEncodeV2,
+                                      StageKind::Curves, StageKind::Clut, StageKind::Curves}));
     std::array<float, 4> cmyk{};
     const std::array<float, 3> white{1, 1, 1};
     eval_pipeline(*p, white, cmyk);
@@ -42,9 +43,9 @@ TEST(BuiltinPipelines, SrgbToCoatedCmykUsesTheLegacyLabTable) {
 }
 
 TEST(BuiltinPipelines, CoatedCmykToLabFollowsTheModel) {
-    const auto p = build_pipeline(builtin_profile(BuiltinProfile::CoatedCmyk),
-                                  builtin_profile(BuiltinProfile::LabD50Identity), RenderingIntent::RelativeColorimetric,
-                                  false);
+    const auto p =
+        build_pipeline(builtin_profile(BuiltinProfile::CoatedCmyk), builtin_profile(BuiltinProfile::LabD50Identity),
+                       RenderingIntent::RelativeColorimetric, false);
     ASSERT_TRUE(p.ok()) << p.error();
     const std::array<float, 4> inks[] = {{0, 0, 0, 1}, {1, 0, 0, 0}, {0.3f, 0.6f, 0.2f, 0.1f}};
     for (const auto& ink : inks) {

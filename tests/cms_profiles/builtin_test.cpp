@@ -11,15 +11,24 @@
 namespace cms {
 namespace {
 
-constexpr BuiltinProfile kRgb[] = {BuiltinProfile::Srgb,       BuiltinProfile::DisplayP3,
-                                   BuiltinProfile::AdobeRgbCompatible, BuiltinProfile::ProPhotoCompatible,
-                                   BuiltinProfile::LinearSrgb, BuiltinProfile::AcesCg,
+constexpr BuiltinProfile kRgb[] = {BuiltinProfile::Srgb,
+                                   BuiltinProfile::DisplayP3,
+                                   BuiltinProfile::AdobeRgbCompatible,
+                                   BuiltinProfile::ProPhotoCompatible,
+                                   BuiltinProfile::LinearSrgb,
+                                   BuiltinProfile::AcesCg,
                                    BuiltinProfile::Rec2020};
-constexpr BuiltinProfile kCheap[] = {
-    BuiltinProfile::Srgb,        BuiltinProfile::DisplayP3,  BuiltinProfile::AdobeRgbCompatible,
-    BuiltinProfile::ProPhotoCompatible, BuiltinProfile::LinearSrgb, BuiltinProfile::AcesCg,
-    BuiltinProfile::Rec2020,     BuiltinProfile::GrayGamma22, BuiltinProfile::SGray,
-    BuiltinProfile::DotGain20,   BuiltinProfile::LabD50Identity};
+constexpr BuiltinProfile kCheap[] = {BuiltinProfile::Srgb,
+                                     BuiltinProfile::DisplayP3,
+                                     BuiltinProfile::AdobeRgbCompatible,
+                                     BuiltinProfile::ProPhotoCompatible,
+                                     BuiltinProfile::LinearSrgb,
+                                     BuiltinProfile::AcesCg,
+                                     BuiltinProfile::Rec2020,
+                                     BuiltinProfile::GrayGamma22,
+                                     BuiltinProfile::SGray,
+                                     BuiltinProfile::DotGain20,
+                                     BuiltinProfile::LabD50Identity};
 
 bool is_s15f16(double v) { return v * 65536.0 == std::round(v * 65536.0); }
 
@@ -39,10 +48,14 @@ TEST(BuiltinProfiles, IdentityOfEachProfile) {
         {BuiltinProfile::ProPhotoCompatible, "ProPhoto RGB-compatible (ROMM primaries, Tarnwick)",
          ProfileClassKind::Display, ColorSpaceKind::Rgb, false},
         {BuiltinProfile::LinearSrgb, "Linear sRGB (Tarnwick)", ProfileClassKind::Display, ColorSpaceKind::Rgb, false},
-        {BuiltinProfile::AcesCg, "ACEScg (AP1, linear, Tarnwick)", ProfileClassKind::Display, ColorSpaceKind::Rgb, false},
-        {BuiltinProfile::Rec2020, "Rec. ITU-R BT.2020 (Tarnwick)", ProfileClassKind::Display, ColorSpaceKind::Rgb, false},
-        {BuiltinProfile::GrayGamma22, "Gray Gamma 2.2 (Tarnwick)", ProfileClassKind::Display, ColorSpaceKind::Gray, false},
-        {BuiltinProfile::SGray, "sGray (sRGB tone curve, Tarnwick)", ProfileClassKind::Display, ColorSpaceKind::Gray, false},
+        {BuiltinProfile::AcesCg, "ACEScg (AP1, linear, Tarnwick)", ProfileClassKind::Display, ColorSpaceKind::Rgb,
+         false},
+        {BuiltinProfile::Rec2020, "Rec. ITU-R BT.2020 (Tarnwick)", ProfileClassKind::Display, ColorSpaceKind::Rgb,
+         false},
+        {BuiltinProfile::GrayGamma22, "Gray Gamma 2.2 (Tarnwick)", ProfileClassKind::Display, ColorSpaceKind::Gray,
+         false},
+        {BuiltinProfile::SGray, "sGray (sRGB tone curve, Tarnwick)", ProfileClassKind::Display, ColorSpaceKind::Gray,
+         false},
         {BuiltinProfile::DotGain20, "Dot Gain 20%-compatible (gamma 1.732, Tarnwick)", ProfileClassKind::Display,
          ColorSpaceKind::Gray, false},
         {BuiltinProfile::LabD50Identity, "Lab D50 identity (Tarnwick)", ProfileClassKind::ColorSpace,
@@ -64,7 +77,8 @@ TEST(BuiltinProfiles, IdentityOfEachProfile) {
         EXPECT_FALSE(p.black_point);
         ASSERT_TRUE(p.raw_icc) << c.description;
     }
-    EXPECT_EQ(builtin_description(BuiltinProfile::CoatedCmyk), "Tarnwick Coated CMYK (synthetic, 300% TAC, medium GCR)");
+    EXPECT_EQ(builtin_description(BuiltinProfile::CoatedCmyk),
+              "Tarnwick Coated CMYK (synthetic, 300% TAC, medium GCR)");
 }
 
 TEST(BuiltinProfiles, RgbColorantsRowsSumToQuantisedD50) {
@@ -99,7 +113,8 @@ TEST(BuiltinProfiles, SrgbMatchesTheWellKnownD50Matrix) {
     // where ours is 1.08906, hence the looser tolerance on the Z row.
     const Matrix3 chad = {1.0478, 0.0229, -0.0501, 0.0295, 0.9905, -0.0170, -0.0092, 0.0150, 0.7521};
     for (int i = 0; i < 9; ++i)
-        EXPECT_NEAR((*builtin_profile(BuiltinProfile::Srgb).chromatic_adaptation)[i], chad[i], i == 8 ? 6e-4 : 2e-4) << i;
+        EXPECT_NEAR((*builtin_profile(BuiltinProfile::Srgb).chromatic_adaptation)[i], chad[i], i == 8 ? 6e-4 : 2e-4)
+            << i;
 }
 
 TEST(BuiltinProfiles, LinearSrgbSharesColorantsWithSrgb) {

@@ -48,11 +48,18 @@ cmsUInt32Number format_of(const Profile& p) {
     }
 }
 
-constexpr BuiltinProfile kAll[] = {
-    BuiltinProfile::Srgb,        BuiltinProfile::DisplayP3,  BuiltinProfile::AdobeRgbCompatible,
-    BuiltinProfile::ProPhotoCompatible, BuiltinProfile::LinearSrgb, BuiltinProfile::AcesCg,
-    BuiltinProfile::Rec2020,     BuiltinProfile::GrayGamma22, BuiltinProfile::SGray,
-    BuiltinProfile::DotGain20,   BuiltinProfile::LabD50Identity, BuiltinProfile::CoatedCmyk};
+constexpr BuiltinProfile kAll[] = {BuiltinProfile::Srgb,
+                                   BuiltinProfile::DisplayP3,
+                                   BuiltinProfile::AdobeRgbCompatible,
+                                   BuiltinProfile::ProPhotoCompatible,
+                                   BuiltinProfile::LinearSrgb,
+                                   BuiltinProfile::AcesCg,
+                                   BuiltinProfile::Rec2020,
+                                   BuiltinProfile::GrayGamma22,
+                                   BuiltinProfile::SGray,
+                                   BuiltinProfile::DotGain20,
+                                   BuiltinProfile::LabD50Identity,
+                                   BuiltinProfile::CoatedCmyk};
 
 TEST(Interop, LittleCmsConvertsToAndFromEveryBuiltin) {
     LcmsProfile lab(cmsCreateLab4Profile(nullptr));
@@ -94,11 +101,13 @@ TEST(Interop, SrgbAgreesWithLittleCmsOwnSrgb) {
     LcmsTransform t(cmsCreateTransform(ours.get(), TYPE_RGB_8, theirs.get(), TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC,
                                        cmsFLAGS_NOCACHE));
     ASSERT_TRUE(t);
-    const uint8_t in[][3] = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {12, 200, 97}, {128, 128, 128}};
+    const uint8_t in[][3] = {{0, 0, 0},   {255, 255, 255}, {255, 0, 0},    {0, 255, 0},
+                             {0, 0, 255}, {12, 200, 97},   {128, 128, 128}};
     for (const auto& px : in) {
         uint8_t out[3];
         cmsDoTransform(t.get(), px, out, 1);
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(out[c], px[c], 1) << int(px[0]) << "," << int(px[1]) << "," << int(px[2]);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(out[c], px[c], 1) << int(px[0]) << "," << int(px[1]) << "," << int(px[2]);
     }
 }
 
@@ -108,7 +117,8 @@ TEST(Interop, CoatedCmykForwardTableFollowsTheModel) {
     LcmsTransform t(cmsCreateTransform(cmyk.get(), TYPE_CMYK_DBL, lab.get(), TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
                                        cmsFLAGS_NOCACHE));
     ASSERT_TRUE(t);
-    const std::array<double, 4> inks[] = {{100, 0, 0, 0}, {0, 100, 0, 0}, {0, 0, 100, 0}, {0, 0, 0, 100}, {30, 60, 20, 10}};
+    const std::array<double, 4> inks[] = {
+        {100, 0, 0, 0}, {0, 100, 0, 0}, {0, 0, 100, 0}, {0, 0, 0, 100}, {30, 60, 20, 10}};
     for (const auto& ink : inks) {
         cmsCIELab out{};
         cmsDoTransform(t.get(), ink.data(), &out, 1);
@@ -149,8 +159,8 @@ std::vector<std::string> complaints(const std::string& dump, bool (*tolerated)(c
 // it may then only object to the element types that version 2 lacks (mluc
 // texts, para curves, lutAtoB/lutBtoA), all of which LittleCMS reads above.
 bool version4_only_type(const std::string& line) {
-    for (const char* reader : {"icmTextDescription_read: Wrong tag type", "icmCurve_read: Wrong tag type",
-                               "icmLut_read: Wrong tag type"})
+    for (const char* reader :
+         {"icmTextDescription_read: Wrong tag type", "icmCurve_read: Wrong tag type", "icmLut_read: Wrong tag type"})
         if (line.find(reader) != std::string::npos) return true;
     return false;
 }
@@ -177,8 +187,10 @@ TEST(Interop, IccdumpReadsEveryBuiltin) {
         write_file(file, bytes);
         const std::string dump = run_iccdump(file, log);
         EXPECT_NE(dump.find("size         = " + std::to_string(bytes.size()) + " bytes"), std::string::npos)
-            << p.description << "\n" << dump.substr(0, 1500);
-        EXPECT_NE(dump.find("tag " + std::to_string(be32_at(bytes, 128) - 1) + ":"), std::string::npos) << p.description;
+            << p.description << "\n"
+            << dump.substr(0, 1500);
+        EXPECT_NE(dump.find("tag " + std::to_string(be32_at(bytes, 128) - 1) + ":"), std::string::npos)
+            << p.description;
         for (const std::string& line : complaints(dump, reads_v4 ? nullptr : version4_only_type))
             ADD_FAILURE() << p.description << ": " << line;
         if (reads_v4) {

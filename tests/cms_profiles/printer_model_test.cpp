@@ -94,7 +94,8 @@ TEST(GamutBoundary, PerceptualMappingScalesLightnessOntoPrintableBlack) {
     struct Case {
         double l, expected;
     };
-    const Case cases[] = {{0.0, g.l_min}, {100.0, 100.0}, {100.390625, 100.0}, {50.0, g.l_min + 50.0 * (100.0 - g.l_min) / 100.0}};
+    const Case cases[] = {
+        {0.0, g.l_min}, {100.0, 100.0}, {100.390625, 100.0}, {50.0, g.l_min + 50.0 * (100.0 - g.l_min) / 100.0}};
     for (const Case& t : cases) {
         const LabColor m = g.map_perceptual({t.l, 0.0, 0.0});
         EXPECT_DOUBLE_EQ(m.l, t.expected) << t.l;
@@ -128,10 +129,10 @@ TEST(InkSolver, ProjectionRespectsTheInkLimit) {
         Cmy expected;
     };
     const Case cases[] = {
-        {{0.5, -0.2, 1.4}, 3.0, {0.5, 0.0, 1.0}},    // only clamping
-        {{1.0, 1.0, 1.0}, 2.4, {0.8, 0.8, 0.8}},     // excess spread evenly
-        {{1.0, 1.0, 0.0}, 1.0, {0.5, 0.5, 0.0}},     // only over inks in use
-        {{1.0, 0.9, 0.1}, 0.5, {0.3, 0.2, 0.0}},     // second pass after an ink hits 0
+        {{0.5, -0.2, 1.4}, 3.0, {0.5, 0.0, 1.0}},  // only clamping
+        {{1.0, 1.0, 1.0}, 2.4, {0.8, 0.8, 0.8}},   // excess spread evenly
+        {{1.0, 1.0, 0.0}, 1.0, {0.5, 0.5, 0.0}},   // only over inks in use
+        {{1.0, 0.9, 0.1}, 0.5, {0.3, 0.2, 0.0}},   // second pass after an ink hits 0
         {{0.0, 0.0, 0.0}, 0.0, {0.0, 0.0, 0.0}},
     };
     for (const Case& t : cases) {
@@ -193,7 +194,8 @@ TEST(Separation, TableNodesAtTheLightEnd) {
         return LabColor{li / 20.0 * 100.390625, ai / 20.0 * 255.99609375 - 128.0, bi / 20.0 * 255.99609375 - 128.0};
     };
     auto bytes = [](const Cmyk& s) {
-        return std::array<uint32_t, 4>{unorm16(float(s.c)), unorm16(float(s.m)), unorm16(float(s.y)), unorm16(float(s.k))};
+        return std::array<uint32_t, 4>{unorm16(float(s.c)), unorm16(float(s.m)), unorm16(float(s.y)),
+                                       unorm16(float(s.k))};
     };
     using Q = std::array<uint32_t, 4>;
     EXPECT_EQ(bytes(separate(lab(20, 10, 10), std::nullopt)), (Q{0, 0, 0, 0}));

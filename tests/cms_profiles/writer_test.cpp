@@ -370,7 +370,8 @@ TEST(WriteProfile, RoundTripKeepsTextsWhiteCurvesAndLuts) {
     ASSERT_EQ(q.b_to_a[2]->stages.size(), 4u);
     EXPECT_EQ(q.b_to_a[2]->stages[0].kind, StageKind::Matrix);
     for (int i = 0; i < 9; ++i)
-        EXPECT_NEAR(q.b_to_a[2]->stages[0].matrix.coefficients[i], with_matrix.stages[0].matrix.coefficients[i], kFixed);
+        EXPECT_NEAR(q.b_to_a[2]->stages[0].matrix.coefficients[i], with_matrix.stages[0].matrix.coefficients[i],
+                    kFixed);
 }
 
 }  // namespace

@@ -240,8 +240,8 @@ TEST(DetectBlackPoint, PerProfileKind) {
         EXPECT_NEAR(*y, c.expected, c.tolerance) << c.name;
     }
     Profile lifted = testing::srgb_like();
-    lifted.rgb_trc = std::array<Curve, 3>{Curve::from_table({0.9f, 1}), Curve::from_table({0.9f, 1}),
-                                          Curve::from_table({0.9f, 1})};
+    lifted.rgb_trc =
+        std::array<Curve, 3>{Curve::from_table({0.9f, 1}), Curve::from_table({0.9f, 1}), Curve::from_table({0.9f, 1})};
     EXPECT_DOUBLE_EQ(*detect_black_point(lifted, RenderingIntent::Perceptual), 0.5);  // clamped
 }
 

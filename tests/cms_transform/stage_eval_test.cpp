@@ -26,7 +26,10 @@ TEST(StageEval, PcsConversionsAndEncodings) {
         {"Lab decode", StageKind::LabDecode, {1, 0.5f, 0}, {100, -0.5f, -128}},
         {"Lab encode clamps L 120", StageKind::LabEncode, {120, -128, 127}, {1, 0, 1}},
         {"Lab encode clamps below", StageKind::LabEncode, {-5, -200, 300}, {0, 0, 1}},
-        {"legacy Lab decode 65280 is L 100", StageKind::LabDecodeV2, {65280.0f / 65535, 0.5f, 1}, {100, -0.0019531f, 127.99609f}},
+        {"legacy Lab decode 65280 is L 100",
+         StageKind::LabDecodeV2,
+         {65280.0f / 65535, 0.5f, 1},
+         {100, -0.0019531f, 127.99609f}},
         {"legacy Lab encode", StageKind::LabEncodeV2, {100, 0, -128}, {65280.0f / 65535, 128 / 255.99609375f, 0}},
         {"XYZ decode", StageKind::XyzDecode, {0.5f, 1, 0}, {0.99998474f, 1.9999695f, 0}},
         {"XYZ encode clamps", StageKind::XyzEncode, {0.9642f, 2.5f, -0.2f}, {0.4821074f, 1, 0}},
@@ -102,9 +105,9 @@ TEST(PipelineEval, FollowsChannelCountsThroughStages) {
 
 TEST(PipelineEval, NonFiniteInputsNeverEscapeTheTableBounds) {
     Pipeline p{{Stage::make(StageKind::LabEncode),
-                Stage::make_clut(Clut::sample({5, 5, 5}, 3, [](std::span<const float> x, std::span<float> o) {
-                    std::copy(x.begin(), x.end(), o.begin());
-                }))},
+                Stage::make_clut(Clut::sample(
+                    {5, 5, 5}, 3,
+                    [](std::span<const float> x, std::span<float> o) { std::copy(x.begin(), x.end(), o.begin()); }))},
                3};
     const float inputs[][3] = {{NAN, 0, 0}, {INFINITY, -INFINITY, NAN}, {1e30f, -1e30f, 0}};
     for (const auto& in : inputs) {

@@ -6,9 +6,7 @@
 
 namespace cms::testing {
 
-Curve srgb_curve() {
-    return Curve::parametric(3, {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045, 0, 0});
-}
+Curve srgb_curve() { return Curve::parametric(3, {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045, 0, 0}); }
 
 Profile srgb_like() {
     Profile p;
@@ -16,8 +14,8 @@ Profile srgb_like() {
     p.profile_class = ProfileClass(ProfileClassKind::Display);
     p.color_space = ColorSpace(ColorSpaceKind::Rgb);
     p.media_white = kD50;
-    p.colorants = Matrix3{0.4360747, 0.3850649, 0.1430804, 0.2225045, 0.7168786,
-                          0.0606169, 0.0139322, 0.0971045, 0.7141733};
+    p.colorants =
+        Matrix3{0.4360747, 0.3850649, 0.1430804, 0.2225045, 0.7168786, 0.0606169, 0.0139322, 0.0971045, 0.7141733};
     p.rgb_trc = std::array<Curve, 3>{srgb_curve(), srgb_curve(), srgb_curve()};
     return p;
 }
@@ -34,12 +32,13 @@ LutTag cmyk_to_lab(LutKind kind) {
     tag.output_channels = 3;
     const std::vector<Curve> four(4, Curve::identity()), three(3, Curve::identity());
     tag.stages.push_back(Stage::make_curves(four));
-    tag.stages.push_back(Stage::make_clut(Clut::sample({3, 3, 3, 3}, 3, [](std::span<const float> in, std::span<float> out) {
-        const float c = in[0], m = in[1], y = in[2], k = in[3];
-        out[0] = clamp01(0.96f - 0.2f * (c + m + y) - 0.3f * k);
-        out[1] = clamp01(0.5f - 0.15f * c + 0.2f * m - 0.02f * y);
-        out[2] = clamp01(0.5f - 0.1f * c - 0.05f * m + 0.25f * y);
-    })));
+    tag.stages.push_back(
+        Stage::make_clut(Clut::sample({3, 3, 3, 3}, 3, [](std::span<const float> in, std::span<float> out) {
+            const float c = in[0], m = in[1], y = in[2], k = in[3];
+            out[0] = clamp01(0.96f - 0.2f * (c + m + y) - 0.3f * k);
+            out[1] = clamp01(0.5f - 0.15f * c + 0.2f * m - 0.02f * y);
+            out[2] = clamp01(0.5f - 0.1f * c - 0.05f * m + 0.25f * y);
+        })));
     tag.stages.push_back(Stage::make_curves(three));
     return tag;
 }
@@ -52,14 +51,15 @@ LutTag lab_to_cmyk(LutKind kind) {
     tag.input_channels = 3;
     tag.output_channels = 4;
     tag.stages.push_back(Stage::make_curves(std::vector<Curve>(3, Curve::identity())));
-    tag.stages.push_back(Stage::make_clut(Clut::sample({9, 9, 9}, 4, [](std::span<const float> in, std::span<float> out) {
-        const float l = in[0], a = in[1] - 0.5f, b = in[2] - 0.5f;
-        const float dark = clamp01(0.96f - l);
-        out[0] = clamp01(dark * 1.5f - a * 0.8f);
-        out[1] = clamp01(dark * 1.5f + a * 0.8f);
-        out[2] = clamp01(dark * 1.5f + b * 0.8f);
-        out[3] = clamp01(dark * 2.0f - 0.6f);
-    })));
+    tag.stages.push_back(
+        Stage::make_clut(Clut::sample({9, 9, 9}, 4, [](std::span<const float> in, std::span<float> out) {
+            const float l = in[0], a = in[1] - 0.5f, b = in[2] - 0.5f;
+            const float dark = clamp01(0.96f - l);
+            out[0] = clamp01(dark * 1.5f - a * 0.8f);
+            out[1] = clamp01(dark * 1.5f + a * 0.8f);
+            out[2] = clamp01(dark * 1.5f + b * 0.8f);
+            out[3] = clamp01(dark * 2.0f - 0.6f);
+        })));
     tag.stages.push_back(Stage::make_curves(std::vector<Curve>(4, Curve::identity())));
     return tag;
 }
@@ -98,8 +98,8 @@ std::vector<StageKind> kinds(const std::vector<Stage>& stages) {
 }
 
 std::string kinds_text(const std::vector<Stage>& stages) {
-    static const char* names[] = {"Curves",    "InverseCurves", "Matrix",      "Clut",        "LabToXyz",
-                                  "XyzToLab",  "LabDecode",     "LabEncode",   "LabDecodeV2", "LabEncodeV2",
+    static const char* names[] = {"Curves",    "InverseCurves", "Matrix",    "Clut",        "LabToXyz",
+                                  "XyzToLab",  "LabDecode",     "LabEncode", "LabDecodeV2", "LabEncodeV2",
                                   "XyzDecode", "XyzEncode",     "Clamp"};
     std::string text;
     for (const Stage& s : stages) {

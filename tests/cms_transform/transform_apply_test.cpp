@@ -35,8 +35,8 @@ TEST(ApplyRgb8, ByteRounding) {
     const struct {
         float value;
         uint8_t expected;
-    } cases[] = {{0.5f, 128}, {0.998f, 254}, {1.2f, 255}, {-0.1f, 0}, {1.0f, 255}, {0.0f, 0},
-                 {1.5f / 255, 2}, {0.4f / 255, 0}, {NAN, 0}, {INFINITY, 255}, {-INFINITY, 0}};
+    } cases[] = {{0.5f, 128},     {0.998f, 254},   {1.2f, 255}, {-0.1f, 0},      {1.0f, 255},   {0.0f, 0},
+                 {1.5f / 255, 2}, {0.4f / 255, 0}, {NAN, 0},    {INFINITY, 255}, {-INFINITY, 0}};
     for (const auto& c : cases) {
         const uint8_t src[3] = {10, 20, 30};
         uint8_t dst[1] = {99};
@@ -46,10 +46,9 @@ TEST(ApplyRgb8, ByteRounding) {
 }
 
 TEST(ApplyRgb8, IdentityPassesBytesThrough) {
-    const Transform t = compile_transform(Pipeline{
-        {Stage::make_curves(std::vector<Curve>(3, Curve::identity())),
-         Stage::make_matrix(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0})},
-        3});
+    const Transform t = compile_transform(Pipeline{{Stage::make_curves(std::vector<Curve>(3, Curve::identity())),
+                                                    Stage::make_matrix(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0})},
+                                                   3});
     std::vector<uint8_t> src(256 * 3);
     for (std::size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i / 3 + (i % 3) * 7);
     std::vector<uint8_t> dst(src.size());
@@ -84,8 +83,8 @@ TEST(ApplyRgb8, PixelCountIsTheSmallerOfBothBuffers) {
 
 TEST(ApplyRgb8DeathTest, CallerBugsStopTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const Transform cmyk = compile_transform(build_pipeline(testing::srgb_like(), testing::lut_cmyk(),
-                                                            RenderingIntent::Perceptual, false).value());
+    const Transform cmyk = compile_transform(
+        build_pipeline(testing::srgb_like(), testing::lut_cmyk(), RenderingIntent::Perceptual, false).value());
     const std::vector<uint8_t> src(30);
     std::vector<uint8_t> dst(40);
     EXPECT_DEATH(apply_rgb8(cmyk, src, dst, 3), "pixel stride smaller than the channel count");
@@ -97,9 +96,9 @@ TEST(ApplyRgb8DeathTest, CallerBugsStopTheProgram) {
 // that are in order, never empty, never overlapping, never larger than
 // kChunkPixels and together cover every pixel.
 TEST(ApplyRgb8, ParallelChunksCoverThePixelsOnceInOrder) {
-    for (std::size_t pixels : {std::size_t(0), std::size_t(1), kSerialPixelLimit, kSerialPixelLimit + 1,
-                               kSerialPixelLimit + 2, 3 * kChunkPixels, 3 * kChunkPixels + 1,
-                               std::size_t(2516) * 3543}) {
+    for (std::size_t pixels :
+         {std::size_t(0), std::size_t(1), kSerialPixelLimit, kSerialPixelLimit + 1, kSerialPixelLimit + 2,
+          3 * kChunkPixels, 3 * kChunkPixels + 1, std::size_t(2516) * 3543}) {
         SCOPED_TRACE(pixels);
         const std::size_t chunks = parallel_chunk_count(pixels);
         EXPECT_EQ(chunks == 0, pixels <= kSerialPixelLimit);
@@ -147,8 +146,10 @@ TEST(ApplyRgb8, CoresAgreeWithDirectEvaluation) {
         int tolerance;  // against exact evaluation of the pipeline
     };
     std::vector<Case> cases;
-    cases.push_back({"RGB to CMYK lattice", build_pipeline(rgb, cmyk, RenderingIntent::RelativeColorimetric, false).value(), 4, 3});
-    cases.push_back({"RGB to RGB shaper matrix", build_pipeline(rgb, rgb, RenderingIntent::Perceptual, false).value(), 3, 1});
+    cases.push_back(
+        {"RGB to CMYK lattice", build_pipeline(rgb, cmyk, RenderingIntent::RelativeColorimetric, false).value(), 4, 3});
+    cases.push_back(
+        {"RGB to RGB shaper matrix", build_pipeline(rgb, rgb, RenderingIntent::Perceptual, false).value(), 3, 1});
     cases.push_back({"RGB to gray", build_pipeline(rgb, gray, RenderingIntent::Perceptual, false).value(), 1, 1});
     cases.push_back({"gray to RGB", build_pipeline(gray, rgb, RenderingIntent::Perceptual, false).value(), 3, 1});
     Pipeline proof = build_pipeline(rgb, cmyk, RenderingIntent::RelativeColorimetric, false).value();
@@ -156,12 +157,13 @@ TEST(ApplyRgb8, CoresAgreeWithDirectEvaluation) {
     const Pipeline back = build_pipeline(cmyk, rgb, RenderingIntent::RelativeColorimetric, false).value();
     proof.stages.insert(proof.stages.end(), back.stages.begin(), back.stages.end());
     cases.push_back({"soft proof lattice with output tables", proof, 3, 3});
-    Pipeline lab{{Stage::make_curves(std::vector<Curve>(3, testing::srgb_curve())),
-                  Stage::make_matrix(3, 3, {0.4360747, 0.3850649, 0.1430804, 0.2225045, 0.7168786, 0.0606169,
-                                            0.0139322, 0.0971045, 0.7141733},
-                                     {0, 0, 0}),
-                  Stage::make(StageKind::XyzToLab), Stage::make(StageKind::LabEncode)},
-                 3};
+    Pipeline lab{
+        {Stage::make_curves(std::vector<Curve>(3, testing::srgb_curve())),
+         Stage::make_matrix(
+             3, 3, {0.4360747, 0.3850649, 0.1430804, 0.2225045, 0.7168786, 0.0606169, 0.0139322, 0.0971045, 0.7141733},
+             {0, 0, 0}),
+         Stage::make(StageKind::XyzToLab), Stage::make(StageKind::LabEncode)},
+        3};
     cases.push_back({"RGB to encoded Lab, generic", lab, 3, 0});
 
     const auto src = random_pixels(3000, 11);
@@ -199,7 +201,8 @@ std::vector<float> reference_pixel(const Transform& t, const uint8_t* px) {
                                           v.data());
     } else if (const auto* sm = std::get_if<ShaperMatrixCore>(&t.core)) {
         float in[3];
-        for (int k = 0; k < 3; ++k) in[k] = sm->curves_256.empty() ? px[k] / 255.0f : sm->curves_256[std::size_t(k)][px[k]];
+        for (int k = 0; k < 3; ++k)
+            in[k] = sm->curves_256.empty() ? px[k] / 255.0f : sm->curves_256[std::size_t(k)][px[k]];
         if (!sm->has_matrix) std::copy(in, in + t.output_channels, v.begin());
         for (uint32_t r = 0; r < sm->rows; ++r) {
             float sum = sm->offsets[r];
@@ -229,18 +232,20 @@ TEST(ApplyRgb8, MatchesThePerPixelDefinition) {
     proof.stages.push_back(Stage::make(StageKind::Clamp));
     const Pipeline back = build_pipeline(cmyk, rgb, RC, false).value();
     proof.stages.insert(proof.stages.end(), back.stages.begin(), back.stages.end());
-    const Stage five_outputs = Stage::make_clut(Clut::sample({3, 3, 3}, 5, [](std::span<const float> x, std::span<float> o) {
-        for (int k = 0; k < 5; ++k) o[std::size_t(k)] = x[std::size_t(k % 3)] * (0.6f + 0.1f * float(k)) - 0.05f;
-    }));
+    const Stage five_outputs =
+        Stage::make_clut(Clut::sample({3, 3, 3}, 5, [](std::span<const float> x, std::span<float> o) {
+            for (int k = 0; k < 5; ++k) o[std::size_t(k)] = x[std::size_t(k % 3)] * (0.6f + 0.1f * float(k)) - 0.05f;
+        }));
     const struct {
         const char* name;
         Pipeline pipeline;
     } cases[] = {
         {"lattice, 4 outputs", build_pipeline(rgb, cmyk, RC, false).value()},
         {"lattice, 3 outputs and output tables", proof},
-        {"lattice, 3 outputs", Pipeline{{Stage::make_curves(std::vector<Curve>(3, Curve::gamma_curve(2.2))), five_outputs,
-                                         Stage::make_matrix(3, 5, {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1}, {0, 0, 0})},
-                                        3}},
+        {"lattice, 3 outputs",
+         Pipeline{{Stage::make_curves(std::vector<Curve>(3, Curve::gamma_curve(2.2))), five_outputs,
+                   Stage::make_matrix(3, 5, {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1}, {0, 0, 0})},
+                  3}},
         {"lattice, 5 outputs and output tables",
          Pipeline{{five_outputs, Stage::make_inverse_curves(std::vector<Curve>(5, Curve::gamma_curve(2.2)))}, 3}},
         {"matrix and output tables",
@@ -250,7 +255,8 @@ TEST(ApplyRgb8, MatchesThePerPixelDefinition) {
         {"shaper matrix, RGB to RGB", build_pipeline(rgb, other_rgb, RenderingIntent::Perceptual, false).value()},
         {"curves and output tables, RGB to the same RGB",
          build_pipeline(rgb, rgb, RenderingIntent::Perceptual, false).value()},
-        {"matrix only", Pipeline{{Stage::make_matrix(3, 3, {0.2, 0.7, 0.1, -0.3, 1.2, 0.1, 0.5, 0.5, 0.5}, {0.01, 0, -0.2})}, 3}},
+        {"matrix only",
+         Pipeline{{Stage::make_matrix(3, 3, {0.2, 0.7, 0.1, -0.3, 1.2, 0.1, 0.5, 0.5, 0.5}, {0.01, 0, -0.2})}, 3}},
     };
     auto src = random_pixels(5000, 5);
     src.insert(src.end(), {0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255, 128, 128, 128});
@@ -264,7 +270,8 @@ TEST(ApplyRgb8, MatchesThePerPixelDefinition) {
             for (std::size_t i = 0; i < pixels; ++i) {
                 const auto expected = reference_pixel(t, &src[i * 3]);
                 for (uint32_t k = 0; k < t.output_channels; ++k)
-                    ASSERT_EQ(dst[i * stride + k], to_byte(expected[k])) << c.name << " pixel " << i << " channel " << k;
+                    ASSERT_EQ(dst[i * stride + k], to_byte(expected[k]))
+                        << c.name << " pixel " << i << " channel " << k;
                 if (stride > t.output_channels) {
                     ASSERT_EQ(dst[i * stride + t.output_channels], 0x77) << c.name;
                 }
@@ -280,7 +287,8 @@ TEST(PreserveWhite, WhiteNodeGetsTheDestinationWhite) {
     Profile tinted = cmyk;
     for (auto& tag : tinted.b_to_a) {
         std::vector<Stage>& stages = tag->stages;
-        stages.push_back(Stage::make_matrix(4, 4, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {0.03, 0.02, 0, 0}));
+        stages.push_back(
+            Stage::make_matrix(4, 4, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {0.03, 0.02, 0, 0}));
     }
     Transform t = compile_transform(build_pipeline(rgb, tinted, RenderingIntent::Perceptual, true).value());
     const uint8_t white[3] = {255, 255, 255};

@@ -62,10 +62,7 @@ TEST(DeflateJoin, JoinedStreamsInflateAsOne) {
         const char* name;
         Bytes data;
     } inputs[] = {
-        {"empty", {}},
-        {"one byte", {42}},
-        {"noise", fixtures::noise(200'000, 3)},
-        {"zeros", Bytes(1'000'000, 0)},
+        {"empty", {}},  {"one byte", {42}}, {"noise", fixtures::noise(200'000, 3)}, {"zeros", Bytes(1'000'000, 0)},
         {"text", text},
     };
     // Level 0 stores, 1 and 6 mix fixed and dynamic blocks, 12 parses optimally:

@@ -52,51 +52,59 @@ TEST(Decode, EachFormatDeliversLayoutPixelsAndProfile) {
         {"png interlaced", fixtures::png({.width = 5, .height = 4, .pixels = rgb, .interlaced = true}),
          ChannelLayout::Rgb, SampleType::U8, 5, 4, rgb, std::nullopt},
         {"png palette with transparency",
-         fixtures::png({.width = 2, .height = 1, .color = fixtures::PngColor::Palette, .pixels = {0, 1},
-                        .palette_rgb = Bytes{10, 20, 30, 40, 50, 60}, .palette_alpha = Bytes{0, 200}}),
+         fixtures::png({.width = 2,
+                        .height = 1,
+                        .color = fixtures::PngColor::Palette,
+                        .pixels = {0, 1},
+                        .palette_rgb = Bytes{10, 20, 30, 40, 50, 60},
+                        .palette_alpha = Bytes{0, 200}}),
          ChannelLayout::Rgba, SampleType::U8, 2, 1, Bytes{10, 20, 30, 0, 40, 50, 60, 200}, std::nullopt},
         {"png gray", fixtures::png({.width = 5, .height = 4, .color = fixtures::PngColor::Gray, .pixels = gray}),
          ChannelLayout::Gray, SampleType::U8, 5, 4, gray, std::nullopt},
         {"png gray+alpha", fixtures::png({.width = 5, .height = 4, .color = fixtures::PngColor::GrayAlpha}),
          ChannelLayout::GrayAlpha, SampleType::U8, 5, 4, std::nullopt, std::nullopt},
-        {"png 16-bit", fixtures::png({.width = 5, .height = 4, .bit_depth = 16, .pixels = sixteen}),
-         ChannelLayout::Rgb, SampleType::U16, 5, 4, sixteen_native, std::nullopt},
-        {"jpeg rgb with profile", fixtures::jpeg({.width = 5, .height = 4, .icc = srgb}),
-         ChannelLayout::Rgb, SampleType::U8, 5, 4, std::nullopt, srgb},
-        {"jpeg progressive", fixtures::jpeg({.width = 17, .height = 9, .progressive = true}),
-         ChannelLayout::Rgb, SampleType::U8, 17, 9, std::nullopt, std::nullopt},
-        {"jpeg gray", fixtures::jpeg({.width = 5, .height = 4, .components = 1}),
-         ChannelLayout::Gray, SampleType::U8, 5, 4, std::nullopt, std::nullopt},
-        {"jpeg cmyk", fixtures::jpeg({.width = 5, .height = 4, .components = 4}),
-         ChannelLayout::Cmyk, SampleType::U8, 5, 4, std::nullopt, std::nullopt},
-        {"tiff rgb lzw with profile", fixtures::tiff({.width = 5, .height = 4, .compression = 5, .pixels = rgb, .icc = srgb}),
-         ChannelLayout::Rgb, SampleType::U8, 5, 4, rgb, srgb},
+        {"png 16-bit", fixtures::png({.width = 5, .height = 4, .bit_depth = 16, .pixels = sixteen}), ChannelLayout::Rgb,
+         SampleType::U16, 5, 4, sixteen_native, std::nullopt},
+        {"jpeg rgb with profile", fixtures::jpeg({.width = 5, .height = 4, .icc = srgb}), ChannelLayout::Rgb,
+         SampleType::U8, 5, 4, std::nullopt, srgb},
+        {"jpeg progressive", fixtures::jpeg({.width = 17, .height = 9, .progressive = true}), ChannelLayout::Rgb,
+         SampleType::U8, 17, 9, std::nullopt, std::nullopt},
+        {"jpeg gray", fixtures::jpeg({.width = 5, .height = 4, .components = 1}), ChannelLayout::Gray, SampleType::U8,
+         5, 4, std::nullopt, std::nullopt},
+        {"jpeg cmyk", fixtures::jpeg({.width = 5, .height = 4, .components = 4}), ChannelLayout::Cmyk, SampleType::U8,
+         5, 4, std::nullopt, std::nullopt},
+        {"tiff rgb lzw with profile",
+         fixtures::tiff({.width = 5, .height = 4, .compression = 5, .pixels = rgb, .icc = srgb}), ChannelLayout::Rgb,
+         SampleType::U8, 5, 4, rgb, srgb},
         {"tiff rgba deflate", fixtures::tiff({.width = 5, .height = 4, .samples = 4, .compression = 8, .pixels = rgba}),
          ChannelLayout::Rgba, SampleType::U8, 5, 4, rgba, std::nullopt},
-        {"tiff tiled", fixtures::tiff({.width = 37, .height = 20, .tile = 16u, .pixels = fixtures::gradient(37, 20, 3)}),
+        {"tiff tiled",
+         fixtures::tiff({.width = 37, .height = 20, .tile = 16u, .pixels = fixtures::gradient(37, 20, 3)}),
          ChannelLayout::Rgb, SampleType::U8, 37, 20, fixtures::gradient(37, 20, 3), std::nullopt},
-        {"tiff 16-bit", fixtures::tiff({.width = 5, .height = 4, .bits = 16}),
-         ChannelLayout::Rgb, SampleType::U16, 5, 4, std::nullopt, std::nullopt},
-        {"tiff gray", fixtures::tiff({.width = 5, .height = 4, .samples = 1}),
-         ChannelLayout::Gray, SampleType::U8, 5, 4, std::nullopt, std::nullopt},
-        {"tiff cmyk", fixtures::tiff({.width = 5, .height = 4, .samples = 4, .cmyk = true}),
-         ChannelLayout::Cmyk, SampleType::U8, 5, 4, std::nullopt, std::nullopt},
-        {"webp lossless rgba with profile", fixtures::webp({.width = 5, .height = 4, .alpha = true, .pixels = rgba, .icc = srgb}),
-         ChannelLayout::Rgba, SampleType::U8, 5, 4, std::nullopt, srgb},
-        {"webp lossless rgb", fixtures::webp({.width = 5, .height = 4, .pixels = rgb}),
-         ChannelLayout::Rgb, SampleType::U8, 5, 4, rgb, std::nullopt},
-        {"webp lossy", fixtures::webp({.width = 5, .height = 4, .lossless = false}),
-         ChannelLayout::Rgb, SampleType::U8, 5, 4, std::nullopt, std::nullopt},
-        {"gif", fixtures::gif({.width = 3, .height = 1, .indices = {0, 1, 2}}),
-         ChannelLayout::Rgb, SampleType::U8, 3, 1, Bytes{0, 0, 0, 255, 0, 0, 0, 255, 0}, std::nullopt},
-        {"gif with transparent colour", fixtures::gif({.width = 3, .height = 1, .indices = {0, 1, 2}, .transparent = 1}),
-         ChannelLayout::Rgba, SampleType::U8, 3, 1, Bytes{0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 0, 255}, std::nullopt},
+        {"tiff 16-bit", fixtures::tiff({.width = 5, .height = 4, .bits = 16}), ChannelLayout::Rgb, SampleType::U16, 5,
+         4, std::nullopt, std::nullopt},
+        {"tiff gray", fixtures::tiff({.width = 5, .height = 4, .samples = 1}), ChannelLayout::Gray, SampleType::U8, 5,
+         4, std::nullopt, std::nullopt},
+        {"tiff cmyk", fixtures::tiff({.width = 5, .height = 4, .samples = 4, .cmyk = true}), ChannelLayout::Cmyk,
+         SampleType::U8, 5, 4, std::nullopt, std::nullopt},
+        {"webp lossless rgba with profile",
+         fixtures::webp({.width = 5, .height = 4, .alpha = true, .pixels = rgba, .icc = srgb}), ChannelLayout::Rgba,
+         SampleType::U8, 5, 4, std::nullopt, srgb},
+        {"webp lossless rgb", fixtures::webp({.width = 5, .height = 4, .pixels = rgb}), ChannelLayout::Rgb,
+         SampleType::U8, 5, 4, rgb, std::nullopt},
+        {"webp lossy", fixtures::webp({.width = 5, .height = 4, .lossless = false}), ChannelLayout::Rgb, SampleType::U8,
+         5, 4, std::nullopt, std::nullopt},
+        {"gif", fixtures::gif({.width = 3, .height = 1, .indices = {0, 1, 2}}), ChannelLayout::Rgb, SampleType::U8, 3,
+         1, Bytes{0, 0, 0, 255, 0, 0, 0, 255, 0}, std::nullopt},
+        {"gif with transparent colour",
+         fixtures::gif({.width = 3, .height = 1, .indices = {0, 1, 2}, .transparent = 1}), ChannelLayout::Rgba,
+         SampleType::U8, 3, 1, Bytes{0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 0, 255}, std::nullopt},
         {"gif with profile", fixtures::gif({.width = 3, .height = 1, .indices = {0, 1, 2}, .icc = srgb}),
          ChannelLayout::Rgb, SampleType::U8, 3, 1, Bytes{0, 0, 0, 255, 0, 0, 0, 255, 0}, srgb},
-        {"bmp 24-bit with profile", fixtures::bmp(5, 4, 3, rgb, srgb),
-         ChannelLayout::Rgb, SampleType::U8, 5, 4, rgb, srgb},
-        {"bmp 32-bit with alpha", fixtures::bmp(5, 4, 4, rgba_bmp),
-         ChannelLayout::Rgba, SampleType::U8, 5, 4, rgba_bmp, std::nullopt},
+        {"bmp 24-bit with profile", fixtures::bmp(5, 4, 3, rgb, srgb), ChannelLayout::Rgb, SampleType::U8, 5, 4, rgb,
+         srgb},
+        {"bmp 32-bit with alpha", fixtures::bmp(5, 4, 4, rgba_bmp), ChannelLayout::Rgba, SampleType::U8, 5, 4, rgba_bmp,
+         std::nullopt},
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,7 +126,9 @@ TEST(Decode, InterlacedGifRowsLandInPlace) {
     Bytes indices(3 * 11);
     for (std::size_t y = 0; y < 11; ++y)
         for (std::size_t x = 0; x < 3; ++x) indices[y * 3 + x] = std::uint8_t(y % 4);
-    auto decoded = codecs::decode_image(fixtures::gif({.width = 3, .height = 11, .indices = indices,
+    auto decoded = codecs::decode_image(fixtures::gif({.width = 3,
+                                                       .height = 11,
+                                                       .indices = indices,
                                                        .palette_rgb = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3},
                                                        .interlaced = true}));
     ASSERT_TRUE(decoded.ok()) << decoded.error().text();
@@ -129,7 +139,8 @@ TEST(Decode, CmykJpegComesBackAsInkAmounts) {
     const Bytes ink = {0, 0, 0, 255, 255, 0, 0, 0, 10, 100, 200, 50, 0, 0, 0, 0};
     Bytes pixels;
     for (int i = 0; i < 16; ++i) pixels.insert(pixels.end(), ink.begin() + (i % 4) * 4, ink.begin() + (i % 4) * 4 + 4);
-    auto decoded = codecs::decode_image(fixtures::jpeg({.width = 4, .height = 4, .components = 4, .pixels = pixels, .quality = 100}));
+    auto decoded = codecs::decode_image(
+        fixtures::jpeg({.width = 4, .height = 4, .components = 4, .pixels = pixels, .quality = 100}));
     ASSERT_TRUE(decoded.ok());
     for (std::size_t i = 0; i < pixels.size(); ++i) EXPECT_NEAR(decoded->pixels[i], pixels[i], 3) << i;
 }
@@ -259,8 +270,8 @@ TEST(Decode, TiffVariantsThroughLibtiffsConversion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto path = dir / "in.tif";
-        const auto made = fixtures::run_command("convert " + c.convert_args + " " +
-                                                fixtures::shell_quote(path.string()) + " 2>&1");
+        const auto made =
+            fixtures::run_command("convert " + c.convert_args + " " + fixtures::shell_quote(path.string()) + " 2>&1");
         ASSERT_EQ(made.status, 0) << made.output;
         auto decoded = codecs::decode_image(fixtures::read_bytes(path));
         ASSERT_TRUE(decoded.ok()) << decoded.error().text();

@@ -19,7 +19,8 @@ Bytes padded(Bytes b, std::size_t size) {
 
 Bytes ftyp(std::string major, std::string compatible) {
     Bytes b = {0, 0, 0, 24};
-    for (auto s : {std::string("ftyp"), major, std::string("\0\0\0\0", 4), compatible}) b.insert(b.end(), s.begin(), s.end());
+    for (auto s : {std::string("ftyp"), major, std::string("\0\0\0\0", 4), compatible})
+        b.insert(b.end(), s.begin(), s.end());
     return b;
 }
 

@@ -37,12 +37,16 @@ TEST(InputRows, GivesWhatTheWholeFileReaderGives) {
         Bytes file;
     } cases[] = {
         {"rgb png, read as it goes", fixtures::png({.width = w, .height = h, .pixels = fixtures::gradient(w, h, 3)})},
-        {"rgba png, read as it goes", fixtures::png({.width = w, .height = h, .color = fixtures::PngColor::Rgba,
-                                                     .pixels = rgba})},
-        {"rgba png with a profile", fixtures::png({.width = w, .height = h, .color = fixtures::PngColor::Rgba,
-                                                   .pixels = rgba, .icc = fixtures::srgb_icc()})},
-        {"interlaced png, read whole", fixtures::png({.width = w, .height = h, .color = fixtures::PngColor::Rgba,
-                                                      .pixels = rgba, .interlaced = true})},
+        {"rgba png, read as it goes",
+         fixtures::png({.width = w, .height = h, .color = fixtures::PngColor::Rgba, .pixels = rgba})},
+        {"rgba png with a profile", fixtures::png({.width = w,
+                                                   .height = h,
+                                                   .color = fixtures::PngColor::Rgba,
+                                                   .pixels = rgba,
+                                                   .icc = fixtures::srgb_icc()})},
+        {"interlaced png, read whole",
+         fixtures::png(
+             {.width = w, .height = h, .color = fixtures::PngColor::Rgba, .pixels = rgba, .interlaced = true})},
         {"tiff, read whole", fixtures::tiff({.width = w, .height = h, .samples = 4, .pixels = rgba})},
     };
     for (const auto& c : cases) {

@@ -30,7 +30,8 @@ std::vector<Segment> segments(const Bytes& file) {
         EXPECT_EQ(file[at], 0xFF);
         const std::uint8_t marker = file[at + 1];
         const std::size_t length = std::size_t(file[at + 2]) << 8 | file[at + 3];
-        out.push_back({marker, Bytes(file.begin() + std::ptrdiff_t(at + 4), file.begin() + std::ptrdiff_t(at + 2 + length))});
+        out.push_back(
+            {marker, Bytes(file.begin() + std::ptrdiff_t(at + 4), file.begin() + std::ptrdiff_t(at + 2 + length))});
         at += 2 + length;
         if (marker == 0xDA) break;
     }
@@ -169,8 +170,7 @@ TEST(CmykJpeg, SamplesAreStoredInvertedAndReadBackAsInk) {
             for (int x = 0; x < 8; ++x) pixels.insert(pixels.end(), ink.begin(), ink.end());
     const Bytes file = encode(cmyk_image(32, 8, pixels), 100);
     const Bytes stored = stored_samples(file);
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        ASSERT_NEAR(stored[i], 255 - pixels[i], 1) << "sample " << i;
+    for (std::size_t i = 0; i < pixels.size(); ++i) ASSERT_NEAR(stored[i], 255 - pixels[i], 1) << "sample " << i;
 
     // djpeg, a reader nobody here wrote, turns the stored samples into RGB
     // as (255 − ink) × (255 − black) ÷ 255: ink must come out as its colour.
@@ -214,13 +214,16 @@ TEST(CmykJpeg, RefusesWhatItCannotWrite) {
         codecs::OutputImage image;
         std::string text;
     } cases[] = {
-        {"wider than 65,535", cmyk_image(65'536, 1, small), "JPEG: encode failed: JPEG dimensions are limited to 65535"},
-        {"taller than 65,535", cmyk_image(1, 70'000, small), "JPEG: encode failed: JPEG dimensions are limited to 65535"},
+        {"wider than 65,535", cmyk_image(65'536, 1, small),
+         "JPEG: encode failed: JPEG dimensions are limited to 65535"},
+        {"taller than 65,535", cmyk_image(1, 70'000, small),
+         "JPEG: encode failed: JPEG dimensions are limited to 65535"},
         // libjpeg-turbo's own ceiling lies a little below the format's.
         {"between 65,500 and 65,535", cmyk_image(65'501, 1, Bytes(65'501 * 4, 0)),
          "JPEG: encode failed: Maximum supported image dimension is 65500 pixels"},
         {"empty", cmyk_image(0, 0, small), "invalid image: cannot encode an empty image"},
-        {"profile needing 255 chunks", with_profile, "JPEG: encode failed: ICC profile too large for 254 APP2 segments"},
+        {"profile needing 255 chunks", with_profile,
+         "JPEG: encode failed: ICC profile too large for 254 APP2 segments"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -134,11 +134,13 @@ std::vector<Case> cases() {
         {"one byte", {42}, 1, 0},
         {"two equal bytes", {9, 9}, 2, 0},
         {"long run of one value: ever longer strings", Bytes(200000, 0), 200000, 0},
-        {"two alternating values", [] {
+        {"two alternating values",
+         [] {
              Bytes b(50000);
              for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::uint8_t(i % 2 ? 0xFF : 0x00);
              return b;
-         }(), 50000, 0},
+         }(),
+         50000, 0},
         {"random bytes: a code for almost every byte, several resets", random_bytes(40000, 256, 1), 40000, 0},
         {"few distinct values: long strings, resets", random_bytes(300000, 4, 2), 300000, 0},
         {"photo-like CMYK rows, differenced", photo_like(700, 12), 2800, 4},
@@ -210,8 +212,8 @@ TEST(LzwEncoder, ThreadsCodingAtOnceGiveTheSameStreams) {
 // libtiff's own LZW decoder and predictor read our strips back.
 Bytes decode_with_libtiff(const Bytes& stream, std::uint32_t width, std::uint32_t height, std::uint16_t samples,
                           bool predictor) {
-    const auto path = std::filesystem::path(VELMORA_BINARY_DIR) /
-                      ("lzw_encoder_test_" + std::to_string(::getpid()) + ".tif");
+    const auto path =
+        std::filesystem::path(VELMORA_BINARY_DIR) / ("lzw_encoder_test_" + std::to_string(::getpid()) + ".tif");
     TIFF* out = TIFFOpen(path.c_str(), "w");
     EXPECT_NE(out, nullptr);
     if (!out) return {};

@@ -20,8 +20,8 @@ TEST(RgbaPng, HoldsOnlyHeaderDataAndEndAndRoundTrips) {
     image.layout = codecs::ChannelLayout::Rgba;
     image.pixels = pixels;
     const Bytes icc = fixtures::srgb_icc();
-    image.icc = std::span<const std::uint8_t>(icc);        // PNGs of `proof` carry none,
-    image.resolution = codecs::Resolution{300, 300};       // whatever the image says
+    image.icc = std::span<const std::uint8_t>(icc);   // PNGs of `proof` carry none,
+    image.resolution = codecs::Resolution{300, 300};  // whatever the image says
     auto encoded = codecs::encode_image(image, codecs::FileKind::Png, codecs::EncodeOptions{});
     ASSERT_TRUE(encoded.ok()) << encoded.error().text();
 
@@ -31,7 +31,8 @@ TEST(RgbaPng, HoldsOnlyHeaderDataAndEndAndRoundTrips) {
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_NE(check.output.find("37 x 23 image, 32-bit RGB+alpha, non-interlaced"), std::string::npos) << check.output;
     std::vector<std::string> chunks;
-    for (std::size_t at = check.output.find("chunk "); at != std::string::npos; at = check.output.find("chunk ", at + 1))
+    for (std::size_t at = check.output.find("chunk "); at != std::string::npos;
+         at = check.output.find("chunk ", at + 1))
         chunks.push_back(check.output.substr(at + 6, 4));
     ASSERT_GE(chunks.size(), 3u);
     EXPECT_EQ(chunks.front(), "IHDR");

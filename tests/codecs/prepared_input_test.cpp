@@ -57,11 +57,8 @@ TEST(PreparedInput, CompositesRgbaOverWhiteWithRounding) {
         Bytes rgba;
         Bytes rgb;
     } cases[] = {
-        {{255, 0, 0, 128}, {255, 127, 127}},
-        {{10, 20, 30, 0}, {255, 255, 255}},
-        {{10, 20, 30, 255}, {10, 20, 30}},
-        {{0, 0, 0, 1}, {254, 254, 254}},
-        {{0, 128, 255, 254}, {1, 128, 255}},
+        {{255, 0, 0, 128}, {255, 127, 127}}, {{10, 20, 30, 0}, {255, 255, 255}},  {{10, 20, 30, 255}, {10, 20, 30}},
+        {{0, 0, 0, 1}, {254, 254, 254}},     {{0, 128, 255, 254}, {1, 128, 255}},
     };
     Bytes rgba, expected_rgb, expected_alpha;
     for (const Case& c : cases) {
@@ -70,8 +67,8 @@ TEST(PreparedInput, CompositesRgbaOverWhiteWithRounding) {
         expected_alpha.push_back(c.rgba[3]);
     }
     const std::uint32_t width = std::uint32_t(std::size(cases));
-    auto input = codecs::prepare_input(fixtures::png({.width = width, .height = 1,
-                                                      .color = fixtures::PngColor::Rgba, .pixels = rgba}));
+    auto input = codecs::prepare_input(
+        fixtures::png({.width = width, .height = 1, .color = fixtures::PngColor::Rgba, .pixels = rgba}));
     ASSERT_TRUE(input.ok()) << input.error().text();
     EXPECT_EQ(input->rgb, expected_rgb);
     EXPECT_EQ(input->alpha, expected_alpha);
@@ -81,8 +78,7 @@ TEST(PreparedInput, CompositingStaysWithinHalfALevelOfTheExactBlend) {
     for (unsigned c = 0; c < 256; ++c)
         for (unsigned a = 0; a < 256; ++a) {
             const double exact = (double(c) * a + (255.0 - a) * 255.0) / 255.0;
-            ASSERT_LE(std::abs(codecs::over_white(std::uint8_t(c), std::uint8_t(a)) - exact), 0.5)
-                << c << ", " << a;
+            ASSERT_LE(std::abs(codecs::over_white(std::uint8_t(c), std::uint8_t(a)) - exact), 0.5) << c << ", " << a;
         }
 }
 
@@ -129,12 +125,9 @@ TEST(PreparedInput, TheSameProfileBytesReachTheChoiceFromEveryCarrier) {
     const std::uint32_t declared = std::uint32_t(adobe.size() + 64);
     for (int i = 0; i < 4; ++i) longer_than_data[std::size_t(i)] = std::uint8_t(declared >> (24 - 8 * i));
     const std::pair<const char*, Bytes> profiles[] = {
-        {"Lab data space", patched(16, "Lab ")},
-        {"CMY data space", patched(16, "CMY ")},
-        {"three-colour data space", patched(16, "3CLR")},
-        {"abstract class", patched(12, "abst")},
-        {"device link class", patched(12, "link")},
-        {"declared size beyond the data", longer_than_data},
+        {"Lab data space", patched(16, "Lab ")},          {"CMY data space", patched(16, "CMY ")},
+        {"three-colour data space", patched(16, "3CLR")}, {"abstract class", patched(12, "abst")},
+        {"device link class", patched(12, "link")},       {"declared size beyond the data", longer_than_data},
     };
     for (const auto& [name, icc] : profiles) {
         SCOPED_TRACE(name);

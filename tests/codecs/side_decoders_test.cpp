@@ -78,7 +78,9 @@ Bytes dpx(std::uint32_t width, std::uint32_t height, unsigned bits, unsigned pac
 }
 
 // One 32-bit big-endian word.
-Bytes word(std::uint32_t v) { return {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)}; }
+Bytes word(std::uint32_t v) {
+    return {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
+}
 
 // An icon directory over the given images (width, height, bit count, data).
 Bytes ico(const std::vector<std::tuple<int, int, int, Bytes>>& images) {
@@ -129,7 +131,7 @@ struct Good {
 TEST(SideDecoders, VariantsDecodeToWhatTheyHold) {
     // A 4 × 4 BC1 block in three-colour mode (first colour not above the
     // second): index 3 is transparent black, index 2 the average.
-    Bytes bc1 = {0x00, 0x00, 0xFF, 0xFF};  // black, then white
+    Bytes bc1 = {0x00, 0x00, 0xFF, 0xFF};    // black, then white
     bc1 = bc1 + Bytes{0b11100100, 0, 0, 0};  // first row: indices 0, 1, 2, 3
     Bytes bc1_pixels(4 * 4 * 4, 0);
     const std::uint8_t first_row[16] = {0, 0, 0, 255, 255, 255, 255, 255, 127, 127, 127, 255, 0, 0, 0, 0};
@@ -137,22 +139,52 @@ TEST(SideDecoders, VariantsDecodeToWhatTheyHold) {
     for (int i = 4; i < 16; ++i) bc1_pixels[4 * i + 3] = 255;
 
     const Good cases[] = {
-        {"plain bitmap, digits run together", text("P1\n# comment\n3 1\n101"), ChannelLayout::Gray, SampleType::U8, 3, 1,
+        {"plain bitmap, digits run together",
+         text("P1\n# comment\n3 1\n101"),
+         ChannelLayout::Gray,
+         SampleType::U8,
+         3,
+         1,
          {0, 255, 0}},
-        {"raw bitmap, rows padded to bytes", text("P4\n10 1\n") + Bytes{0b10000000, 0b01000000}, ChannelLayout::Gray,
-         SampleType::U8, 10, 1, {0, 255, 255, 255, 255, 255, 255, 255, 255, 0}},
-        {"plain graymap scaled from maxval 100", text("P2\n3 1\n100\n0 50 100\n"), ChannelLayout::Gray, SampleType::U8,
-         3, 1, {0, 128, 255}},
-        {"raw pixmap with maxval 15", text("P6\n1 1\n15\n") + Bytes{15, 0, 5}, ChannelLayout::Rgb, SampleType::U8, 1, 1,
+        {"raw bitmap, rows padded to bytes",
+         text("P4\n10 1\n") + Bytes{0b10000000, 0b01000000},
+         ChannelLayout::Gray,
+         SampleType::U8,
+         10,
+         1,
+         {0, 255, 255, 255, 255, 255, 255, 255, 255, 0}},
+        {"plain graymap scaled from maxval 100",
+         text("P2\n3 1\n100\n0 50 100\n"),
+         ChannelLayout::Gray,
+         SampleType::U8,
+         3,
+         1,
+         {0, 128, 255}},
+        {"raw pixmap with maxval 15",
+         text("P6\n1 1\n15\n") + Bytes{15, 0, 5},
+         ChannelLayout::Rgb,
+         SampleType::U8,
+         1,
+         1,
          {255, 0, 85}},
         {"16-bit graymap, big-endian in the file", text("P5\n1 1\n65535\n") + Bytes{0x12, 0x34}, ChannelLayout::Gray,
          SampleType::U16, 1, 1, u16s({0x1234})},
-        {"PAM CMYK", text("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE CMYK\nENDHDR\n") + Bytes{1, 2, 3, 4},
-         ChannelLayout::Cmyk, SampleType::U8, 1, 1, {1, 2, 3, 4}},
+        {"PAM CMYK",
+         text("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE CMYK\nENDHDR\n") + Bytes{1, 2, 3, 4},
+         ChannelLayout::Cmyk,
+         SampleType::U8,
+         1,
+         1,
+         {1, 2, 3, 4}},
         {"float map, little-endian, rows from the bottom", text("Pf\n1 2\n-1.0\n") + floats_le({0.25f, 0.75f}),
          ChannelLayout::Gray, SampleType::F32, 1, 2, floats_le({0.75f, 0.25f})},
-        {"first of several images", text("P5\n1 1\n255\n") + Bytes{7} + text("P5\n1 1\n255\n") + Bytes{9},
-         ChannelLayout::Gray, SampleType::U8, 1, 1, {7}},
+        {"first of several images",
+         text("P5\n1 1\n255\n") + Bytes{7} + text("P5\n1 1\n255\n") + Bytes{9},
+         ChannelLayout::Gray,
+         SampleType::U8,
+         1,
+         1,
+         {7}},
         {"BC1 three-colour block", dds(4, 4, "DXT1", bc1), ChannelLayout::Rgba, SampleType::U8, 4, 4, bc1_pixels},
         {"DPX 10-bit filled, padding at the bottom", dpx(1, 1, 10, 1, word(1023u << 22 | 0u << 12 | 512u << 2)),
          ChannelLayout::Rgb, SampleType::U16, 1, 1, u16s({65535, 0, 32800})},
@@ -161,18 +193,35 @@ TEST(SideDecoders, VariantsDecodeToWhatTheyHold) {
         {"ICO: the largest image, mask bits transparent",
          ico({{1, 1, 24, icon_dib_24(1, 1, {1, 2, 3, 0}, {0, 0, 0, 0})},
               {2, 1, 24, icon_dib_24(2, 1, {10, 20, 30, 40, 50, 60, 0, 0}, {0b01000000, 0, 0, 0})}}),
-         ChannelLayout::Rgba, SampleType::U8, 2, 1, {30, 20, 10, 255, 60, 50, 40, 0}},
+         ChannelLayout::Rgba,
+         SampleType::U8,
+         2,
+         1,
+         {30, 20, 10, 255, 60, 50, 40, 0}},
         {"FITS image in the first extension, rows from the bottom",
-         fits_block({"SIMPLE  =                    T", "BITPIX  =                    8", "NAXIS   =                    0",
-                     "EXTEND  =                    T", "END"}) +
+         fits_block({"SIMPLE  =                    T", "BITPIX  =                    8",
+                     "NAXIS   =                    0", "EXTEND  =                    T", "END"}) +
              fits_block({"XTENSION= 'IMAGE   '", "BITPIX  =                    8", "NAXIS   =                    2",
-                         "NAXIS1  =                    2", "NAXIS2  =                    2", "PCOUNT  =                    0",
-                         "GCOUNT  =                    1", "END"}) +
-             [] { Bytes data(2880, 0); data[0] = 1, data[1] = 2, data[2] = 3, data[3] = 4; return data; }(),
-         ChannelLayout::Gray, SampleType::U8, 2, 2, {3, 4, 1, 2}},
-        {"XPM names, hex and None", text("/* XPM */\nstatic char *x[] = {\n\"3 1 3 1\",\n\"a c red\",\n"
-                                         "\"b c #00F\",\n\"c c None\",\n\"abc\"};\n"),
-         ChannelLayout::Rgba, SampleType::U8, 3, 1, {255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 0, 0}},
+                         "NAXIS1  =                    2", "NAXIS2  =                    2",
+                         "PCOUNT  =                    0", "GCOUNT  =                    1", "END"}) +
+             [] {
+                 Bytes data(2880, 0);
+                 data[0] = 1, data[1] = 2, data[2] = 3, data[3] = 4;
+                 return data;
+             }(),
+         ChannelLayout::Gray,
+         SampleType::U8,
+         2,
+         2,
+         {3, 4, 1, 2}},
+        {"XPM names, hex and None",
+         text("/* XPM */\nstatic char *x[] = {\n\"3 1 3 1\",\n\"a c red\",\n"
+              "\"b c #00F\",\n\"c c None\",\n\"abc\"};\n"),
+         ChannelLayout::Rgba,
+         SampleType::U8,
+         3,
+         1,
+         {255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 0, 0}},
     };
     for (const Good& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,14 +290,15 @@ TEST(SideDecoders, DamageFailsWithTheFormatsText) {
         {"HDR run longer than the scanline", hdr_run_too_long, "Radiance HDR: malformed data: "},
         {"PCX runs cut short", pcx_cut, "PCX: malformed data: "},
         {"PNM sample above the maximum", text("P5\n2 1\n100\n") + Bytes{50, 101}, "PNM: malformed data: "},
-        {"PAM without the end of its header", text("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\n"), "PNM: malformed data: "},
+        {"PAM without the end of its header", text("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\n"),
+         "PNM: malformed data: "},
         {"plain PNM short of samples", text("P3\n2 1\n255\n1 2 3 4 5\n"), "PNM: malformed data: "},
         {"BC3 blocks cut", dds(8, 8, "DXT5", Bytes(16 * 3, 0)), "DDS: malformed data: "},
         {"unknown DDS compression", dds(4, 4, "ATI2", Bytes(16, 0)), "DDS: unsupported "},
         {"DPX rows cut", dpx(4, 2, 8, 1, Bytes(12 + 11, 0)), "DPX: malformed data: "},
         {"ICO entry beyond the file", ico_cut, "ICO: malformed data: "},
-        {"XPM colour without a known value", text("/* XPM */\nstatic char *x[] = {\n\"1 1 1 1\",\n\"a c mauve-ish\",\n\"a\"};\n"),
-         "XPM: unknown colour "},
+        {"XPM colour without a known value",
+         text("/* XPM */\nstatic char *x[] = {\n\"1 1 1 1\",\n\"a c mauve-ish\",\n\"a\"};\n"), "XPM: unknown colour "},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.name);

@@ -97,10 +97,21 @@ TEST(CmykTiff, DirectoryHasExactlyTheFixedEntriesInTagOrder) {
         std::uint64_t count;
         std::optional<std::uint64_t> value;
     } expected[] = {
-        {256, 4, 1, 1000}, {257, 4, 1, 1000}, {258, 3, 4, std::nullopt}, {259, 3, 1, 5},
-        {262, 3, 1, 5},    {273, 4, 4, std::nullopt}, {277, 3, 1, 4},   {278, 4, 1, 250},
-        {279, 4, 4, std::nullopt}, {282, 5, 1, std::nullopt}, {283, 5, 1, std::nullopt}, {296, 3, 1, 2},
-        {317, 3, 1, 2},    {339, 3, 4, std::nullopt}, {34675, 7, icc.size(), std::nullopt},
+        {256, 4, 1, 1000},
+        {257, 4, 1, 1000},
+        {258, 3, 4, std::nullopt},
+        {259, 3, 1, 5},
+        {262, 3, 1, 5},
+        {273, 4, 4, std::nullopt},
+        {277, 3, 1, 4},
+        {278, 4, 1, 250},
+        {279, 4, 4, std::nullopt},
+        {282, 5, 1, std::nullopt},
+        {283, 5, 1, std::nullopt},
+        {296, 3, 1, 2},
+        {317, 3, 1, 2},
+        {339, 3, 4, std::nullopt},
+        {34675, 7, icc.size(), std::nullopt},
     };
     ASSERT_EQ(entries.size(), std::size(expected));
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -126,10 +137,10 @@ TEST(CmykTiff, DirectoryHasExactlyTheFixedEntriesInTagOrder) {
     fixtures::write_bytes(dir / "out.tif", file);
     const auto info = fixtures::run_command("tiffinfo " + fixtures::shell_quote((dir / "out.tif").string()) + " 2>&1");
     EXPECT_EQ(info.status, 0);
-    for (const char* line : {"Image Width: 1000 Image Length: 1000", "Resolution: 300, 300 pixels/inch",
-                             "Bits/Sample: 8", "Sample Format: unsigned integer", "Compression Scheme: LZW",
-                             "Photometric Interpretation: separated", "Samples/Pixel: 4", "Rows/Strip: 250",
-                             "Predictor: horizontal differencing", "ICC Profile: <present>"})
+    for (const char* line :
+         {"Image Width: 1000 Image Length: 1000", "Resolution: 300, 300 pixels/inch", "Bits/Sample: 8",
+          "Sample Format: unsigned integer", "Compression Scheme: LZW", "Photometric Interpretation: separated",
+          "Samples/Pixel: 4", "Rows/Strip: 250", "Predictor: horizontal differencing", "ICC Profile: <present>"})
         EXPECT_NE(info.output.find(line), std::string::npos) << line << "\n" << info.output;
     EXPECT_EQ(info.output.find("Warning"), std::string::npos) << info.output;
     TIFF* tif = TIFFOpen((dir / "out.tif").c_str(), "r");
@@ -147,9 +158,14 @@ TEST(CmykTiff, ResolutionIsStoredInThousandthsOfADotPerInch) {
         std::pair<std::uint32_t, std::uint32_t> rational;
         std::uint64_t unit;
     } cases[] = {
-        {300.0f, {300'000, 1000}, 2}, {0.5f, {500, 1000}, 2},     {299.6f, {299'600, 1000}, 2},
-        {std::nullopt, {1, 1}, 1},    {0.0f, {1, 1}, 1},          {-72.0f, {1, 1}, 1},
-        {nan, {1, 1}, 1},             {1e7f, {10'000'000, 1}, 2},
+        {300.0f, {300'000, 1000}, 2},
+        {0.5f, {500, 1000}, 2},
+        {299.6f, {299'600, 1000}, 2},
+        {std::nullopt, {1, 1}, 1},
+        {0.0f, {1, 1}, 1},
+        {-72.0f, {1, 1}, 1},
+        {nan, {1, 1}, 1},
+        {1e7f, {10'000'000, 1}, 2},
     };
     const Bytes pixels(8 * 4, 7);
     for (const Case& c : cases) {
@@ -243,7 +259,12 @@ TEST(CmykTiff, RefusesImagesItCannotWrite) {
         std::string text;
     } cases[] = {
         {"empty", cmyk_image(0, 5, four), "invalid image: cannot encode an empty image"},
-        {"rgba pixels", [&] { auto i = cmyk_image(2, 2, four); i.layout = codecs::ChannelLayout::Rgba; return i; }(),
+        {"rgba pixels",
+         [&] {
+             auto i = cmyk_image(2, 2, four);
+             i.layout = codecs::ChannelLayout::Rgba;
+             return i;
+         }(),
          "invalid image: a CMYK TIFF needs 4-channel CMYK pixels"},
         {"short buffer", cmyk_image(3, 3, four), "invalid image: pixel buffer smaller than 3 x 3 CMYK pixels"},
     };

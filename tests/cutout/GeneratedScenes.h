@@ -11,8 +11,8 @@ namespace scenes {
 enum class Background { plain, gradient, texture };
 
 struct Scene {
-    QImage picture;  // RGBA8888 premultiplied, opaque
-    QImage truth;    // Grayscale8: 255 on the subjects
+    QImage picture;       // RGBA8888 premultiplied, opaque
+    QImage truth;         // Grayscale8: 255 on the subjects
     QRect first, second;  // boxes of the two subjects
 };
 
@@ -23,20 +23,18 @@ inline Scene twoObjects(int w, int h, Background background) {
     {
         QPainter p(&picture);
         switch (background) {
-        case Background::plain:
-            p.fillRect(picture.rect(), QColor(245, 245, 242));
-            break;
-        case Background::gradient: {
-            QLinearGradient g(0, 0, w * 0.3, h);
-            g.setColorAt(0, QColor(170, 205, 235));
-            g.setColorAt(1, QColor(250, 215, 180));
-            p.fillRect(picture.rect(), g);
-            break;
-        }
-        case Background::texture: {
-            p.fillRect(picture.rect(), QColor(226, 214, 190));
-            break;
-        }
+            case Background::plain: p.fillRect(picture.rect(), QColor(245, 245, 242)); break;
+            case Background::gradient: {
+                QLinearGradient g(0, 0, w * 0.3, h);
+                g.setColorAt(0, QColor(170, 205, 235));
+                g.setColorAt(1, QColor(250, 215, 180));
+                p.fillRect(picture.rect(), g);
+                break;
+            }
+            case Background::texture: {
+                p.fillRect(picture.rect(), QColor(226, 214, 190));
+                break;
+            }
         }
     }
     if (background == Background::texture) {
@@ -57,7 +55,8 @@ inline Scene twoObjects(int w, int h, Background background) {
     // A striped mug-like block and a disc with a highlight: subjects with detail.
     p.fillRect(first, QColor(40, 110, 70));
     for (int i = 0; i < 4; ++i)
-        p.fillRect(QRect(first.left(), first.top() + i * first.height() / 4 + 6, first.width(), 6), QColor(230, 180, 40));
+        p.fillRect(QRect(first.left(), first.top() + i * first.height() / 4 + 6, first.width(), 6),
+                   QColor(230, 180, 40));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(120, 40, 140));
     p.drawEllipse(second);
@@ -70,4 +69,4 @@ inline Scene twoObjects(int w, int h, Background background) {
     return {picture, truth, first, second};
 }
 
-} // namespace scenes
+}  // namespace scenes

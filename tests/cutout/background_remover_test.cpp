@@ -27,10 +27,14 @@ double overlap(const QImage& cut, const QImage& truth, QRect box = {}) {
     return uni ? double(inter) / double(uni) : 1.0;
 }
 
-} // namespace
+}  // namespace
 
 TEST(BackgroundRemover, CutsOutBothSubjectsOnEveryBackground) {
-    struct Case { const char* name; scenes::Background background; double minOverlap; };
+    struct Case {
+        const char* name;
+        scenes::Background background;
+        double minOverlap;
+    };
     const Case cases[] = {
         {"plain", scenes::Background::plain, 0.95},
         {"gradient", scenes::Background::gradient, 0.95},
@@ -54,8 +58,8 @@ TEST(BackgroundRemover, CutsOutBothSubjectsOnEveryBackground) {
 
 TEST(BackgroundRemover, KeepsSubjectColoursAndClearsTheBackground) {
     const scenes::Scene scene = scenes::twoObjects(400, 300, scenes::Background::gradient);
-    const QImage cut = BackgroundRemover::removeBackground(scene.picture)
-                           .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const QImage cut =
+        BackgroundRemover::removeBackground(scene.picture).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     // Away from the outlines: subject pixels untouched, background fully clear.
     long long wrongInside = 0, wrongOutside = 0, inside = 0, outside = 0;
     for (int y = 4; y < 296; ++y) {
@@ -112,8 +116,8 @@ TEST(BackgroundRemover, KeepsTheSourcesOwnTransparency) {
     const QRect hole(scene.first.center().x() - 10, scene.first.center().y() - 10, 20, 20);
     for (int y = hole.top(); y <= hole.bottom(); ++y)
         std::fill_n(scene.picture.scanLine(y) + 4 * hole.left(), 4 * hole.width(), uchar(0));
-    const QImage cut = BackgroundRemover::removeBackground(scene.picture)
-                           .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const QImage cut =
+        BackgroundRemover::removeBackground(scene.picture).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     for (int y = hole.top(); y <= hole.bottom(); ++y)
         for (int x = hole.left(); x <= hole.right(); ++x) ASSERT_EQ(cut.constScanLine(y)[4 * x + 3], 0);
 }

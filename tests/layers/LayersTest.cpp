@@ -16,12 +16,11 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Library {
-    std::string folder;                // below the source root
-    std::vector<std::string> mayUse;   // folders of the libraries it may include
+    std::string folder;               // below the source root
+    std::vector<std::string> mayUse;  // folders of the libraries it may include
 };
 
-const std::vector<Library>& libraries()
-{
+const std::vector<Library>& libraries() {
     static const std::vector<Library> table = {
         // velink and its engine: no Qt, nothing of the application.
         {"cms", {}},
@@ -53,25 +52,21 @@ const std::vector<Library>& libraries()
 // targets may use anything).
 const std::vector<std::string> productRoots = {"cms", "codecs", "velink", "tracer", "upscaler", "Velmora"};
 
-bool isSource(const fs::path& p)
-{
+bool isSource(const fs::path& p) {
     const std::string ext = p.extension().string();
     return ext == ".h" || ext == ".hpp" || ext == ".cpp" || ext == ".cc";
 }
 
-bool isBelow(const std::string& path, const std::string& folder)
-{
+bool isBelow(const std::string& path, const std::string& folder) {
     return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
 
 // The library a path below the source root belongs to: the longest folder
 // of the table that holds it.
-const Library* libraryOf(const std::string& path)
-{
+const Library* libraryOf(const std::string& path) {
     const Library* best = nullptr;
     for (const Library& lib : libraries())
-        if (isBelow(path, lib.folder) && (!best || lib.folder.size() > best->folder.size()))
-            best = &lib;
+        if (isBelow(path, lib.folder) && (!best || lib.folder.size() > best->folder.size())) best = &lib;
     return best;
 }
 
@@ -80,26 +75,22 @@ struct Include {
     std::string target;  // as written between the quotes
 };
 
-std::vector<Include> quotedIncludes(const fs::path& file)
-{
+std::vector<Include> quotedIncludes(const fs::path& file) {
     static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
     std::vector<Include> found;
     std::ifstream in(file);
     std::string text;
     for (int line = 1; std::getline(in, text); ++line) {
         std::smatch m;
-        if (std::regex_search(text, m, include))
-            found.push_back({line, m[1].str()});
+        if (std::regex_search(text, m, include)) found.push_back({line, m[1].str()});
     }
     return found;
 }
 
-std::vector<std::string> productSources(const fs::path& root)
-{
+std::vector<std::string> productSources(const fs::path& root) {
     std::vector<std::string> files;
     for (const std::string& top : productRoots) {
-        if (!fs::exists(root / top))
-            continue;
+        if (!fs::exists(root / top)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / top))
             if (entry.is_regular_file() && isSource(entry.path()))
                 files.push_back(fs::relative(entry.path(), root).generic_string());
@@ -108,10 +99,9 @@ std::vector<std::string> productSources(const fs::path& root)
     return files;
 }
 
-} // namespace
+}  // namespace
 
-TEST(Layers, EveryIncludeFollowsTheTable)
-{
+TEST(Layers, EveryIncludeFollowsTheTable) {
     const fs::path root = VELMORA_SOURCE_DIR;
     const std::vector<std::string> files = productSources(root);
     ASSERT_FALSE(files.empty());
@@ -132,8 +122,7 @@ TEST(Layers, EveryIncludeFollowsTheTable)
                 ADD_FAILURE() << where << ", which is no library of the product";
                 continue;
             }
-            if (used == own)
-                continue;
+            if (used == own) continue;
             const bool allowed = std::find(own->mayUse.begin(), own->mayUse.end(), used->folder) != own->mayUse.end();
             EXPECT_TRUE(allowed) << where << ": " << own->folder << " may not use " << used->folder;
         }
@@ -142,8 +131,7 @@ TEST(Layers, EveryIncludeFollowsTheTable)
 
 // The table itself points one way: no library may use one that (directly or
 // through others) uses it.
-TEST(Layers, TheTableHasNoCycle)
-{
+TEST(Layers, TheTableHasNoCycle) {
     const auto& table = libraries();
     const auto find = [&](const std::string& folder) {
         return std::find_if(table.begin(), table.end(), [&](const Library& l) { return l.folder == folder; });
@@ -155,8 +143,7 @@ TEST(Layers, TheTableHasNoCycle)
             const std::string next = stack.back();
             stack.pop_back();
             ASSERT_NE(next, start.folder) << start.folder << " reaches itself";
-            if (std::find(seen.begin(), seen.end(), next) != seen.end())
-                continue;
+            if (std::find(seen.begin(), seen.end(), next) != seen.end()) continue;
             seen.push_back(next);
             const auto it = find(next);
             ASSERT_NE(it, table.end()) << start.folder << " uses unknown " << next;

@@ -15,14 +15,10 @@
 
 namespace {
 
-Purpose a4()
-{
-    return Purpose::print(PrintPreset::all().first());
-}
+Purpose a4() { return Purpose::print(PrintPreset::all().first()); }
 
 // Runs the model's job and waits for its end.
-void runToEnd(AppModel& model)
-{
+void runToEnd(AppModel& model) {
     model.run();
     ASSERT_TRUE(model.phase().is(Phase::Kind::running));
     ASSERT_TRUE(waitFor([&] { return !model.phase().is(Phase::Kind::running); }, 120));
@@ -30,18 +26,17 @@ void runToEnd(AppModel& model)
 
 // A fake upscaler that reports progress and copies a prepared picture to
 // its output (the argument after -o).
-void fakeUpscaler(const ModelFixture& fixture, const QString& result, const QByteArray& extra = {})
-{
+void fakeUpscaler(const ModelFixture& fixture, const QString& result, const QByteArray& extra = {}) {
     const QByteArray body = "out=''\nwhile [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=\"$2\"; shift; done\n"
-                            "echo '25.00%' >&2\n" + extra + "\ncp '" + result.toUtf8() + "' \"$out\"\necho '100.00%' >&2\n";
+                            "echo '25.00%' >&2\n" +
+                            extra + "\ncp '" + result.toUtf8() + "' \"$out\"\necho '100.00%' >&2\n";
     fixture.addScript("realesrgan-ncnn-vulkan", body);
     fixture.addScript("velmora-upscale", body);
 }
 
-} // namespace
+}  // namespace
 
-TEST(Job, A4PngWithoutUpscale)
-{
+TEST(Job, A4PngWithoutUpscale) {
     ModelFixture fixture;
     RecordingServices services;
     AppModel model(services.services());
@@ -55,7 +50,8 @@ TEST(Job, A4PngWithoutUpscale)
     EXPECT_EQ(output.summary, QStringLiteral("A4 · 2516 × 3543px · 300dpi"));
     EXPECT_FALSE(output.warning);
     ASSERT_EQ(output.facts.size(), 5);
-    EXPECT_EQ(output.facts.mid(0, 4), (QStringList{"2516×3543px", "300dpi", "여백 포함 21.3×30cm", "인쇄 후 21×29.7cm"}));
+    EXPECT_EQ(output.facts.mid(0, 4),
+              (QStringList{"2516×3543px", "300dpi", "여백 포함 21.3×30cm", "인쇄 후 21×29.7cm"}));
     QImageReader reader(output.url);
     EXPECT_EQ(reader.size(), QSize(2516, 3543));
     const QImage written = reader.read();
@@ -73,8 +69,7 @@ TEST(Job, A4PngWithoutUpscale)
     EXPECT_EQ(model.phase().output()->facts.mid(0, 3), (QStringList{"2480×3508px", "300dpi", "인쇄 후 21×29.7cm"}));
 }
 
-TEST(Job, PrintPlacement)
-{
+TEST(Job, PrintPlacement) {
     // Fit: a square picture centred with white bands, or transparent ones
     // with a cutout.
     QImage square(100, 100, QImage::Format_RGBA8888_Premultiplied);
@@ -103,8 +98,7 @@ TEST(Job, PrintPlacement)
     EXPECT_EQ(PrintJob::centimetres(213), QStringLiteral("21.3"));
 }
 
-TEST(Job, PreScaleKeepsTheUpscaleWithinLimits)
-{
+TEST(Job, PreScaleKeepsTheUpscaleWithinLimits) {
     EXPECT_DOUBLE_EQ(JobSteps::preScale(QSize(1000, 1000), std::nullopt), 1.0);
     const double s = JobSteps::preScale(QSize(4000, 3000), std::nullopt);
     EXPECT_NEAR(s, 0.7906, 1e-4);
@@ -115,8 +109,7 @@ TEST(Job, PreScaleKeepsTheUpscaleWithinLimits)
     EXPECT_DOUBLE_EQ(JobSteps::preScale(QSize(100, 100), 0.1), 0.25);
 }
 
-TEST(Job, EnlargeRedrawsToTheFactor)
-{
+TEST(Job, EnlargeRedrawsToTheFactor) {
     ModelFixture fixture;
     const QString fourfold = fixture.writePicture("fourfold.png", ModelFixture::gradient(4000, 4000));
     fakeUpscaler(fixture, fourfold);
@@ -133,8 +126,7 @@ TEST(Job, EnlargeRedrawsToTheFactor)
     EXPECT_EQ(fixture.temporaryFolders(), 0);
 }
 
-TEST(Job, FailuresAreShownAndNotified)
-{
+TEST(Job, FailuresAreShownAndNotified) {
     ModelFixture fixture;
     // velink that succeeds without writing anything.
     fixture.addScript("velink", "exit 0");
@@ -157,8 +149,7 @@ TEST(Job, FailuresAreShownAndNotified)
     EXPECT_EQ(model.phase().text(), QStringLiteral("프로필이 없습니다"));
 }
 
-TEST(Job, CmykTiffWithTextAndItsPdf)
-{
+TEST(Job, CmykTiffWithTextAndItsPdf) {
     ModelFixture fixture;
     fixture.useRealTool("velink");
     AppModel model;
@@ -180,8 +171,7 @@ TEST(Job, CmykTiffWithTextAndItsPdf)
     EXPECT_EQ(fixture.temporaryFolders(), 0);
 }
 
-TEST(Job, VectorWarnsAboutTooManyPieces)
-{
+TEST(Job, VectorWarnsAboutTooManyPieces) {
     ModelFixture fixture;
     AppModel model;
     model.setPurpose(Purpose::vector());
@@ -189,8 +179,10 @@ TEST(Job, VectorWarnsAboutTooManyPieces)
     for (int paths : {2000, 2001}) {
         SCOPED_TRACE(paths);
         fixture.addScript("vtracer", "out=''\nwhile [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=\"$2\"; shift; done\n"
-                                     "{ echo '<svg>'; i=0; while [ $i -lt " + QByteArray::number(paths) + " ]; do "
-                                     "echo '<path d=\"M0 0\"/>'; i=$((i+1)); done; echo '</svg>'; } > \"$out\"");
+                                     "{ echo '<svg>'; i=0; while [ $i -lt " +
+                                         QByteArray::number(paths) +
+                                         " ]; do "
+                                         "echo '<path d=\"M0 0\"/>'; i=$((i+1)); done; echo '</svg>'; } > \"$out\"");
         runToEnd(model);
         ASSERT_TRUE(model.phase().is(Phase::Kind::done)) << model.phase().text().toStdString();
         const Output& output = *model.phase().output();
@@ -209,8 +201,7 @@ TEST(Job, VectorWarnsAboutTooManyPieces)
 // Cancelling a slow step: the phase is ready at once, the tool is gone, no
 // temporary folder, result file or notification stays, late progress
 // changes nothing.
-TEST(Job, CancelDuringUpscaleAndCmyk)
-{
+TEST(Job, CancelDuringUpscaleAndCmyk) {
     ModelFixture fixture;
     const QString fourfold = fixture.writePicture("fourfold.png", ModelFixture::gradient(400, 400));
     fakeUpscaler(fixture, fourfold, "sleep 30");

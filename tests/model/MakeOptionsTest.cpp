@@ -14,22 +14,20 @@ struct Files {
     QTemporaryDir dir;
     QString picture = dir.filePath("a.png");
     QString profile = dir.filePath("shop.icc");
-    Files()
-    {
+    Files() {
         QFile(picture).open(QIODevice::WriteOnly);
         QFile(profile).open(QIODevice::WriteOnly);
     }
 };
 
-} // namespace
+}  // namespace
 
-TEST(MakeOptions, EveryOptionReachesItsField)
-{
+TEST(MakeOptions, EveryOptionReachesItsField) {
     Files files;
-    const auto parsed = parseMakeArguments({"--print", "배너", "--landscape", "--fit", "fit", "--focus", "0.2,0.8",
-                                            "--no-bleed", "--format", "tiff", "--profile", files.profile,
-                                            "--remove-background", "--text-preset", "titlePrice", "--proof",
-                                            "--out", files.dir.path(), files.picture});
+    const auto parsed =
+        parseMakeArguments({"--print", "배너", "--landscape", "--fit", "fit", "--focus", "0.2,0.8", "--no-bleed",
+                            "--format", "tiff", "--profile", files.profile, "--remove-background", "--text-preset",
+                            "titlePrice", "--proof", "--out", files.dir.path(), files.picture});
     ASSERT_TRUE(std::holds_alternative<MakeOptions>(parsed));
     const MakeOptions& o = std::get<MakeOptions>(parsed);
     EXPECT_EQ(o.purpose.preset().id, QStringLiteral("배너"));
@@ -56,8 +54,7 @@ TEST(MakeOptions, EveryOptionReachesItsField)
     EXPECT_TRUE(std::holds_alternative<MakeHelp>(parseMakeArguments({"--help"})));
 }
 
-TEST(MakeOptions, BadArgumentsAreRefused)
-{
+TEST(MakeOptions, BadArgumentsAreRefused) {
     Files files;
     const QList<QStringList> rows = {
         {},

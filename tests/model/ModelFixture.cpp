@@ -14,8 +14,7 @@
 #include <unistd.h>
 
 ModelFixture::ModelFixture()
-    : m_dir(std::make_unique<QTemporaryDir>(QDir::home().filePath(QStringLiteral(".velmora-model-test-XXXXXX"))))
-{
+    : m_dir(std::make_unique<QTemporaryDir>(QDir::home().filePath(QStringLiteral(".velmora-model-test-XXXXXX")))) {
     QDir root(m_dir->path());
     root.mkpath(QStringLiteral("bundle/bin"));
     root.mkpath(QStringLiteral("sources"));
@@ -23,23 +22,13 @@ ModelFixture::ModelFixture()
     Bundle::setRootOverride(root.filePath(QStringLiteral("bundle")));
 }
 
-ModelFixture::~ModelFixture()
-{
-    Bundle::setRootOverride(std::nullopt);
-}
+ModelFixture::~ModelFixture() { Bundle::setRootOverride(std::nullopt); }
 
-QString ModelFixture::bin() const
-{
-    return QDir(m_dir->path()).filePath(QStringLiteral("bundle/bin"));
-}
+QString ModelFixture::bin() const { return QDir(m_dir->path()).filePath(QStringLiteral("bundle/bin")); }
 
-QString ModelFixture::sources() const
-{
-    return QDir(m_dir->path()).filePath(QStringLiteral("sources"));
-}
+QString ModelFixture::sources() const { return QDir(m_dir->path()).filePath(QStringLiteral("sources")); }
 
-void ModelFixture::addScript(const QString& name, const QByteArray& body) const
-{
+void ModelFixture::addScript(const QString& name, const QByteArray& body) const {
     const QString path = QDir(bin()).filePath(name);
     QFile::remove(path);
     QFile f(path);
@@ -49,22 +38,19 @@ void ModelFixture::addScript(const QString& name, const QByteArray& body) const
     ::chmod(QFile::encodeName(path).constData(), 0755);
 }
 
-void ModelFixture::useRealTool(const QString& name) const
-{
+void ModelFixture::useRealTool(const QString& name) const {
     const QString path = QDir(bin()).filePath(name);
     QFile::remove(path);
     QFile::link(QStringLiteral(VELMORA_BUNDLE_DIR "/bin/") + name, path);
 }
 
-QString ModelFixture::writePicture(const QString& name, const QImage& image) const
-{
+QString ModelFixture::writePicture(const QString& name, const QImage& image) const {
     const QString path = QDir(sources()).filePath(name);
     image.save(path, "PNG");
     return path;
 }
 
-QImage ModelFixture::gradient(int width, int height)
-{
+QImage ModelFixture::gradient(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     QPainter painter(&image);
     QLinearGradient g(0, 0, width, height);
@@ -75,24 +61,20 @@ QImage ModelFixture::gradient(int width, int height)
     return image;
 }
 
-QStringList ModelFixture::filesIn(const QString& folder) const
-{
+QStringList ModelFixture::filesIn(const QString& folder) const {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
-int ModelFixture::temporaryFolders() const
-{
+int ModelFixture::temporaryFolders() const {
     int count = 0;
     for (const QString& base : {QStringLiteral("Velmora"), QStringLiteral("Velmora-%1").arg(::geteuid())}) {
         const QDir dir(QDir(QDir::tempPath()).filePath(base));
-        if (dir.exists())
-            count += int(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+        if (dir.exists()) count += int(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
     }
     return count;
 }
 
-bool waitFor(const std::function<bool()>& done, double seconds)
-{
+bool waitFor(const std::function<bool()>& done, double seconds) {
     QDeadlineTimer deadline(qint64(seconds * 1000));
     while (!done() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -102,22 +84,19 @@ bool waitFor(const std::function<bool()>& done, double seconds)
     return done();
 }
 
-int childProcesses()
-{
+int childProcesses() {
     const QString self = QString::number(::getpid());
     int count = 0;
     QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         const QString dir = it.next();
         QFile stat(dir + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
+        if (!stat.open(QIODevice::ReadOnly)) continue;
         // pid (comm) state ppid …; comm may hold spaces, so split after ')'.
         const QByteArray text = stat.readAll();
         const qsizetype close = text.lastIndexOf(')');
         const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        if (fields.size() > 1 && fields[1] == self.toLatin1())
-            ++count;
+        if (fields.size() > 1 && fields[1] == self.toLatin1()) ++count;
     }
     return count;
 }

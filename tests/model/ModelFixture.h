@@ -31,24 +31,19 @@ struct RecordingServices : Notifier, FileRevealer, Bell, Preferences, UserDialog
     void finished(const QString& title, const QString& body) override { notifications.append({title, body}); }
     void revealInFileManager(const QString& path) override { revealed.append(path); }
     void beep() override { ++beeps; }
-    std::optional<QString> value(const QString& key) const override
-    {
+    std::optional<QString> value(const QString& key) const override {
         return stored.contains(key) ? std::optional(stored.value(key)) : std::nullopt;
     }
     void setValue(const QString& key, const QString& v) override { stored[key] = v; }
     void remove(const QString& key) override { stored.remove(key); }
-    void chooseFile(FileKind, const QString&, std::function<void(const QString&)> chosen) override
-    {
-        if (!nextChosenFile.isEmpty())
-            chosen(nextChosenFile);
+    void chooseFile(FileKind, const QString&, std::function<void(const QString&)> chosen) override {
+        if (!nextChosenFile.isEmpty()) chosen(nextChosenFile);
     }
-    void showAlert(const QString& message, const QString& informative) override
-    {
+    void showAlert(const QString& message, const QString& informative) override {
         alerts.append(message + QStringLiteral(" / ") + informative);
     }
 
-    ModelServices services()
-    {
+    ModelServices services() {
         ModelServices s;
         s.notifier = this;
         s.revealer = this;

@@ -8,18 +8,15 @@
 
 namespace {
 
-Purpose preset(const char* id)
-{
+Purpose preset(const char* id) {
     for (const PrintPreset& p : PrintPreset::all())
-        if (p.id == QLatin1String(id))
-            return Purpose::print(p);
+        if (p.id == QLatin1String(id)) return Purpose::print(p);
     return Purpose::cutout();
 }
 
-} // namespace
+}  // namespace
 
-TEST(ModelState, AtStart)
-{
+TEST(ModelState, AtStart) {
     AppModel model;
     EXPECT_TRUE(model.phase().is(Phase::Kind::empty));
     EXPECT_FALSE(model.status());
@@ -31,8 +28,7 @@ TEST(ModelState, AtStart)
     EXPECT_EQ(model.phaseKey(), QStringLiteral("empty"));
 }
 
-TEST(ModelState, OpenSetsOrientationFocusAndPhase)
-{
+TEST(ModelState, OpenSetsOrientationFocusAndPhase) {
     ModelFixture fixture;
     RecordingServices services;
     AppModel model(services.services());
@@ -52,8 +48,7 @@ TEST(ModelState, OpenSetsOrientationFocusAndPhase)
     EXPECT_FALSE(model.landscape());
 }
 
-TEST(ModelState, UnreadableFileOnlyBeeps)
-{
+TEST(ModelState, UnreadableFileOnlyBeeps) {
     ModelFixture fixture;
     RecordingServices services;
     AppModel model(services.services());
@@ -71,8 +66,7 @@ TEST(ModelState, UnreadableFileOnlyBeeps)
 }
 
 // Effects run on every assignment, notifications only on a change.
-TEST(ModelState, EffectsRunEvenWhenTheValueStays)
-{
+TEST(ModelState, EffectsRunEvenWhenTheValueStays) {
     ModelFixture fixture;
     AppModel model;
     model.open(fixture.writePicture("wide.png", ModelFixture::gradient(300, 200)));
@@ -98,8 +92,7 @@ TEST(ModelState, EffectsRunEvenWhenTheValueStays)
     EXPECT_TRUE(model.phase().is(Phase::Kind::ready));
 }
 
-TEST(ModelState, EnlargingBeyondTheLimitCannotRun)
-{
+TEST(ModelState, EnlargingBeyondTheLimitCannotRun) {
     ModelFixture fixture;
     AppModel model;
     model.open(fixture.writePicture("big.png", ModelFixture::gradient(6000, 5000)));
@@ -111,22 +104,21 @@ TEST(ModelState, EnlargingBeyondTheLimitCannotRun)
     EXPECT_EQ(model.status()->level, Status::Level::warning);
 }
 
-TEST(ModelState, StatusByPurpose)
-{
+TEST(ModelState, StatusByPurpose) {
     ModelFixture fixture;
     AppModel model;
     model.open(fixture.writePicture("logo.png", ModelFixture::gradient(400, 300)));
     model.setPurpose(Purpose::vector());
     ASSERT_TRUE(model.status());
-    EXPECT_EQ(model.status()->text, model.source()->isPhotoLike ? ModelTexts::vectorLooksLikePhoto : ModelTexts::vectorSuits);
+    EXPECT_EQ(model.status()->text,
+              model.source()->isPhotoLike ? ModelTexts::vectorLooksLikePhoto : ModelTexts::vectorSuits);
 
     model.setPurpose(Purpose::enlarge(2));
     EXPECT_EQ(model.status()->level, Status::Level::ok);
     EXPECT_TRUE(model.canRun());
 }
 
-TEST(ModelState, PreferencesAreReadAndWritten)
-{
+TEST(ModelState, PreferencesAreReadAndWritten) {
     ModelFixture fixture;
     const QString profile = fixture.sources() + "/shop.icc";
     QFile(profile).open(QIODevice::WriteOnly);
@@ -146,7 +138,8 @@ TEST(ModelState, PreferencesAreReadAndWritten)
         RecordingServices services;
         services.stored["printFormat"] = row.format;
         if (row.profile)
-            services.stored["printerProfile"] = row.profile == QByteArray("shop") ? profile : fixture.sources() + "/gone.icc";
+            services.stored["printerProfile"] =
+                row.profile == QByteArray("shop") ? profile : fixture.sources() + "/gone.icc";
         AppModel model(services.services());
         EXPECT_EQ(model.printFormat(), row.expectedFormat);
         EXPECT_EQ(model.printerProfile().has_value(), row.expectProfile);
@@ -165,8 +158,7 @@ TEST(ModelState, PreferencesAreReadAndWritten)
     EXPECT_FALSE(services.stored.contains("printerProfile"));
 }
 
-TEST(ModelState, BackToSourceAndContinue)
-{
+TEST(ModelState, BackToSourceAndContinue) {
     AppModel model;
     model.backToSource();
     EXPECT_TRUE(model.phase().is(Phase::Kind::empty));

@@ -11,21 +11,26 @@ namespace {
 // A velink whose proof copies the input as proof and mask, says the share,
 // and remembers the size it was given; `delay` seconds first.
 void fakeProof(const ModelFixture& fixture, const QString& record, const char* delay = "0",
-               const char* percent = "12.3")
-{
-    fixture.addScript("velink", QByteArray("case \"$1\" in\n"
-                                           "proof) in=\"$2\"; sleep ") + delay + "\n"
-                                           "  dir=$(dirname \"$in\"); cp \"$in\" \"$dir/proof.png\"; cp \"$in\" \"$dir/mask.png\"\n"
-                                           "  cp \"$in\" '" + record.toUtf8() + "'\n"
-                                           "  echo 'ok gamut_out_percent=" + percent + "'; exit 0;;\n"
-                                           "check-profile) exit 0;;\n"
-                                           "esac\nexit 1");
+               const char* percent = "12.3") {
+    fixture.addScript("velink",
+                      QByteArray("case \"$1\" in\n"
+                                 "proof) in=\"$2\"; sleep ") +
+                          delay +
+                          "\n"
+                          "  dir=$(dirname \"$in\"); cp \"$in\" \"$dir/proof.png\"; cp \"$in\" \"$dir/mask.png\"\n"
+                          "  cp \"$in\" '" +
+                          record.toUtf8() +
+                          "'\n"
+                          "  echo 'ok gamut_out_percent=" +
+                          percent +
+                          "'; exit 0;;\n"
+                          "check-profile) exit 0;;\n"
+                          "esac\nexit 1");
 }
 
-} // namespace
+}  // namespace
 
-TEST(Preparation, ProofFollowsItsInputs)
-{
+TEST(Preparation, ProofFollowsItsInputs) {
     ModelFixture fixture;
     const QString record = fixture.sources() + "/../seen.png";
     fakeProof(fixture, record);
@@ -50,8 +55,7 @@ TEST(Preparation, ProofFollowsItsInputs)
     EXPECT_TRUE(model.proof()->key.endsWith(profile));
 }
 
-TEST(Preparation, ProofStartedForOldInputsIsDiscarded)
-{
+TEST(Preparation, ProofStartedForOldInputsIsDiscarded) {
     ModelFixture fixture;
     const QString record = fixture.sources() + "/../seen.png";
     fakeProof(fixture, record, "1");
@@ -67,8 +71,7 @@ TEST(Preparation, ProofStartedForOldInputsIsDiscarded)
     EXPECT_EQ(model.proof()->key, model.proofKey());
 }
 
-TEST(Preparation, FailedProofStaysUntilAnInputChanges)
-{
+TEST(Preparation, FailedProofStaysUntilAnInputChanges) {
     ModelFixture fixture;
     fixture.addScript("velink", "echo '오류: 프로필을 읽을 수 없습니다' >&2\nexit 1");
     AppModel model;
@@ -89,8 +92,7 @@ TEST(Preparation, FailedProofStaysUntilAnInputChanges)
     ASSERT_TRUE(waitFor([&] { return !model.isProofing(); }));
 }
 
-TEST(Preparation, CutoutThenProofOfTheCutout)
-{
+TEST(Preparation, CutoutThenProofOfTheCutout) {
     ModelFixture fixture;
     const QString record = fixture.sources() + "/../seen.png";
     fakeProof(fixture, record);
@@ -101,8 +103,7 @@ TEST(Preparation, CutoutThenProofOfTheCutout)
     QImage picture(240, 180, QImage::Format_RGB32);
     picture.fill(QColor(235, 235, 230));
     for (int y = 60; y < 120; ++y)
-        for (int x = 80; x < 160; ++x)
-            picture.setPixelColor(x, y, QColor(30, 60, 160));
+        for (int x = 80; x < 160; ++x) picture.setPixelColor(x, y, QColor(30, 60, 160));
     model.open(fixture.writePicture("product.png", picture));
     EXPECT_TRUE(model.isPreparingCutout());
     EXPECT_FALSE(model.canRun());
@@ -116,16 +117,14 @@ TEST(Preparation, CutoutThenProofOfTheCutout)
     EXPECT_EQ(QImage(record).pixelColor(0, 0).alpha(), 0);
 }
 
-TEST(Preparation, CutoutOfAReplacedSourceIsDiscarded)
-{
+TEST(Preparation, CutoutOfAReplacedSourceIsDiscarded) {
     ModelFixture fixture;
     AppModel model;
     model.setPurpose(Purpose::cutout());
     QImage first(200, 200, QImage::Format_RGB32);
     first.fill(Qt::white);
     for (int y = 50; y < 150; ++y)
-        for (int x = 50; x < 150; ++x)
-            first.setPixelColor(x, y, Qt::black);
+        for (int x = 50; x < 150; ++x) first.setPixelColor(x, y, Qt::black);
     model.open(fixture.writePicture("first.png", first));
     ASSERT_TRUE(model.isPreparingCutout());
     // The same pixels opened again are another source.
@@ -137,8 +136,7 @@ TEST(Preparation, CutoutOfAReplacedSourceIsDiscarded)
     EXPECT_EQ(model.cutout()->image->size(), QSize(200, 200));
 }
 
-TEST(Preparation, EmptyPictureHasNoSubject)
-{
+TEST(Preparation, EmptyPictureHasNoSubject) {
     ModelFixture fixture;
     AppModel model;
     model.setPurpose(Purpose::cutout());
@@ -151,8 +149,7 @@ TEST(Preparation, EmptyPictureHasNoSubject)
     EXPECT_EQ(model.status()->level, Status::Level::warning);
 }
 
-TEST(Preparation, PrinterProfileIsCheckedBeforeUse)
-{
+TEST(Preparation, PrinterProfileIsCheckedBeforeUse) {
     ModelFixture fixture;
     RecordingServices services;
     AppModel model(services.services());

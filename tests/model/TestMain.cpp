@@ -8,13 +8,10 @@
 // without a display. Working folders go into a temporary folder of this
 // process alone, so that counting them is not disturbed by tests running
 // beside it.
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     char folder[] = "/tmp/velmora-model-XXXXXX";
-    if (!::mkdtemp(folder))
-        return 1;
+    if (!::mkdtemp(folder)) return 1;
     qputenv("TMPDIR", folder);
     int status = 0;
     {

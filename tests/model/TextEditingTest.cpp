@@ -16,18 +16,16 @@ struct Editing {
     AppModel model{services(&undo)};
     Editing() { model.open(fixture.writePicture("menu.png", ModelFixture::gradient(400, 560))); }
 
-    static ModelServices services(UndoManager* undo)
-    {
+    static ModelServices services(UndoManager* undo) {
         ModelServices s;
         s.activeUndoManager = [undo] { return undo; };
         return s;
     }
 };
 
-} // namespace
+}  // namespace
 
-TEST(TextEditing, AddingAPreset)
-{
+TEST(TextEditing, AddingAPreset) {
     AppModel model;
     model.addText(TextPreset::bottom);
     ASSERT_EQ(model.blocks().size(), 1);
@@ -40,8 +38,7 @@ TEST(TextEditing, AddingAPreset)
     EXPECT_TRUE(model.showTextPanel());
 }
 
-TEST(TextEditing, ExtendingTheSelection)
-{
+TEST(TextEditing, ExtendingTheSelection) {
     AppModel model;
     model.addText(TextPreset::title);
     model.addText(TextPreset::bottom);
@@ -63,8 +60,7 @@ TEST(TextEditing, ExtendingTheSelection)
     EXPECT_FALSE(model.selectedItemID());
 }
 
-TEST(TextEditing, ItemsAndStyle)
-{
+TEST(TextEditing, ItemsAndStyle) {
     AppModel model;
     model.addText(TextPreset::titlePrice);
     TextBlock block = model.blocks()[0];
@@ -81,16 +77,14 @@ TEST(TextEditing, ItemsAndStyle)
 
     model.setSelectedItemID(block.items[0].id);
     model.applyStyleToAllItems();
-    for (const TextItem& item : model.blocks()[0].items)
-        EXPECT_EQ(item.effect, TextEffect::outline);
+    for (const TextItem& item : model.blocks()[0].items) EXPECT_EQ(item.effect, TextEffect::outline);
 
     model.deleteItem(block.items[0].id);
     EXPECT_EQ(model.blocks()[0].items.size(), 2);
     EXPECT_EQ(model.selectedItemID(), model.blocks()[0].items[0].id);
 }
 
-TEST(TextEditing, DeleteUndoRedo)
-{
+TEST(TextEditing, DeleteUndoRedo) {
     Editing e;
     e.model.addText(TextPreset::title);
     e.model.addText(TextPreset::titlePrice);
@@ -116,8 +110,7 @@ TEST(TextEditing, DeleteUndoRedo)
     EXPECT_EQ(e.model.blocks(), original);
 }
 
-TEST(TextEditing, DeletingTheLastItemDeletesTheBlockUndoably)
-{
+TEST(TextEditing, DeletingTheLastItemDeletesTheBlockUndoably) {
     Editing e;
     e.model.addText(TextPreset::title);
     const QList<TextBlock> before = e.model.blocks();
@@ -128,8 +121,7 @@ TEST(TextEditing, DeletingTheLastItemDeletesTheBlockUndoably)
     EXPECT_EQ(e.model.blocks(), before);
 }
 
-TEST(TextEditing, NothingIsDeletedOrRestoredDuringAJob)
-{
+TEST(TextEditing, NothingIsDeletedOrRestoredDuringAJob) {
     Editing e;
     // A fake upscaler that never finishes keeps the job running.
     e.fixture.addScript("realesrgan-ncnn-vulkan", "sleep 30");
@@ -153,8 +145,7 @@ TEST(TextEditing, NothingIsDeletedOrRestoredDuringAJob)
     EXPECT_EQ(e.model.blocks().size(), 2);
 }
 
-TEST(TextEditing, DeleteKeys)
-{
+TEST(TextEditing, DeleteKeys) {
     Editing e;
     e.model.addText(TextPreset::title);
     const struct {
@@ -177,8 +168,7 @@ TEST(TextEditing, DeleteKeys)
     EXPECT_FALSE(e.model.handleKeyDown(rows[4].press));
 }
 
-TEST(TextEditing, AlignNeedsAPrintPlan)
-{
+TEST(TextEditing, AlignNeedsAPrintPlan) {
     AppModel model;
     model.addText(TextPreset::title);
     const QList<TextBlock> before = model.blocks();

@@ -30,28 +30,24 @@ public slots:
 
 class DesktopServicesTest : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         s_bus = new PrivateBus();
         ASSERT_TRUE(s_bus->running()) << "dbus-daemon did not start";
         ASSERT_TRUE(s_bus->connect(QStringLiteral("client")).isConnected());
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         for (const char* name : {"client", "notifications", "files"})
             QDBusConnection::disconnectFromBus(QString::fromLatin1(name));
         delete s_bus;
         s_bus = nullptr;
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(s_bus && s_bus->running());
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opened, "open");
     }
     void TearDown() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
-    std::unique_ptr<RecordingService> service(const QString& name, const QString& serviceName, const QString& path)
-    {
+    std::unique_ptr<RecordingService> service(const QString& name, const QString& serviceName, const QString& path) {
         return std::make_unique<RecordingService>(s_bus->connect(name), serviceName, path);
     }
 
@@ -77,12 +73,11 @@ const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notification
 const QString kFileManager = QStringLiteral("org.freedesktop.FileManager1");
 const QString kFileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
 
-TEST_F(DesktopServicesTest, NotifierPostsInTheBackgroundWithNameTextsAndSound)
-{
+TEST_F(DesktopServicesTest, NotifierPostsInTheBackgroundWithNameTextsAndSound) {
     // Offscreen, an application that never showed a window is not active.
     ASSERT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive);
     auto notifications = service(QStringLiteral("notifications"), kNotifications, kNotificationsPath);
-    QWindow main; // asked for attention; offscreen that changes nothing
+    QWindow main;  // asked for attention; offscreen that changes nothing
     main.setObjectName(QStringLiteral("main"));
 
     DesktopNotifier notifier(QStringLiteral("client"));
@@ -107,8 +102,7 @@ TEST_F(DesktopServicesTest, NotifierPostsInTheBackgroundWithNameTextsAndSound)
     EXPECT_EQ(args[7].toInt(), -1);
 }
 
-TEST_F(DesktopServicesTest, NotifierIsSilentWhileTheApplicationIsActive)
-{
+TEST_F(DesktopServicesTest, NotifierIsSilentWhileTheApplicationIsActive) {
     auto notifications = service(QStringLiteral("notifications"), kNotifications, kNotificationsPath);
     StatedNotifier notifier(QStringLiteral("client"));
     notifier.active = true;
@@ -122,8 +116,7 @@ TEST_F(DesktopServicesTest, NotifierIsSilentWhileTheApplicationIsActive)
     EXPECT_EQ(notifications->calls().front().arguments()[4].toString(), QStringLiteral("b"));
 }
 
-TEST_F(DesktopServicesTest, WithoutServiceOrBusNothingHappens)
-{
+TEST_F(DesktopServicesTest, WithoutServiceOrBusNothingHappens) {
     // The private bus has no notification service; the session bus of these
     // tests does not exist.
     DesktopNotifier onBus(QStringLiteral("client"));
@@ -134,8 +127,7 @@ TEST_F(DesktopServicesTest, WithoutServiceOrBusNothingHappens)
     settle();
 }
 
-TEST_F(DesktopServicesTest, RevealShowsTheFileByItsUri)
-{
+TEST_F(DesktopServicesTest, RevealShowsTheFileByItsUri) {
     auto fileManager = service(QStringLiteral("files"), kFileManager, kFileManagerPath);
     const QString path = QStringLiteral("/tmp/가게 메뉴/photo A4 #2.tif");
 
@@ -155,8 +147,7 @@ TEST_F(DesktopServicesTest, RevealShowsTheFileByItsUri)
     EXPECT_TRUE(m_opened.urls.empty());
 }
 
-TEST_F(DesktopServicesTest, RevealMakesARelativePathAbsolute)
-{
+TEST_F(DesktopServicesTest, RevealMakesARelativePathAbsolute) {
     auto fileManager = service(QStringLiteral("files"), kFileManager, kFileManagerPath);
 
     DesktopFileRevealer(QStringLiteral("client")).revealInFileManager(QStringLiteral("out/result.png"));
@@ -166,8 +157,7 @@ TEST_F(DesktopServicesTest, RevealMakesARelativePathAbsolute)
               QDir::current().absoluteFilePath(QStringLiteral("out/result.png")));
 }
 
-TEST_F(DesktopServicesTest, RevealFallsBackToOpeningTheFolder)
-{
+TEST_F(DesktopServicesTest, RevealFallsBackToOpeningTheFolder) {
     const QString path = QStringLiteral("/tmp/가게 메뉴/photo.png");
     const QUrl folder = QUrl::fromLocalFile(QStringLiteral("/tmp/가게 메뉴"));
 
@@ -182,7 +172,7 @@ TEST_F(DesktopServicesTest, RevealFallsBackToOpeningTheFolder)
     EXPECT_EQ(m_opened.urls[1], folder);
 }
 
-} // namespace
-} // namespace velmora
+}  // namespace
+}  // namespace velmora
 
 #include "DesktopServicesTest.moc"

@@ -17,8 +17,7 @@ namespace {
 class FocusItem : public QObject {
 public:
     explicit FocusItem(bool takesText) : m_takesText(takesText) {}
-    bool event(QEvent* event) override
-    {
+    bool event(QEvent* event) override {
         if (event->type() == QEvent::InputMethodQuery) {
             static_cast<QInputMethodQueryEvent*>(event)->setValue(Qt::ImEnabled, m_takesText);
             return true;
@@ -51,11 +50,10 @@ struct ClassifyCase {
     Focus focus;
     int qtKey;
     Qt::KeyboardModifiers modifiers;
-    std::optional<KeyPress> expected; // nullopt: the handler is not asked
+    std::optional<KeyPress> expected;  // nullopt: the handler is not asked
 };
 
-KeyPress press(KeyPress::Key key, bool main, bool panel, bool text)
-{
+KeyPress press(KeyPress::Key key, bool main, bool panel, bool text) {
     KeyPress p;
     p.key = key;
     p.inMainWindow = main;
@@ -69,29 +67,20 @@ constexpr auto forwardDelete = KeyPress::Key::forwardDelete;
 
 class KeyMonitorClassification : public testing::TestWithParam<ClassifyCase> {};
 
-TEST_P(KeyMonitorClassification, DescribesThePress)
-{
+TEST_P(KeyMonitorClassification, DescribesThePress) {
     const ClassifyCase& c = GetParam();
     TestWindow main;
     main.setObjectName(QStringLiteral("main"));
     TestWindow window;
     switch (c.kind) {
-    case Kind::main:
-        window.setObjectName(QStringLiteral("main"));
-        break;
-    case Kind::dialog:
-        window.setFlags(Qt::Dialog);
-        break;
-    case Kind::transientOfMain:
-        window.setTransientParent(&main);
-        break;
-    case Kind::toolNamedMain:
-        window.setObjectName(QStringLiteral("main"));
-        window.setFlags(Qt::Tool);
-        break;
-    case Kind::other:
-        window.setObjectName(QStringLiteral("about"));
-        break;
+        case Kind::main: window.setObjectName(QStringLiteral("main")); break;
+        case Kind::dialog: window.setFlags(Qt::Dialog); break;
+        case Kind::transientOfMain: window.setTransientParent(&main); break;
+        case Kind::toolNamedMain:
+            window.setObjectName(QStringLiteral("main"));
+            window.setFlags(Qt::Tool);
+            break;
+        case Kind::other: window.setObjectName(QStringLiteral("about")); break;
     }
     FocusItem textField(true);
     FocusItem button(false);
@@ -115,38 +104,49 @@ TEST_P(KeyMonitorClassification, DescribesThePress)
         EXPECT_EQ(seen->editingText, c.expected->editingText);
         EXPECT_EQ(seen->window, &window);
     }
-    EXPECT_EQ(window.keysReceived, 1); // not handled: passed on
+    EXPECT_EQ(window.keysReceived, 1);  // not handled: passed on
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, KeyMonitorClassification,
     testing::Values(
-        ClassifyCase{"BackspaceInMain", Kind::main, Focus::window, Qt::Key_Backspace, {},
+        ClassifyCase{
+            "BackspaceInMain", Kind::main, Focus::window, Qt::Key_Backspace, {}, press(backspace, true, false, false)},
+        ClassifyCase{
+            "DeleteInMain", Kind::main, Focus::button, Qt::Key_Delete, {}, press(forwardDelete, true, false, false)},
+        ClassifyCase{"BackspaceWithModifier", Kind::main, Focus::window, Qt::Key_Backspace, Qt::ShiftModifier,
                      press(backspace, true, false, false)},
-        ClassifyCase{"DeleteInMain", Kind::main, Focus::button, Qt::Key_Delete, {},
-                     press(forwardDelete, true, false, false)},
-        ClassifyCase{"BackspaceWithModifier", Kind::main, Focus::window, Qt::Key_Backspace,
-                     Qt::ShiftModifier, press(backspace, true, false, false)},
-        ClassifyCase{"TypingInMain", Kind::main, Focus::textField, Qt::Key_Backspace, {},
-                     press(backspace, true, false, true)},
-        ClassifyCase{"InDialog", Kind::dialog, Focus::window, Qt::Key_Backspace, {},
-                     press(backspace, false, true, false)},
-        ClassifyCase{"TypingInDialog", Kind::dialog, Focus::textField, Qt::Key_Delete, {},
+        ClassifyCase{
+            "TypingInMain", Kind::main, Focus::textField, Qt::Key_Backspace, {}, press(backspace, true, false, true)},
+        ClassifyCase{
+            "InDialog", Kind::dialog, Focus::window, Qt::Key_Backspace, {}, press(backspace, false, true, false)},
+        ClassifyCase{"TypingInDialog",
+                     Kind::dialog,
+                     Focus::textField,
+                     Qt::Key_Delete,
+                     {},
                      press(forwardDelete, false, true, true)},
-        ClassifyCase{"InTransientWindow", Kind::transientOfMain, Focus::window, Qt::Key_Backspace, {},
+        ClassifyCase{"InTransientWindow",
+                     Kind::transientOfMain,
+                     Focus::window,
+                     Qt::Key_Backspace,
+                     {},
                      press(backspace, false, true, false)},
-        ClassifyCase{"ToolWindowNamedMain", Kind::toolNamedMain, Focus::window, Qt::Key_Backspace, {},
+        ClassifyCase{"ToolWindowNamedMain",
+                     Kind::toolNamedMain,
+                     Focus::window,
+                     Qt::Key_Backspace,
+                     {},
                      press(backspace, true, true, false)},
-        ClassifyCase{"InAboutWindow", Kind::other, Focus::window, Qt::Key_Backspace, {},
-                     press(backspace, false, false, false)},
+        ClassifyCase{
+            "InAboutWindow", Kind::other, Focus::window, Qt::Key_Backspace, {}, press(backspace, false, false, false)},
         ClassifyCase{"OtherKey", Kind::main, Focus::window, Qt::Key_A, {}, std::nullopt},
         ClassifyCase{"ReturnKey", Kind::main, Focus::window, Qt::Key_Return, {}, std::nullopt}),
     [](const testing::TestParamInfo<ClassifyCase>& info) { return std::string(info.param.name); });
 
 class KeyMonitorTest : public testing::Test {
 protected:
-    int send(QObject* receiver, int qtKey = Qt::Key_Backspace)
-    {
+    int send(QObject* receiver, int qtKey = Qt::Key_Backspace) {
         QKeyEvent event(QEvent::KeyPress, qtKey, Qt::NoModifier);
         QCoreApplication::sendEvent(receiver, &event);
         return window.keysReceived;
@@ -155,8 +155,7 @@ protected:
     ApplicationKeyMonitor monitor;
 };
 
-TEST_F(KeyMonitorTest, HandledPressesAreSwallowed)
-{
+TEST_F(KeyMonitorTest, HandledPressesAreSwallowed) {
     auto owner = std::make_unique<QObject>();
     bool handle = true;
     int calls = 0;
@@ -170,8 +169,7 @@ TEST_F(KeyMonitorTest, HandledPressesAreSwallowed)
     EXPECT_EQ(calls, 2);
 }
 
-TEST_F(KeyMonitorTest, NoCallAfterTheOwnerIsGone)
-{
+TEST_F(KeyMonitorTest, NoCallAfterTheOwnerIsGone) {
     auto owner = std::make_unique<QObject>();
     int calls = 0;
     monitor.setHandler(owner.get(), [&](const KeyPress&) {
@@ -187,8 +185,7 @@ TEST_F(KeyMonitorTest, NoCallAfterTheOwnerIsGone)
     EXPECT_EQ(calls, 0);
 }
 
-TEST_F(KeyMonitorTest, OnlyTheWindowsCopyOfAPressIsJudged)
-{
+TEST_F(KeyMonitorTest, OnlyTheWindowsCopyOfAPressIsJudged) {
     // A window passes the press on to its focused item; that second delivery
     // must not delete a second time.
     QObject owner;
@@ -199,8 +196,7 @@ TEST_F(KeyMonitorTest, OnlyTheWindowsCopyOfAPressIsJudged)
     EXPECT_EQ(calls, 0);
 }
 
-TEST_F(KeyMonitorTest, TheHandlerMayReplaceItselfWhileRunning)
-{
+TEST_F(KeyMonitorTest, TheHandlerMayReplaceItselfWhileRunning) {
     QObject owner;
     int first = 0;
     int second = 0;
@@ -215,8 +211,7 @@ TEST_F(KeyMonitorTest, TheHandlerMayReplaceItselfWhileRunning)
     EXPECT_EQ(second, 1);
 }
 
-TEST_F(KeyMonitorTest, RemovedWithItself)
-{
+TEST_F(KeyMonitorTest, RemovedWithItself) {
     QObject owner;
     int calls = 0;
     {
@@ -227,5 +222,5 @@ TEST_F(KeyMonitorTest, RemovedWithItself)
     EXPECT_EQ(calls, 0);
 }
 
-} // namespace
-} // namespace velmora
+}  // namespace
+}  // namespace velmora

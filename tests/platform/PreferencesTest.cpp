@@ -9,8 +9,7 @@
 namespace velmora {
 namespace {
 
-TEST(PreferencesTest, ValuesPersistInTheirOwnFile)
-{
+TEST(PreferencesTest, ValuesPersistInTheirOwnFile) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("settings.ini"));
     // Commas and quotes are list and string syntax in the INI format.
@@ -36,8 +35,7 @@ TEST(PreferencesTest, ValuesPersistInTheirOwnFile)
     EXPECT_EQ(SettingsPreferences(file).value(QStringLiteral("printFormat")), QStringLiteral("cmykTiff"));
 }
 
-TEST(PreferencesTest, ApplicationSettingsLiveUnderVelmora)
-{
+TEST(PreferencesTest, ApplicationSettingsLiveUnderVelmora) {
     // The test main points the configuration folder at a temporary one.
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     SettingsPreferences preferences;
@@ -47,5 +45,5 @@ TEST(PreferencesTest, ApplicationSettingsLiveUnderVelmora)
     EXPECT_EQ(SettingsPreferences().value(QStringLiteral("printFormat")), std::nullopt);
 }
 
-} // namespace
-} // namespace velmora
+}  // namespace
+}  // namespace velmora

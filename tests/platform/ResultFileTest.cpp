@@ -12,23 +12,20 @@ using namespace velmora;
 
 namespace {
 
-void write(const QString& path, const QByteArray& bytes)
-{
+void write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
 
-QByteArray read(const QString& path)
-{
+QByteArray read(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-} // namespace
+}  // namespace
 
-TEST(ResultFile, MovesWithoutReplacing)
-{
+TEST(ResultFile, MovesWithoutReplacing) {
     QTemporaryDir dir;
     const QString from = dir.filePath("work.tif");
     const QString to = dir.filePath("photo_A4.tif");
@@ -47,8 +44,7 @@ TEST(ResultFile, MovesWithoutReplacing)
     EXPECT_THROW(ResultFile::moveIntoPlace(from, dir.filePath("no-folder/x.tif")), PlatformError);
 }
 
-TEST(ResultFile, StagingNamesAreHiddenBesideTheResult)
-{
+TEST(ResultFile, StagingNamesAreHiddenBesideTheResult) {
     const QString result = QStringLiteral("/some/folder/photo_A4.tif");
     const QString a = ResultFile::stagingPath(result);
     const QString b = ResultFile::stagingPath(result);

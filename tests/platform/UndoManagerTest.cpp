@@ -18,22 +18,20 @@ struct StackCase {
     // "+x": register an action named x outside undo and redo; "u": undo;
     // "r": redo; "-": an action that registers nothing; "!": removeAllActions.
     std::vector<std::string> steps;
-    std::string ran;        // the actions run, in order
-    QString undoName;       // empty: cannot undo
-    QString redoName;       // empty: cannot redo
+    std::string ran;   // the actions run, in order
+    QString undoName;  // empty: cannot undo
+    QString redoName;  // empty: cannot redo
 };
 
 class UndoStacks : public testing::TestWithParam<StackCase> {};
 
-TEST_P(UndoStacks, FollowTheRegistrations)
-{
+TEST_P(UndoStacks, FollowTheRegistrations) {
     UndoManager undo;
     std::string ran;
     std::function<void(std::string)> add = [&](std::string name) {
         undo.registerUndo([&, name] {
             ran += name;
-            if (name != "-")
-                add(name);
+            if (name != "-") add(name);
         });
     };
     for (const std::string& step : GetParam().steps) {
@@ -58,18 +56,16 @@ TEST_P(UndoStacks, FollowTheRegistrations)
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, UndoStacks,
-    testing::Values(
-        StackCase{"Empty", {"u", "r"}, "", "", ""},
-        StackCase{"OneRegistered", {"+a"}, "", "a", ""},
-        StackCase{"UndoMovesToRedoWithTheName", {"+a", "u"}, "a", "", "a"},
-        StackCase{"RedoMovesBack", {"+a", "u", "r"}, "aa", "a", ""},
-        StackCase{"RoundTripsRepeat", {"+a", "u", "r", "u", "r", "u"}, "aaaaa", "", "a"},
-        StackCase{"LastFirst", {"+a", "+b", "u"}, "b", "a", "b"},
-        StackCase{"BothUndone", {"+a", "+b", "u", "u"}, "ba", "", "a"},
-        StackCase{"RedoKeepsTheOtherRedo", {"+a", "+b", "u", "u", "r"}, "baa", "a", "b"},
-        StackCase{"NewActionClearsRedo", {"+a", "+b", "u", "+c"}, "b", "c", ""},
-        StackCase{"UndoRegisteringNothingLeavesNoRedo", {"-", "u"}, "-", "", ""},
-        StackCase{"RemoveAll", {"+a", "+b", "u", "!"}, "b", "", ""}),
+    testing::Values(StackCase{"Empty", {"u", "r"}, "", "", ""}, StackCase{"OneRegistered", {"+a"}, "", "a", ""},
+                    StackCase{"UndoMovesToRedoWithTheName", {"+a", "u"}, "a", "", "a"},
+                    StackCase{"RedoMovesBack", {"+a", "u", "r"}, "aa", "a", ""},
+                    StackCase{"RoundTripsRepeat", {"+a", "u", "r", "u", "r", "u"}, "aaaaa", "", "a"},
+                    StackCase{"LastFirst", {"+a", "+b", "u"}, "b", "a", "b"},
+                    StackCase{"BothUndone", {"+a", "+b", "u", "u"}, "ba", "", "a"},
+                    StackCase{"RedoKeepsTheOtherRedo", {"+a", "+b", "u", "u", "r"}, "baa", "a", "b"},
+                    StackCase{"NewActionClearsRedo", {"+a", "+b", "u", "+c"}, "b", "c", ""},
+                    StackCase{"UndoRegisteringNothingLeavesNoRedo", {"-", "u"}, "-", "", ""},
+                    StackCase{"RemoveAll", {"+a", "+b", "u", "!"}, "b", "", ""}),
     [](const testing::TestParamInfo<StackCase>& info) { return std::string(info.param.name); });
 
 // The text blocks the model deletes and restores, reduced to what undo sees:
@@ -80,14 +76,11 @@ struct Blocks {
     std::vector<int> selected;
     bool running = false;
 
-    void deleteSelected()
-    {
+    void deleteSelected() {
         std::vector<std::pair<std::size_t, int>> removed;
         for (std::size_t i = 0; i < blocks.size(); ++i)
-            if (std::count(selected.begin(), selected.end(), blocks[i]))
-                removed.emplace_back(i, blocks[i]);
-        if (removed.empty())
-            return;
+            if (std::count(selected.begin(), selected.end(), blocks[i])) removed.emplace_back(i, blocks[i]);
+        if (removed.empty()) return;
         std::erase_if(blocks, [&](int b) { return std::count(selected.begin(), selected.end(), b) > 0; });
         selected.clear();
         undo.registerUndo([this, removed] { restore(removed); });
@@ -95,8 +88,7 @@ struct Blocks {
                                                : QStringLiteral("문구 %1개 삭제").arg(removed.size()));
     }
 
-    void restore(const std::vector<std::pair<std::size_t, int>>& removed)
-    {
+    void restore(const std::vector<std::pair<std::size_t, int>>& removed) {
         if (running) {
             undo.registerUndo([this, removed] { restore(removed); });
             return;
@@ -110,8 +102,7 @@ struct Blocks {
     }
 };
 
-TEST(UndoManagerTest, DeleteUndoRedoRoundTrip)
-{
+TEST(UndoManagerTest, DeleteUndoRedoRoundTrip) {
     UndoManager undo;
     Blocks model{undo, {1, 2, 3, 4}, {2, 4}};
 
@@ -134,8 +125,7 @@ TEST(UndoManagerTest, DeleteUndoRedoRoundTrip)
     EXPECT_EQ(model.blocks, (std::vector<int>{1, 2, 3, 4}));
 }
 
-TEST(UndoManagerTest, RestorePostponedDuringAJobStaysAvailableAsRedo)
-{
+TEST(UndoManagerTest, RestorePostponedDuringAJobStaysAvailableAsRedo) {
     UndoManager undo;
     Blocks model{undo, {1, 2}, {1}};
     model.deleteSelected();
@@ -161,8 +151,7 @@ TEST(UndoManagerTest, RestorePostponedDuringAJobStaysAvailableAsRedo)
     EXPECT_EQ(model.blocks, (std::vector<int>{1}));
 }
 
-TEST(UndoManagerTest, NamingDuringUndoNamesTheRedo)
-{
+TEST(UndoManagerTest, NamingDuringUndoNamesTheRedo) {
     UndoManager undo;
     undo.registerUndo([&] {
         undo.registerUndo([] {});
@@ -178,8 +167,7 @@ TEST(UndoManagerTest, NamingDuringUndoNamesTheRedo)
     EXPECT_EQ(empty.undoActionName(), QString());
 }
 
-TEST(UndoManagerTest, RegistrationsOfOneUndoFormOneRedoRunLastFirst)
-{
+TEST(UndoManagerTest, RegistrationsOfOneUndoFormOneRedoRunLastFirst) {
     UndoManager undo;
     std::string ran;
     undo.registerUndo([&] {
@@ -193,14 +181,13 @@ TEST(UndoManagerTest, RegistrationsOfOneUndoFormOneRedoRunLastFirst)
     EXPECT_FALSE(undo.canUndo());
 }
 
-TEST(UndoManagerTest, NestedUndoAndRemoveAllDuringUndo)
-{
+TEST(UndoManagerTest, NestedUndoAndRemoveAllDuringUndo) {
     UndoManager undo;
     int runs = 0;
     undo.registerUndo([&] { ++runs; });
     undo.registerUndo([&] {
         ++runs;
-        undo.undo(); // ignored: an undo is running
+        undo.undo();  // ignored: an undo is running
         undo.registerUndo([] {});
     });
     undo.undo();
@@ -216,8 +203,7 @@ TEST(UndoManagerTest, NestedUndoAndRemoveAllDuringUndo)
     EXPECT_FALSE(undo.canRedo());
 }
 
-TEST(UndoManagerTest, ThrowingActionIsSpentAndLeavesTheManagerUsable)
-{
+TEST(UndoManagerTest, ThrowingActionIsSpentAndLeavesTheManagerUsable) {
     UndoManager undo;
     int first = 0;
     undo.registerUndo([&] { ++first; });
@@ -227,13 +213,12 @@ TEST(UndoManagerTest, ThrowingActionIsSpentAndLeavesTheManagerUsable)
     });
     EXPECT_THROW(undo.undo(), std::runtime_error);
     EXPECT_FALSE(undo.isUndoing());
-    EXPECT_TRUE(undo.canRedo()); // what it registered before throwing
+    EXPECT_TRUE(undo.canRedo());  // what it registered before throwing
     undo.undo();
     EXPECT_EQ(first, 1);
 }
 
-TEST(UndoManagerTest, ChangedOncePerUserStep)
-{
+TEST(UndoManagerTest, ChangedOncePerUserStep) {
     UndoManager undo;
     int changes = 0;
     QObject::connect(&undo, &UndoManager::changed, [&] { ++changes; });
@@ -252,8 +237,7 @@ TEST(UndoManagerTest, ChangedOncePerUserStep)
     EXPECT_EQ(changes, 5);
 }
 
-TEST(UndoManagerTest, OneManagerPerWindow)
-{
+TEST(UndoManagerTest, OneManagerPerWindow) {
     QWindow first;
     QWindow second;
     UndoManager* manager = UndoManager::forWindow(&first);
@@ -263,5 +247,5 @@ TEST(UndoManagerTest, OneManagerPerWindow)
     EXPECT_EQ(UndoManager::forWindow(nullptr), nullptr);
 }
 
-} // namespace
-} // namespace velmora
+}  // namespace
+}  // namespace velmora

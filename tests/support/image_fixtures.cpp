@@ -179,7 +179,9 @@ Bytes tiff(const TiffRecipe& recipe) {
     TIFFSetField(tif, TIFFTAG_COMPRESSION, recipe.compression);
     const bool gray = recipe.samples <= 2;
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
-                 recipe.cmyk ? PHOTOMETRIC_SEPARATED : gray ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+                 recipe.cmyk ? PHOTOMETRIC_SEPARATED
+                 : gray      ? PHOTOMETRIC_MINISBLACK
+                             : PHOTOMETRIC_RGB);
     const bool alpha = !recipe.cmyk && (recipe.samples == 2 || recipe.samples == 4);
     if (alpha) {
         const std::uint16_t type = recipe.associated_alpha ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
@@ -220,10 +222,10 @@ Bytes webp(const WebpRecipe& recipe) {
     const int w = int(recipe.width), h = int(recipe.height);
     if (recipe.lossless)
         size = recipe.alpha ? WebPEncodeLosslessRGBA(pixels.data(), w, h, stride, &encoded)
-                          : WebPEncodeLosslessRGB(pixels.data(), w, h, stride, &encoded);
+                            : WebPEncodeLosslessRGB(pixels.data(), w, h, stride, &encoded);
     else
         size = recipe.alpha ? WebPEncodeRGBA(pixels.data(), w, h, stride, 90, &encoded)
-                          : WebPEncodeRGB(pixels.data(), w, h, stride, 90, &encoded);
+                            : WebPEncodeRGB(pixels.data(), w, h, stride, 90, &encoded);
     if (size == 0) fail("WebP encode");
     Bytes out(encoded, encoded + size);
     WebPFree(encoded);
@@ -353,9 +355,9 @@ Bytes bmp(std::uint32_t width, std::uint32_t height, int channels, const Bytes& 
     put32le(b, 0x000000FF);
     put32le(b, 0xFF000000);
     put32le(b, icc ? 0x4D424544 : 0x73524742);  // 'MBED' : 'sRGB'
-    b.resize(b.size() + 36 + 12, 0);           // endpoints, gamma
-    put32le(b, 4);                             // intent
-    put32le(b, icc ? 124 + image_size : 0);    // profile offset from the header
+    b.resize(b.size() + 36 + 12, 0);            // endpoints, gamma
+    put32le(b, 4);                              // intent
+    put32le(b, icc ? 124 + image_size : 0);     // profile offset from the header
     put32le(b, icc ? std::uint32_t(icc->size()) : 0);
     put32le(b, 0);
     for (std::uint32_t y = height; y-- > 0;) {

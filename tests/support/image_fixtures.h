@@ -22,12 +22,12 @@ enum class PngColor { Gray, GrayAlpha, Rgb, Rgba, Palette };
 struct PngRecipe {
     std::uint32_t width = 4, height = 3;
     PngColor color = PngColor::Rgb;
-    int bit_depth = 8;                  // 8 or 16 (16: samples as big-endian pairs in `pixels`)
-    Bytes pixels{};                       // empty: a gradient of the right size
-    std::optional<Bytes> icc{};           // iCCP chunk
+    int bit_depth = 8;           // 8 or 16 (16: samples as big-endian pairs in `pixels`)
+    Bytes pixels{};              // empty: a gradient of the right size
+    std::optional<Bytes> icc{};  // iCCP chunk
     bool interlaced = false;
-    std::optional<Bytes> palette_rgb{};   // for Palette: 3 bytes per entry
-    std::optional<Bytes> palette_alpha{}; // tRNS for Palette
+    std::optional<Bytes> palette_rgb{};    // for Palette: 3 bytes per entry
+    std::optional<Bytes> palette_alpha{};  // tRNS for Palette
     // Write the iCCP chunk by hand, for profiles libpng would refuse to
     // write (a gray or corrupt profile in an RGB file).
     bool raw_icc_chunk = false;
@@ -36,9 +36,9 @@ Bytes png(const PngRecipe& recipe);
 
 struct JpegRecipe {
     std::uint32_t width = 8, height = 8;
-    int components = 3;                 // 1 gray, 3 RGB (stored YCbCr), 4 CMYK (Adobe, inverted)
-    Bytes pixels{};                       // empty: a gradient; CMYK given as ink amounts
-    std::optional<Bytes> icc{};           // split into APP2 chunks by libjpeg
+    int components = 3;          // 1 gray, 3 RGB (stored YCbCr), 4 CMYK (Adobe, inverted)
+    Bytes pixels{};              // empty: a gradient; CMYK given as ink amounts
+    std::optional<Bytes> icc{};  // split into APP2 chunks by libjpeg
     int quality = 95;
     bool progressive = false;
 };
@@ -46,12 +46,12 @@ Bytes jpeg(const JpegRecipe& recipe);
 
 struct TiffRecipe {
     std::uint32_t width = 4, height = 3;
-    int samples = 3;                    // 1 gray, 2 gray+alpha, 3 RGB, 4 RGBA (or CMYK)
-    int bits = 8;                       // 8 or 16
-    bool cmyk = false;                  // samples == 4 as separated CMYK
+    int samples = 3;    // 1 gray, 2 gray+alpha, 3 RGB, 4 RGBA (or CMYK)
+    int bits = 8;       // 8 or 16
+    bool cmyk = false;  // samples == 4 as separated CMYK
     bool associated_alpha = false;
-    std::uint16_t compression = 1;      // COMPRESSION_NONE, LZW 5, deflate 8, ...
-    std::optional<std::uint32_t> tile{}; // tile side (multiple of 16)
+    std::uint16_t compression = 1;        // COMPRESSION_NONE, LZW 5, deflate 8, ...
+    std::optional<std::uint32_t> tile{};  // tile side (multiple of 16)
     Bytes pixels{};                       // empty: a gradient (native-endian 16-bit)
     std::optional<Bytes> icc{};
 };
@@ -61,8 +61,8 @@ struct WebpRecipe {
     std::uint32_t width = 4, height = 3;
     bool alpha = false;
     bool lossless = true;
-    Bytes pixels{};                       // RGBA or RGB; empty: a gradient
-    std::optional<Bytes> icc{};           // ICCP chunk (VP8X container)
+    Bytes pixels{};              // RGBA or RGB; empty: a gradient
+    std::optional<Bytes> icc{};  // ICCP chunk (VP8X container)
 };
 Bytes webp(const WebpRecipe& recipe);
 // A lossless animation of RGBA frames of one size.
@@ -70,11 +70,11 @@ Bytes animated_webp(std::uint32_t width, std::uint32_t height, const std::vector
 
 struct GifRecipe {
     std::uint32_t width = 4, height = 3;
-    Bytes indices{};                      // one per pixel; empty: i % colours
+    Bytes indices{};                                                 // one per pixel; empty: i % colours
     Bytes palette_rgb = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};  // power-of-two entries
     int transparent = -1;
     bool interlaced = false;
-    std::optional<Bytes> icc{};         // "ICCRGBG1012" application extension
+    std::optional<Bytes> icc{};  // "ICCRGBG1012" application extension
 };
 Bytes gif(const GifRecipe& recipe);
 
@@ -88,7 +88,7 @@ Bytes bmp(std::uint32_t width, std::uint32_t height, int channels, const Bytes& 
 Bytes srgb_icc();
 Bytes gray_icc();
 Bytes cmyk_icc();
-Bytes corrupt_icc();                    // right size fields, no "acsp"
+Bytes corrupt_icc();  // right size fields, no "acsp"
 
 Bytes read_bytes(const std::filesystem::path& path);
 void write_bytes(const std::filesystem::path& path, const Bytes& bytes);

@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Rgba { uint8_t r, g, b, a; };
+struct Rgba {
+    uint8_t r, g, b, a;
+};
 
 struct Picture {
     int w, h;
@@ -34,8 +36,8 @@ Picture paint(int w, int h, const std::function<Rgba(int, int)>& f) {
     return p;
 }
 
-constexpr Rgba kWhite{255, 255, 255, 255}, kRed{208, 32, 48, 255}, kBlue{32, 64, 192, 255},
-    kYellow{240, 200, 40, 255}, kBlack{20, 20, 20, 255}, kClear{0, 0, 0, 0};
+constexpr Rgba kWhite{255, 255, 255, 255}, kRed{208, 32, 48, 255}, kBlue{32, 64, 192, 255}, kYellow{240, 200, 40, 255},
+    kBlack{20, 20, 20, 255}, kClear{0, 0, 0, 0};
 
 bool inDisc(int x, int y, double cx, double cy, double r) {
     const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
@@ -48,7 +50,7 @@ Picture twoColourLogo() {
 
 Picture flatShapes() {
     return paint(200, 150, [](int x, int y) {
-        if (inDisc(x, y, 60, 70, 45) && !inDisc(x, y, 60, 70, 20)) return kRed;   // a ring
+        if (inDisc(x, y, 60, 70, 45) && !inDisc(x, y, 60, 70, 20)) return kRed;  // a ring
         if (x >= 120 && x < 185 && y >= 30 && y < 100) return kBlue;
         if (y >= 110 && y < 140 && x >= 100 + (140 - y) && x < 190) return kYellow;
         return kWhite;
@@ -79,7 +81,10 @@ Picture transparentLogo() {
     });
 }
 
-struct Detail { const char* name; int precision, speckle, step; };
+struct Detail {
+    const char* name;
+    int precision, speckle, step;
+};
 constexpr Detail kDetails[] = {{"simple", 4, 12, 40}, {"normal", 6, 6, 20}, {"fine", 7, 2, 10}};
 
 class TracerRun : public testing::Test {
@@ -90,7 +95,9 @@ protected:
                                            testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
-    void TearDown() override { if (!std::getenv("KEEP_TRACER_TEST_DIR")) fs::remove_all(dir); }
+    void TearDown() override {
+        if (!std::getenv("KEEP_TRACER_TEST_DIR")) fs::remove_all(dir);
+    }
 
     static std::string tracer() { return VELMORA_BUNDLE_DIR "/bin/vtracer"; }
 
@@ -102,15 +109,20 @@ protected:
 
     static int shell(const std::string& command) { return std::system(command.c_str()); }
 
-    struct Outcome { int status; int paths; Picture back; std::string stderrText; };
+    struct Outcome {
+        int status;
+        int paths;
+        Picture back;
+        std::string stderrText;
+    };
 
     Outcome traceBack(const fs::path& in, const std::string& colorMode, const Detail& d) {
         const fs::path svg = dir / (in.stem().string() + "-" + colorMode + "-" + d.name + ".svg");
         const fs::path err = dir / "stderr.txt";
         std::ostringstream cmd;
-        cmd << "'" << tracer() << "' -i '" << in.string() << "' -o '" << svg.string()
-            << "' --mode spline --colormode " << colorMode << " --color_precision " << d.precision
-            << " --filter_speckle " << d.speckle << " --gradient_step " << d.step << " 2>'" << err.string() << "'";
+        cmd << "'" << tracer() << "' -i '" << in.string() << "' -o '" << svg.string() << "' --mode spline --colormode "
+            << colorMode << " --color_precision " << d.precision << " --filter_speckle " << d.speckle
+            << " --gradient_step " << d.step << " 2>'" << err.string() << "'";
         Outcome out{shell(cmd.str()), 0, {}, {}};
         std::ifstream e(err);
         out.stderrText.assign(std::istreambuf_iterator<char>(e), {});
@@ -166,10 +178,15 @@ double shapeOverlap(const Picture& src, const Picture& back, const std::vector<R
     return worst;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(TracerRun, FlatLogosComeBackAlmostExactly) {
-    struct Case { const char* name; Picture picture; std::vector<Rgba> palette; double minOverlap; };
+    struct Case {
+        const char* name;
+        Picture picture;
+        std::vector<Rgba> palette;
+        double minOverlap;
+    };
     const Case cases[] = {
         {"two-colour", twoColourLogo(), {kWhite, kRed}, 0.98},
         {"shapes", flatShapes(), {kWhite, kRed, kBlue, kYellow}, 0.95},
@@ -191,7 +208,11 @@ TEST_F(TracerRun, FlatLogosComeBackAlmostExactly) {
 }
 
 TEST_F(TracerRun, BlackAndWhiteTracesTheDarkParts) {
-    struct Case { const char* name; Picture picture; double minOverlap; };
+    struct Case {
+        const char* name;
+        Picture picture;
+        double minOverlap;
+    };
     const Case cases[] = {{"two-colour", twoColourLogo(), 0.98}, {"strokes", strokes(), 0.85}};
     for (const auto& c : cases) {
         const fs::path in = save(c.picture, std::string(c.name) + ".png");
@@ -251,7 +272,11 @@ TEST_F(TracerRun, BadInputFailsWithoutWritingAFile) {
     const fs::path garbage = dir / "garbage.png";
     std::ofstream(garbage) << "not a picture at all";
     const fs::path good = save(twoColourLogo(), "good.png");
-    struct Case { const char* name; std::string args; fs::path output; };
+    struct Case {
+        const char* name;
+        std::string args;
+        fs::path output;
+    };
     const Case cases[] = {
         {"missing input", "-i '" + (dir / "absent.png").string() + "'", dir / "a.svg"},
         {"not an image", "-i '" + garbage.string() + "'", dir / "b.svg"},
@@ -260,8 +285,8 @@ TEST_F(TracerRun, BadInputFailsWithoutWritingAFile) {
     };
     for (const auto& c : cases) {
         const fs::path err = dir / "err.txt";
-        const int status = shell("'" + tracer() + "' " + c.args + " -o '" + c.output.string() + "' 2>'" +
-                                 err.string() + "'");
+        const int status =
+            shell("'" + tracer() + "' " + c.args + " -o '" + c.output.string() + "' 2>'" + err.string() + "'");
         EXPECT_NE(status, 0) << c.name;
         EXPECT_FALSE(fs::exists(c.output)) << c.name;
         std::ifstream e(err);
@@ -320,10 +345,13 @@ double darkness(Rgba c) {
     return 1.0 - (w.r * 0.299 + w.g * 0.587 + w.b * 0.114) / 255.0;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(TracerRun, NoBackgroundShowsBetweenRegions) {
-    struct Case { const char* name; Picture picture; };
+    struct Case {
+        const char* name;
+        Picture picture;
+    };
     const Case cases[] = {{"photo", photoLike()}, {"gradient", gradient()}, {"soft-discs", softDiscs(0)}};
     for (const auto& c : cases) {
         const fs::path in = save(c.picture, std::string(c.name) + ".png");
@@ -347,7 +375,10 @@ TEST_F(TracerRun, NoBackgroundShowsBetweenRegions) {
 
 TEST_F(TracerRun, SoftAndNoisyEdgesFoldIntoTheShapes) {
     // Four shapes: the background, two discs and the yellow core.
-    struct Case { const char* name; int noise; };
+    struct Case {
+        const char* name;
+        int noise;
+    };
     for (const Case c : {Case{"anti-aliased", 0}, Case{"compressed", 10}}) {
         const Picture p = softDiscs(c.noise);
         const fs::path in = save(p, std::string(c.name) + ".png");
@@ -364,11 +395,13 @@ TEST_F(TracerRun, SoftAndNoisyEdgesFoldIntoTheShapes) {
 
 TEST_F(TracerRun, SquareEndsAndOnePixelLinesStay) {
     constexpr Rgba kInk{0, 0, 0, 255};
-    struct Bar { int x0, x1, y0, y1; };
+    struct Bar {
+        int x0, x1, y0, y1;
+    };
     const Bar bars[] = {{10, 11, 10, 60}, {30, 32, 10, 60}, {50, 53, 10, 60}};
     std::vector<std::pair<int, int>> line;
-    for (int x = 70; x < 150; ++x) line.push_back({x, 20});     // horizontal
-    for (int y = 30; y < 90; ++y) line.push_back({160, y});     // vertical
+    for (int x = 70; x < 150; ++x) line.push_back({x, 20});         // horizontal
+    for (int y = 30; y < 90; ++y) line.push_back({160, y});         // vertical
     for (int i = 0; i < 40; ++i) line.push_back({80 + i, 40 + i});  // diagonal, corners touching
     Picture card = paint(180, 100, [](int, int) { return kWhite; });
     for (const Bar& b : bars)

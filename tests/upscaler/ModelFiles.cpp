@@ -75,8 +75,7 @@ public:
 
     std::string upsample(const std::string& input) {
         const std::string out = numbered("u");
-        layers_.push_back(
-            {"Interp", numbered("Resize_"), {input}, {out}, "0=1 1=2.000000e+00 2=2.000000e+00"});
+        layers_.push_back({"Interp", numbered("Resize_"), {input}, {out}, "0=1 1=2.000000e+00 2=2.000000e+00"});
         return out;
     }
 
@@ -98,7 +97,8 @@ public:
             for (const std::string& made : l.outputs) {
                 if (readers[made] <= 1) continue;
                 Layer split{"Split", "splitncnn_" + std::to_string(splits++), {made}, {}, ""};
-                for (int k = 0; k < readers[made]; ++k) split.outputs.push_back(made + "_splitncnn_" + std::to_string(k));
+                for (int k = 0; k < readers[made]; ++k)
+                    split.outputs.push_back(made + "_splitncnn_" + std::to_string(k));
                 out.push_back(split);
             }
         }

@@ -18,8 +18,8 @@ struct ModelShape {
 };
 
 struct ModelFiles {
-    std::string param;               // text of the .param file
-    std::vector<std::uint8_t> bin;   // bytes of the .bin file
+    std::string param;              // text of the .param file
+    std::vector<std::uint8_t> bin;  // bytes of the .bin file
 };
 
 ModelFiles make_model(const ModelShape& shape);

@@ -25,8 +25,8 @@ using testing::run_program;
 class Workspace {
 public:
     explicit Workspace(const testing::ModelShape& shape = {})
-        : root_(fs::temp_directory_path() / ("velmora-upscale-" + std::to_string(::getpid()) + "-" +
-                                             std::to_string(counter_++))) {
+        : root_(fs::temp_directory_path() /
+                ("velmora-upscale-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++))) {
         fs::create_directories(root_ / "models");
         testing::write_model(testing::make_model(shape), root_ / "models", "m");
     }
@@ -118,8 +118,8 @@ TEST(AlphaEnlarge, HardEdgesStayClampedAndInPlace) {
     enlarge_alpha(picture, 0, 1, row.data(), row.size());
     std::vector<int> alpha;
     for (int x = 0; x < 24; ++x) alpha.push_back(row[std::size_t(4 * x + 3)]);
-    EXPECT_EQ(alpha, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 27, 92, 163, 228, 255, 255, 255, 255, 255, 255, 255,
-                                       255, 255, 255}));
+    EXPECT_EQ(alpha, (std::vector<int>{0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   27,  92,
+                                       163, 228, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}));
     EXPECT_EQ(row[0], 7) << "colour bytes are left alone";
 }
 
@@ -137,9 +137,9 @@ TEST(UpscaleCommand, TilesPutTogetherTheWholePicture) {
     ASSERT_TRUE(upscale_png(*net, space.path("in.png"), space.path("whole.png"), {64, pad, false}, {}).ok());
     for (int tile : {8, 13, 36}) {
         std::vector<double> progress;
-        ASSERT_TRUE(upscale_png(*net, space.path("in.png"), space.path("tiled.png"), {tile, pad, false},
-                                [&](double p) { progress.push_back(p); })
-                        .ok());
+        ASSERT_TRUE(upscale_png(*net, space.path("in.png"), space.path("tiled.png"), {tile, pad, false}, [&](double p) {
+                        progress.push_back(p);
+                    }).ok());
         const Result<Picture> whole = read_png(space.path("whole.png"));
         const Result<Picture> tiled = read_png(space.path("tiled.png"));
         ASSERT_TRUE(whole.ok() && tiled.ok());
@@ -156,7 +156,8 @@ TEST(UpscaleCommand, FailuresExplainThemselvesAndLeaveNoFile) {
     const Workspace space;
     fixtures::write_bytes(space.path("in.png"), picture_png(8, 8, fixtures::PngColor::Rgb));
     const fixtures::Bytes whole = picture_png(8, 8, fixtures::PngColor::Rgb);
-    fixtures::write_bytes(space.path("cut.png"), fixtures::Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2)));
+    fixtures::write_bytes(space.path("cut.png"),
+                          fixtures::Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2)));
     std::ofstream(space.path("text.png")) << "not a picture";
     fs::create_directories(space.path("folder.png"));
 
@@ -177,7 +178,8 @@ TEST(UpscaleCommand, FailuresExplainThemselvesAndLeaveNoFile) {
         {"input is a folder", with({"-i", space.path("folder.png"), "-o", space.path("out.png")}), "cannot"},
         {"output replaces input", with({"-i", space.path("in.png"), "-o", space.path("in.png")}), "replace the input"},
         {"no output folder", with({"-i", space.path("in.png"), "-o", space.path("none/out.png")}), "cannot create"},
-        {"unknown model", {"-i", space.path("in.png"), "-o", space.path("out.png"), "-n", "x", "-m", space.models()},
+        {"unknown model",
+         {"-i", space.path("in.png"), "-o", space.path("out.png"), "-n", "x", "-m", space.models()},
          "x.param"},
         {"scale 2", with({"-i", space.path("in.png"), "-o", space.path("out.png"), "-s", "2"}), "only scale 4"},
         {"jpg output", with({"-i", space.path("in.png"), "-o", space.path("out.png"), "-f", "jpg"}), "only png"},

@@ -18,8 +18,9 @@ const fs::path kShippedModels = fs::path(VELMORA_SOURCE_DIR) / "third_party/npm/
 
 class TempDir {
 public:
-    TempDir() : path_(fs::temp_directory_path() / ("velmora-model-" + std::to_string(::getpid()) + "-" +
-                                                    std::to_string(counter_++))) {
+    TempDir()
+        : path_(fs::temp_directory_path() /
+                ("velmora-model-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++))) {
         fs::create_directories(path_);
     }
     ~TempDir() { fs::remove_all(path_); }
@@ -102,8 +103,8 @@ TEST(ModelReader, DamagedFilesGiveAClearError) {
     const Case cases[] = {
         {"weights cut short", [](ModelFiles& m) { m.bin.pop_back(); }, "the file ends early"},
         {"weights too long", [](ModelFiles& m) { m.bin.insert(m.bin.end(), 4, 0); }, "longer than its description"},
-        {"unknown storage tag",
-         [](ModelFiles& m) { m.bin[second_tag_offset(ModelShape{})] = 0x55; }, "unsupported weight storage"},
+        {"unknown storage tag", [](ModelFiles& m) { m.bin[second_tag_offset(ModelShape{})] = 0x55; },
+         "unsupported weight storage"},
         {"fp16 infinity",
          [](ModelFiles& m) {
              const std::size_t at = second_tag_offset(ModelShape{}) + 4;
@@ -116,7 +117,8 @@ TEST(ModelReader, DamagedFilesGiveAClearError) {
         {"more layers counted", [](ModelFiles& m) { set_layer_count(m, "9999"); }, "the file ends early"},
         {"fewer layers counted", [](ModelFiles& m) { set_layer_count(m, "5"); }, "more layers than the header counts"},
         {"bad number", [](ModelFiles& m) { replace_once(m.param, "1=3", "1=3x"); }, "bad parameter"},
-        {"bad array", [](ModelFiles& m) { replace_once(m.param, "-23310=1,2.000000e-01", "-23310=3,0.2"); }, "bad array"},
+        {"bad array", [](ModelFiles& m) { replace_once(m.param, "-23310=1,2.000000e-01", "-23310=3,0.2"); },
+         "bad array"},
         {"unknown layer", [](ModelFiles& m) { replace_once(m.param, "Interp", "Deconvolution"); },
          "unsupported layer type"},
         {"5x5 kernel", [](ModelFiles& m) { replace_once(m.param, "1=3", "1=5"); }, "not a 3×3 convolution"},
@@ -126,7 +128,8 @@ TEST(ModelReader, DamagedFilesGiveAClearError) {
          "is made twice"},
         {"activation missing", [](ModelFiles& m) { replace_once(m.param, " 9=2 -23310=1,2.000000e-01", ""); },
          "lacks an activation"},
-        {"residual scale lost", [](ModelFiles& m) { replace_once(m.param, "-23301=2,0.2,1.000000e+00", "-23301=2,0.2,0.5"); },
+        {"residual scale lost",
+         [](ModelFiles& m) { replace_once(m.param, "-23301=2,0.2,1.000000e+00", "-23301=2,0.2,0.5"); },
          "adds no unscaled identity"},
     };
     for (const Case& c : cases) {

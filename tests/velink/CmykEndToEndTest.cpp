@@ -32,8 +32,8 @@ protected:
         PngRecipe recipe;
         recipe.width = 4;
         recipe.height = 2;
-        recipe.samples = {255, 255, 255, 255, 0,   0,   0, 255, 0,   0, 0, 255,
-                        0,   0,   0,   128, 128, 128, 0, 160, 220, 250, 230, 0};
+        recipe.samples = {255, 255, 255, 255, 0,   0,   0, 255, 0,   0,   0,   255,
+                          0,   0,   0,   128, 128, 128, 0, 160, 220, 250, 230, 0};
         input_ = dir_ + "/in.png";
         write_png(input_, recipe);
     }
@@ -56,9 +56,9 @@ TEST_F(Cmyk, WritesALzwCmykTiffWithTheProfileAndResolution) {
     EXPECT_EQ(r.err, "");
 
     const std::string info = shell_output("tiffinfo '" + out + "' 2>&1");
-    for (const char* field : {"Image Width: 4 Image Length: 2", "Resolution: 300, 300 pixels/inch",
-                              "Bits/Sample: 8", "Compression Scheme: LZW", "Photometric Interpretation: separated",
-                              "Samples/Pixel: 4", "Predictor: horizontal differencing"})
+    for (const char* field : {"Image Width: 4 Image Length: 2", "Resolution: 300, 300 pixels/inch", "Bits/Sample: 8",
+                              "Compression Scheme: LZW", "Photometric Interpretation: separated", "Samples/Pixel: 4",
+                              "Predictor: horizontal differencing"})
         EXPECT_NE(info.find(field), std::string::npos) << field << "\n" << info;
     EXPECT_EQ(embedded_icc(out), read_file(kDefaultCmyk));
 
@@ -97,7 +97,8 @@ TEST_F(Cmyk, ResolutionIsWrittenOnlyForAPositiveDpi) {
         ASSERT_EQ(r.status, 0) << c.dpi << r.err;
         const std::string dump = shell_output("tiffdump '" + out + "' 2>&1");
         EXPECT_NE(dump.find(std::string("XResolution (282) RATIONAL (5) 1<") + c.x_resolution + ">"), std::string::npos)
-            << c.dpi << "\n" << dump;
+            << c.dpi << "\n"
+            << dump;
         EXPECT_NE(dump.find(std::string("YResolution (283) RATIONAL (5) 1<") + c.x_resolution + ">"), std::string::npos)
             << c.dpi;
         EXPECT_NE(dump.find("ResolutionUnit (296) SHORT (3) 1<" + std::to_string(c.unit) + ">"), std::string::npos)
@@ -245,7 +246,8 @@ TEST_F(Cmyk, FailuresLeaveTheDestinationUntouched) {
         {{"cmyk", text, out}, "이미지를 열 수 없습니다: unrecognized image format"},
         {{"cmyk", gray, out}, "8비트 RGB/RGBA 이미지만 받습니다 (Velmora 결과 PNG)"},
         {{"cmyk", wide, out}, "8비트 RGB/RGBA 이미지만 받습니다 (Velmora 결과 PNG)"},
-        {{"cmyk", input_, out, "--profile", dir_ + "/none.icc"}, "프로필을 읽을 수 없습니다: No such file or directory"},
+        {{"cmyk", input_, out, "--profile", dir_ + "/none.icc"},
+         "프로필을 읽을 수 없습니다: No such file or directory"},
         {{"cmyk", input_, out, "--profile", text}, "ICC 프로필이 아닙니다: Truncated"},
         {{"cmyk", input_, out, "--profile", rgb_profile},
          "CMYK 프로필이 아닙니다 (인쇄소에서 받은 CMYK용 .icc 파일을 쓰세요)"},

@@ -32,10 +32,13 @@ TEST(OutputSafety, AnOutputThatNamesTheInputOrTheOtherOutputIsRefused) {
         {"cmyk onto its input", {"cmyk", in, in}, kOutputIsInput + in},
         {"through a symbolic link", {"cmyk", in, dir + "/link.png"}, kOutputIsInput + dir + "/link.png"},
         {"through a hard link", {"cmyk", in, dir + "/hard.png"}, kOutputIsInput + dir + "/hard.png"},
-        {"spelled another way", {"cmyk", in, dir + "/./sub/../photo.png"}, kOutputIsInput + dir + "/./sub/../photo.png"},
+        {"spelled another way",
+         {"cmyk", in, dir + "/./sub/../photo.png"},
+         kOutputIsInput + dir + "/./sub/../photo.png"},
         {"proof onto its input", {"proof", in, in}, kOutputIsInput + in},
         {"mask onto the input", {"proof", in, dir + "/proof.png", "--mask", in}, kOutputIsInput + in},
-        {"mask onto the proof", {"proof", in, dir + "/proof.png", "--mask", dir + "/./proof.png"},
+        {"mask onto the proof",
+         {"proof", in, dir + "/proof.png", "--mask", dir + "/./proof.png"},
          kMaskIsOutput + dir + "/./proof.png"},
     };
     for (const auto& c : cases) {

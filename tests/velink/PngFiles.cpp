@@ -48,12 +48,11 @@ void write_png(const std::string& path, const PngRecipe& recipe) {
     png_init_io(png, f);
     static const int kColorType[] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
                                      PNG_COLOR_TYPE_RGB_ALPHA};
-    png_set_IHDR(png, info, recipe.width, recipe.height, recipe.bit_depth, kColorType[recipe.channels], PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, recipe.width, recipe.height, recipe.bit_depth, kColorType[recipe.channels],
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     const std::size_t row = std::size_t(recipe.width) * recipe.channels * (recipe.bit_depth / 8);
-    for (std::uint32_t y = 0; y < recipe.height; ++y)
-        png_write_row(png, recipe.samples.data() + y * row);
+    for (std::uint32_t y = 0; y < recipe.height; ++y) png_write_row(png, recipe.samples.data() + y * row);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     std::fclose(f);

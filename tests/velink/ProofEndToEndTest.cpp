@@ -41,7 +41,10 @@ TEST_F(Proof, ShareMaskAndProofForUniformPictures) {
         bool flagged;
     } cases[] = {
         {"green", {0, 255, 0}, {}, "ok gamut_out_percent=100.00\n", true},
-        {"green, threshold above its difference", {0, 255, 0}, {"--threshold", "1e9"}, "ok gamut_out_percent=0.00\n",
+        {"green, threshold above its difference",
+         {0, 255, 0},
+         {"--threshold", "1e9"},
+         "ok gamut_out_percent=0.00\n",
          false},
         {"black", {0, 0, 0}, {}, "ok gamut_out_percent=0.00\n", false},
         {"pure blue", {0, 0, 255}, {"--threshold", "0"}, "ok gamut_out_percent=0.00\n", false},
@@ -80,7 +83,7 @@ TEST_F(Proof, ShareCountsOnlyConsideredPixels) {
     recipe.height = 2;
     recipe.channels = 4;
     recipe.samples = {0, 255, 0, 255, 0, 0, 0, 255, 0, 255, 0, 0,  0, 255, 0, 255,
-                    0, 0,   0, 255, 0, 0, 0, 255, 0, 255, 0, 10, 0, 255, 0, 255};
+                      0, 0,   0, 255, 0, 0, 0, 255, 0, 255, 0, 10, 0, 255, 0, 255};
     const std::string input = fixture("mixed.png", recipe);
     const std::string out = dir_ + "/p.png", mask = dir_ + "/m.png";
     const ProcessResult r = run_velink({"proof", input, out, "--mask", mask});
@@ -141,7 +144,8 @@ TEST_F(Proof, FailuresPrintOneLine) {
         {{"proof", input, dir_ + "/p.png", "--profile", "/usr/share/color/icc/ghostscript/srgb.icc"},
          "CMYK 프로필이 아닙니다 (인쇄소에서 받은 CMYK용 .icc 파일을 쓰세요)"},
         {{"proof", input, dir_ + "/p.png", "--mask", dir_ + "/none/m.png"},
-         "저장할 수 없습니다: No such file or directory", true},
+         "저장할 수 없습니다: No such file or directory",
+         true},
     };
     for (const auto& c : cases) {
         const ProcessResult r = run_velink(c.arguments);

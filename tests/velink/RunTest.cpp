@@ -21,7 +21,9 @@ TEST(Run, OneLineOnOneStreamWithTheStatus) {
         {{"cmyk", "in.png", "out.tif", "two\nlines\r"}, 1, "", "오류: 알 수 없는 인자: two lines \n"},
         {{"cmyk\xFF", "in.png"}, 1, "", "오류: 인자가 올바른 UTF-8이 아닙니다\n"},
         // Refused before the command is even looked at.
-        {{"check-profile", "/usr/share/color/icc/ghostscript/ps_cmyk.icc", "\xE2\x82"}, 1, "",
+        {{"check-profile", "/usr/share/color/icc/ghostscript/ps_cmyk.icc", "\xE2\x82"},
+         1,
+         "",
          "오류: 인자가 올바른 UTF-8이 아닙니다\n"},
     };
     for (const auto& c : cases) {

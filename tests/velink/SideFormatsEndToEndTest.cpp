@@ -83,10 +83,12 @@ struct Fixtures {
     std::string dir = make_temp_dir("side-formats");
     Fixtures() {
         int status = 0;
-        const std::string log = shell_output(
-            "cd '" + dir + "' && convert -seed 3 -size 24x16 plasma: -depth 8 -type TrueColor -strip PNG24:src.png"
-            " && convert src.png -alpha set -channel A -fx 'i/w' +channel PNG32:srca.png"
-            " && convert src.png -depth 16 PNG48:deep.png 2>&1", &status);
+        const std::string log =
+            shell_output("cd '" + dir +
+                             "' && convert -seed 3 -size 24x16 plasma: -depth 8 -type TrueColor -strip PNG24:src.png"
+                             " && convert src.png -alpha set -channel A -fx 'i/w' +channel PNG32:srca.png"
+                             " && convert src.png -depth 16 PNG48:deep.png 2>&1",
+                         &status);
         EXPECT_EQ(status, 0) << log;
         EXPECT_EQ(run_velink({"cmyk", dir + "/src.png", dir + "/ref.tif"}).status, 0);
         EXPECT_EQ(run_velink({"cmyk", dir + "/srca.png", dir + "/refa.tif"}).status, 0);
@@ -125,9 +127,11 @@ std::vector<Made> side_format_files() {
          Expect::SameAsPng, "palette.png"},
         {"rgb.dds", "convert", "convert src.png -define dds:compression=none rgb.dds", Expect::SameAsRgb},
         {"rgba.dds", "convert", "convert srca.png -define dds:compression=none rgba.dds", Expect::SameAsRgba},
-        {"bc3.dds", "pillow", "convert srca.png -define dds:compression=dxt5 bc3.dds && " + pillow_save("bc3.dds", "bc3.png"),
+        {"bc3.dds", "pillow",
+         "convert srca.png -define dds:compression=dxt5 bc3.dds && " + pillow_save("bc3.dds", "bc3.png"),
          Expect::SameAsPng, "bc3.png"},
-        {"bc1.dds", "pillow", "convert src.png -define dds:compression=dxt1 bc1.dds && " + pillow_save("bc1.dds", "bc1.png"),
+        {"bc1.dds", "pillow",
+         "convert src.png -define dds:compression=dxt1 bc1.dds && " + pillow_save("bc1.dds", "bc1.png"),
          Expect::SameAsPng, "bc1.png"},
         {"rgb.hdr", "convert", "convert src.png rgb.hdr", Expect::OnlyRgb},
         {"rgb8.dpx", "convert", "convert src.png -depth 8 rgb8.dpx", Expect::SameAsRgb},
@@ -137,7 +141,8 @@ std::vector<Made> side_format_files() {
         {"deep.fits", "convert", "convert deep.png -depth 16 deep.fits", Expect::OnlyRgb},
         // ImageMagick's XPM writer does not keep every colour exactly: its
         // own reading of the file is the reference.
-        {"rgb.xpm", "convert", "convert src.png rgb.xpm && convert rgb.xpm PNG24:xpm.png", Expect::SameAsPng, "xpm.png"},
+        {"rgb.xpm", "convert", "convert src.png rgb.xpm && convert rgb.xpm PNG24:xpm.png", Expect::SameAsPng,
+         "xpm.png"},
         {"rgb.ico", "convert", "convert src.png rgb.ico", Expect::SameAsRgb},
         {"rgba.ico", "convert", "convert srca.png rgba.ico", Expect::SameAsRgba},
         {"rgb.heic", "heif-enc", "heif-enc -q 95 src.png -o rgb.heic && heif-convert rgb.heic heic.png >/dev/null",
@@ -203,16 +208,17 @@ TEST(SideFormats, EachFormatConvertsOrIsRefusedAsWhatItHolds) {
 TEST(SideFormats, CutFilesAreMalformedAndWriteNothing) {
     const Fixtures f;
     const std::pair<const char*, const char*> cut[] = {
-        {"rgb.qoi", "QOI"},       {"rle.tga", "TGA"},   {"rgba.tga", "TGA"},    {"raw.ppm", "PNM"},
-        {"plain.ppm", "PNM"},     {"rgb.pcx", "PCX"},   {"rgb.dds", "DDS"},     {"bc3.dds", "DDS"},
+        {"rgb.qoi", "QOI"},          {"rle.tga", "TGA"},  {"rgba.tga", "TGA"},   {"raw.ppm", "PNM"},
+        {"plain.ppm", "PNM"},        {"rgb.pcx", "PCX"},  {"rgb.dds", "DDS"},    {"bc3.dds", "DDS"},
         {"rgb.hdr", "Radiance HDR"}, {"rgb8.dpx", "DPX"}, {"ten.cin", "Cineon"}, {"rgb.fits", "FITS"},
-        {"rgb.xpm", "XPM"},       {"rgb.ico", "ICO"},   {"rgb.heic", "HEIF"},   {"rgb.avif", "AVIF"},
+        {"rgb.xpm", "XPM"},          {"rgb.ico", "ICO"},  {"rgb.heic", "HEIF"},  {"rgb.avif", "AVIF"},
         {"half.exr", "OpenEXR"},
     };
     const auto made = side_format_files();
     for (const auto& [file, format] : cut) {
         SCOPED_TRACE(file);
-        const auto m = std::find_if(made.begin(), made.end(), [&](const Made& x) { return x.file == std::string(file); });
+        const auto m =
+            std::find_if(made.begin(), made.end(), [&](const Made& x) { return x.file == std::string(file); });
         ASSERT_NE(m, made.end());
         if (!make(f, *m, true)) continue;
         const std::string path = f.path(file);
@@ -246,7 +252,8 @@ std::string claiming_huge(const std::string& name, const std::string& file) {
     const std::uint32_t n = 300'000;
     if (name.ends_with(".qoi")) return with_size(file, 4, 8, n, n, 4, true);
     if (name.ends_with(".tga")) return with_size(file, 12, 14, 65535, 65535, 2, false);
-    if (name.ends_with(".pcx")) return with_size(with_size(file, 8, 10, 65534, 65534, 2, false), 66, 66, 65535, 65535, 2, false);
+    if (name.ends_with(".pcx"))
+        return with_size(with_size(file, 8, 10, 65534, 65534, 2, false), 66, 66, 65535, 65535, 2, false);
     if (name.ends_with(".dds")) return with_size(file, 16, 12, n, n, 4, false);
     if (name.ends_with(".dpx")) return with_size(file, 772, 776, n, n, 4, file[0] == 'S');
     if (name.ends_with(".cin")) {
@@ -279,23 +286,27 @@ TEST(SideFormats, HugeDeclaredSizesHitTheLimitWithoutTheMemory) {
     const Fixtures f;
     std::vector<std::pair<std::string, std::string>> files = {
         {"huge.ppm", "P6\n300000 300000\n255\n" + std::string(64, '\x80')},
-        {"huge.pam", "P7\nWIDTH 300000\nHEIGHT 300000\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" + std::string(64, 'x')},
+        {"huge.pam",
+         "P7\nWIDTH 300000\nHEIGHT 300000\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" + std::string(64, 'x')},
         {"huge.pfm", "PF\n300000 300000\n-1.0\n" + std::string(64, '\0')},
         {"huge.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 300000 +X 300000\n" + std::string(64, '\x02')},
         {"huge.xpm", "/* XPM */\nstatic char *huge[] = {\n\"300000 300000 1 1\",\n\"a c #FF0000\",\n\"aaaa\"};\n"},
     };
     // FITS: 80-character cards in a 2880-byte block.
     std::string fits;
-    for (const char* card : {"SIMPLE  =                    T", "BITPIX  =                    8", "NAXIS   =                    2",
-                             "NAXIS1  =               300000", "NAXIS2  =               300000", "END"})
+    for (const char* card :
+         {"SIMPLE  =                    T", "BITPIX  =                    8", "NAXIS   =                    2",
+          "NAXIS1  =               300000", "NAXIS2  =               300000", "END"})
         fits += std::string(card) + std::string(80 - std::strlen(card), ' ');
     fits.resize(2880 + 2880, ' ');
     files.emplace_back("huge.fits", fits);
     for (const char* name : {"rgb.qoi", "rgb.tga", "rgb.pcx", "rgb.dds", "rgb8.dpx", "ten.cin", "rgb.ico", "rgb.heic",
                              "rgb.avif", "half.exr"}) {
         const auto made = side_format_files();
-        const auto m = std::find_if(made.begin(), made.end(), [&](const Made& x) { return x.file == std::string(name); });
-        if (m != made.end() && make(f, *m)) files.emplace_back(std::string("huge-") + name, claiming_huge(name, read_file(f.path(name))));
+        const auto m =
+            std::find_if(made.begin(), made.end(), [&](const Made& x) { return x.file == std::string(name); });
+        if (m != made.end() && make(f, *m))
+            files.emplace_back(std::string("huge-") + name, claiming_huge(name, read_file(f.path(name))));
     }
 
     for (const auto& [name, bytes] : files) {
@@ -306,10 +317,10 @@ TEST(SideFormats, HugeDeclaredSizesHitTheLimitWithoutTheMemory) {
         // reserves terabytes of shadow space up front: no cap there.)
         int status = 0;
         const std::string out = f.path("huge.tif");
-        const std::string err = shell_output(std::string(kAddressSanitizer ? "" : "ulimit -v 200000; ") + "'" +
-                                                 velink_path() + "' cmyk '" + f.path(name) +
-                                                 "' '" + out + "' 2>&1 >/dev/null",
-                                             &status);
+        const std::string err =
+            shell_output(std::string(kAddressSanitizer ? "" : "ulimit -v 200000; ") + "'" + velink_path() + "' cmyk '" +
+                             f.path(name) + "' '" + out + "' 2>&1 >/dev/null",
+                         &status);
         EXPECT_EQ(status, 1);
         EXPECT_EQ(err.rfind(kCannotOpen + "limit exceeded: ", 0), 0u) << err;
         EXPECT_FALSE(file_exists(out));

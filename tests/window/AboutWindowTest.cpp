@@ -6,8 +6,7 @@
 
 using namespace velmora;
 
-TEST_F(WindowFixture, AboutOpensOnceAndListsEveryComponentWithDividersBetween)
-{
+TEST_F(WindowFixture, AboutOpensOnceAndListsEveryComponentWithDividersBetween) {
     shell().showAbout();
     QQuickWindow* about = shell().aboutWindow();
     ASSERT_NE(about, nullptr);
@@ -25,8 +24,7 @@ TEST_F(WindowFixture, AboutOpensOnceAndListsEveryComponentWithDividersBetween)
     EXPECT_EQ(dividers, OpenSourceItem::all().size() - 1);
 }
 
-TEST_F(WindowFixture, LicenceSheetShowsTheFontTextAndEscapeClosesOnlyTheSheet)
-{
+TEST_F(WindowFixture, LicenceSheetShowsTheFontTextAndEscapeClosesOnlyTheSheet) {
     shell().showAbout();
     QQuickWindow* about = shell().aboutWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(about));

@@ -9,16 +9,14 @@ namespace {
 // A view of 448 × 348 around a 400 × 300 picture: F = (24, 24, 400, 300).
 const QRectF F = CompareState::fitted({448, 348}, {800, 600});
 
-} // namespace
+}  // namespace
 
-TEST(CompareState, FittedRectLeavesTheMarginAndKeepsProportions)
-{
+TEST(CompareState, FittedRectLeavesTheMarginAndKeepsProportions) {
     EXPECT_EQ(F, QRectF(24, 24, 400, 300));
     EXPECT_EQ(CompareState::fitted({448, 448}, {800, 600}), QRectF(24, 74, 400, 300));
 }
 
-TEST(CompareState, DragNearTheLineMovesItEvenWhenZoomed)
-{
+TEST(CompareState, DragNearTheLineMovesItEvenWhenZoomed) {
     CompareState s;
     s.doubleClicked(F, {224, 174});
     ASSERT_EQ(s.zoom(), 4);
@@ -32,8 +30,7 @@ TEST(CompareState, DragNearTheLineMovesItEvenWhenZoomed)
     EXPECT_FALSE(s.dragMode());
 }
 
-TEST(CompareState, DragElsewherePansWhenZoomedAndJumpsTheLineWhenNot)
-{
+TEST(CompareState, DragElsewherePansWhenZoomedAndJumpsTheLineWhenNot) {
     CompareState flat;
     flat.dragChanged(F, {64, 100}, {74, 100});
     EXPECT_EQ(flat.dragMode(), CompareState::DragMode::split);
@@ -49,8 +46,7 @@ TEST(CompareState, DragElsewherePansWhenZoomedAndJumpsTheLineWhenNot)
     EXPECT_DOUBLE_EQ(zoomed.split(), 0.5);
 }
 
-TEST(CompareState, DoubleClickZoomsAboutThePointAndBackWithoutMovingTheAnchor)
-{
+TEST(CompareState, DoubleClickZoomsAboutThePointAndBackWithoutMovingTheAnchor) {
     CompareState s;
     s.doubleClicked(F, {124, 99});
     EXPECT_EQ(s.zoom(), 4);
@@ -65,8 +61,7 @@ TEST(CompareState, DoubleClickZoomsAboutThePointAndBackWithoutMovingTheAnchor)
     EXPECT_DOUBLE_EQ(outside.anchor().x(), -0.05);
 }
 
-TEST(CompareState, PinchStopsAtOneAndEight)
-{
+TEST(CompareState, PinchStopsAtOneAndEight) {
     CompareState s;
     s.pinchChanged(20);
     EXPECT_EQ(s.effectiveZoom(), 8);
@@ -78,8 +73,7 @@ TEST(CompareState, PinchStopsAtOneAndEight)
     EXPECT_EQ(s.zoom(), 1);
 }
 
-TEST(CompareState, ZoomTagOnlyWhileZoomed)
-{
+TEST(CompareState, ZoomTagOnlyWhileZoomed) {
     CompareState s;
     EXPECT_EQ(s.zoomTag(), QString());
     s.pinchChanged(2.5);

@@ -17,32 +17,27 @@ struct Stage {
     QQuickWindow window;
     Item* item = new Item(window.contentItem());
 
-    explicit Stage(QSize size)
-    {
+    explicit Stage(QSize size) {
         window.resize(size);
         item->setSize(size);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
-    void drag(QPoint from, QPoint to, int steps = 10)
-    {
+    void drag(QPoint from, QPoint to, int steps = 10) {
         QTest::mousePress(&window, Qt::LeftButton, {}, from);
-        for (int i = 1; i <= steps; ++i)
-            QTest::mouseMove(&window, from + (to - from) * i / steps);
+        for (int i = 1; i <= steps; ++i) QTest::mouseMove(&window, from + (to - from) * i / steps);
         QTest::mouseRelease(&window, Qt::LeftButton, {}, to);
     }
 };
 
-QImage filled(QSize size, QColor colour)
-{
+QImage filled(QSize size, QColor colour) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(colour);
     return image;
 }
 
-void setUpA4(PaperPreviewItem& paper, QSize image)
-{
+void setUpA4(PaperPreviewItem& paper, QSize image) {
     paper.setPaperWidthMM(213);
     paper.setPaperHeightMM(300);
     paper.setBleed(true);
@@ -50,10 +45,9 @@ void setUpA4(PaperPreviewItem& paper, QSize image)
     paper.setImage(filled(image, Qt::blue));
 }
 
-} // namespace
+}  // namespace
 
-TEST(PaperPreviewItem, DragOfAnOverflowingPictureReportsANewFocus)
-{
+TEST(PaperPreviewItem, DragOfAnOverflowingPictureReportsANewFocus) {
     Stage<PaperPreviewItem> stage({600, 500});
     setUpA4(*stage.item, {2000, 1000});
     QSignalSpy dragged(stage.item, &PaperPreviewItem::focusDragged);
@@ -65,8 +59,7 @@ TEST(PaperPreviewItem, DragOfAnOverflowingPictureReportsANewFocus)
     EXPECT_FALSE(stage.item->dragging());
 }
 
-TEST(PaperPreviewItem, SmallMovesAndFittingPicturesDoNotDrag)
-{
+TEST(PaperPreviewItem, SmallMovesAndFittingPicturesDoNotDrag) {
     Stage<PaperPreviewItem> stage({600, 500});
     setUpA4(*stage.item, {2000, 1000});
     QSignalSpy dragged(stage.item, &PaperPreviewItem::focusDragged);
@@ -81,8 +74,7 @@ TEST(PaperPreviewItem, SmallMovesAndFittingPicturesDoNotDrag)
     EXPECT_TRUE(stage.item->legend().startsWith(QStringLiteral("점선")));
 }
 
-TEST(PaperPreviewItem, DrawsTheSheetWhiteAndTheFadedOverflowOutside)
-{
+TEST(PaperPreviewItem, DrawsTheSheetWhiteAndTheFadedOverflowOutside) {
     Stage<PaperPreviewItem> stage({600, 500});
     setUpA4(*stage.item, {4000, 1000});
     QTest::qWait(50);
@@ -97,8 +89,7 @@ TEST(PaperPreviewItem, DrawsTheSheetWhiteAndTheFadedOverflowOutside)
     EXPECT_GT(outside.blue(), outside.red());
 }
 
-TEST(CompareViewItem, DragMovesTheLineAndDoubleClickZooms)
-{
+TEST(CompareViewItem, DragMovesTheLineAndDoubleClickZooms) {
     Stage<CompareViewItem> stage({448, 348});
     stage.item->setBefore(filled({800, 600}, Qt::red));
     stage.item->setAfter(filled({800, 600}, Qt::green));
@@ -113,8 +104,7 @@ TEST(CompareViewItem, DragMovesTheLineAndDoubleClickZooms)
     EXPECT_EQ(stage.item->zoom(), 1);
 }
 
-TEST(CompareViewItem, BeforeIsLeftOfTheLineAndAfterRight)
-{
+TEST(CompareViewItem, BeforeIsLeftOfTheLineAndAfterRight) {
     Stage<CompareViewItem> stage({448, 348});
     stage.item->setBefore(filled({800, 600}, Qt::red));
     stage.item->setAfter(filled({800, 600}, Qt::green));
@@ -124,8 +114,7 @@ TEST(CompareViewItem, BeforeIsLeftOfTheLineAndAfterRight)
     EXPECT_EQ(shot.pixelColor(350, 250), QColor(Qt::green));
 }
 
-TEST(CheckerboardItem, TopLeftSquareIsGreyAndItsNeighbourWhite)
-{
+TEST(CheckerboardItem, TopLeftSquareIsGreyAndItsNeighbourWhite) {
     Stage<CheckerboardItem> stage({25, 25});
     QTest::qWait(50);
     const QImage shot = stage.window.grabWindow();

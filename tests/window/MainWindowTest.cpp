@@ -10,20 +10,13 @@ using namespace velmora;
 
 namespace {
 
-bool visible(QQuickItem* item)
-{
-    return item && item->isVisible();
-}
+bool visible(QQuickItem* item) { return item && item->isVisible(); }
 
-QString textOf(QQuickItem* item)
-{
-    return item ? item->property("text").toString() : QString();
-}
+QString textOf(QQuickItem* item) { return item ? item->property("text").toString() : QString(); }
 
-} // namespace
+}  // namespace
 
-TEST_F(WindowFixture, EmptyWindowShowsTheDropZoneOnly)
-{
+TEST_F(WindowFixture, EmptyWindowShowsTheDropZoneOnly) {
     EXPECT_EQ(window()->objectName(), QStringLiteral("main"));
     EXPECT_EQ(window()->title(), QStringLiteral("Velmora"));
     EXPECT_GE(window()->minimumWidth(), 820);
@@ -35,8 +28,7 @@ TEST_F(WindowFixture, EmptyWindowShowsTheDropZoneOnly)
     EXPECT_FALSE(visible(item("recommendedBadge")));
 }
 
-TEST_F(WindowFixture, ChooseFileButtonAsksForAnImage)
-{
+TEST_F(WindowFixture, ChooseFileButtonAsksForAnImage) {
     QSignalSpy asked(&shell().dialogs(), &WindowDialogs::fileRequested);
     QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(item("chooseFileButton")));
     ASSERT_EQ(asked.size(), 1);
@@ -46,8 +38,7 @@ TEST_F(WindowFixture, ChooseFileButtonAsksForAnImage)
     EXPECT_TRUE(model().source().has_value());
 }
 
-TEST_F(WindowFixture, OpeningShowsThePaperWithTitleStatusAndLegend)
-{
+TEST_F(WindowFixture, OpeningShowsThePaperWithTitleStatusAndLegend) {
     const QString path = picture("menu.png", {1200, 800});
     model().open(path);
     settle();
@@ -66,8 +57,7 @@ TEST_F(WindowFixture, OpeningShowsThePaperWithTitleStatusAndLegend)
     EXPECT_EQ(textOf(item("runButton")), model().purpose().actionTitle());
 }
 
-TEST_F(WindowFixture, ControlNumbersChooseThePurposeInShortcutOrder)
-{
+TEST_F(WindowFixture, ControlNumbersChooseThePurposeInShortcutOrder) {
     model().open(picture("logo.png", {800, 600}));
     settle(50);
     for (int number = 1; number <= 9; ++number) {
@@ -79,8 +69,7 @@ TEST_F(WindowFixture, ControlNumbersChooseThePurposeInShortcutOrder)
     }
 }
 
-TEST_F(WindowFixture, OptionsFollowThePurpose)
-{
+TEST_F(WindowFixture, OptionsFollowThePurpose) {
     model().open(picture("logo.png", {800, 600}));
     struct Case {
         Purpose purpose;
@@ -104,8 +93,7 @@ TEST_F(WindowFixture, OptionsFollowThePurpose)
     }
 }
 
-TEST_F(WindowFixture, ChipsAndSegmentsSetTheModel)
-{
+TEST_F(WindowFixture, ChipsAndSegmentsSetTheModel) {
     model().open(picture("logo.png", {800, 600}));
     settle(50);
     QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(item("chip-6")));
@@ -118,8 +106,7 @@ TEST_F(WindowFixture, ChipsAndSegmentsSetTheModel)
     EXPECT_FALSE(model().landscape());
 }
 
-TEST_F(WindowFixture, TextButtonAddsTheTitlePriceBlockThenTogglesThePanel)
-{
+TEST_F(WindowFixture, TextButtonAddsTheTitlePriceBlockThenTogglesThePanel) {
     model().open(picture("logo.png", {800, 600}));
     settle(50);
     QQuickItem* button = item("textButton");
@@ -133,8 +120,7 @@ TEST_F(WindowFixture, TextButtonAddsTheTitlePriceBlockThenTogglesThePanel)
     EXPECT_FALSE(model().showTextPanel());
 }
 
-TEST_F(WindowFixture, DropsOpenTheFirstFileAndRefuseTheRest)
-{
+TEST_F(WindowFixture, DropsOpenTheFirstFileAndRefuseTheRest) {
     const QString first = picture("first.png", {400, 300});
     const QString second = picture("second.png", {300, 400});
     EXPECT_FALSE(adapter().openDropped({}));
@@ -145,23 +131,20 @@ TEST_F(WindowFixture, DropsOpenTheFirstFileAndRefuseTheRest)
     EXPECT_EQ(model().source()->url, first);
 }
 
-TEST_F(WindowFixture, PaperDragMovesTheFocusOfAnOverflowingPicture)
-{
+TEST_F(WindowFixture, PaperDragMovesTheFocusOfAnOverflowingPicture) {
     model().open(picture("wide.png", {2400, 800}));
     settle();
     QQuickItem* paper = item("paperPreview");
     ASSERT_TRUE(paper->property("overflows").toBool());
     const QPoint from = centreOf(paper);
     QTest::mousePress(window(), Qt::LeftButton, {}, from);
-    for (int dx = 5; dx <= 60; dx += 5)
-        QTest::mouseMove(window(), from - QPoint(dx, 0));
+    for (int dx = 5; dx <= 60; dx += 5) QTest::mouseMove(window(), from - QPoint(dx, 0));
     QTest::mouseRelease(window(), Qt::LeftButton, {}, from - QPoint(60, 0));
     EXPECT_GT(model().focus().x(), 0.5);
     EXPECT_DOUBLE_EQ(model().focus().y(), 0.5);
 }
 
-TEST_F(WindowFixture, OpenAnotherImageIsDisabledWhileRunningAndCtrlOStillAsks)
-{
+TEST_F(WindowFixture, OpenAnotherImageIsDisabledWhileRunningAndCtrlOStillAsks) {
     model().open(picture("logo.png", {800, 600}));
     model().setPurpose(Purpose::vector());
     settle(50);

@@ -10,10 +10,8 @@ Q_IMPORT_QML_PLUGIN(Velmora_WindowPlugin)
 
 // The real window offscreen, drawn by the software scene graph so that the
 // pixels do not depend on a GPU; the bundle is the build's, for its fonts.
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     velmora::Bundle::setRootOverride(QStringLiteral(VELMORA_BUNDLE_DIR));

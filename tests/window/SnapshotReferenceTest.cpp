@@ -11,34 +11,35 @@ namespace {
 const QString referenceDir = QStringLiteral(VELMORA_SOURCE_DIR "/tests/window/references");
 
 // Share of pixels whose largest channel difference exceeds `threshold`.
-double differingShare(const QImage& a, const QImage& b, int threshold)
-{
+double differingShare(const QImage& a, const QImage& b, int threshold) {
     long long differing = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                    std::abs(qBlue(p) - qBlue(q))});
+            const int d =
+                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
             differing += d > threshold;
         }
     return double(differing) / (double(a.width()) * a.height());
 }
 
-} // namespace
+}  // namespace
 
 // The fonts are bundled and the scene graph is the software one, so a state
 // draws the same pixels on every machine, up to anti-aliasing. Run with
 // VELMORA_UPDATE_REFERENCES=1 to store new references after a deliberate
 // change, and look at them before committing.
-TEST_F(WindowFixture, StatesMatchTheirReferencePictures)
-{
+TEST_F(WindowFixture, StatesMatchTheirReferencePictures) {
     struct State {
         QString name;
         std::function<void()> enter;
     } states[] = {
         {QStringLiteral("empty"), [] {}},
-        {QStringLiteral("ready-a4"), [&] { model().open(picture("poster.png", {1300, 900})); }},
+        {QStringLiteral("ready-a4"),
+         [&] {
+             model().open(picture("poster.png", {1300, 900}));
+         }},
     };
     for (const State& state : states) {
         SCOPED_TRACE(state.name.toStdString());

@@ -7,8 +7,7 @@
 
 using namespace velmora;
 
-TEST(ViewTexts, ProgressTruncatesThePercentAndKeepsASmallBarVisible)
-{
+TEST(ViewTexts, ProgressTruncatesThePercentAndKeepsASmallBarVisible) {
     EXPECT_EQ(ViewTexts::progressText("저장 중", 0.004), QStringLiteral("저장 중… 0%"));
     EXPECT_EQ(ViewTexts::progressText("저장 중", 0.999), QStringLiteral("저장 중… 99%"));
     EXPECT_EQ(ViewTexts::progressText("준비 중", std::nullopt), QStringLiteral("준비 중…"));
@@ -16,8 +15,7 @@ TEST(ViewTexts, ProgressTruncatesThePercentAndKeepsASmallBarVisible)
     EXPECT_EQ(ViewTexts::progressBarWidth(0.5), 110);
 }
 
-TEST(ViewTexts, ProofLineByShare)
-{
+TEST(ViewTexts, ProofLineByShare) {
     struct Case {
         double percent;
         QString text;
@@ -38,8 +36,7 @@ TEST(ViewTexts, ProofLineByShare)
     }
 }
 
-TEST(ViewTexts, TitleCarriesTheSourceTheLinuxWay)
-{
+TEST(ViewTexts, TitleCarriesTheSourceTheLinuxWay) {
     const QString sub = ViewTexts::subtitle("/tmp/menu.png", 1024, 1536);
     EXPECT_EQ(sub, QStringLiteral("menu.png · 1024 × 1536px"));
     EXPECT_EQ(ViewTexts::windowTitle(sub), QStringLiteral("menu.png · 1024 × 1536px — Velmora"));
@@ -47,8 +44,7 @@ TEST(ViewTexts, TitleCarriesTheSourceTheLinuxWay)
     EXPECT_EQ(ViewTexts::chipHelp("도움말", 8), QStringLiteral("도움말  (Ctrl+8)"));
 }
 
-TEST(OpenSourceItem, LicenceTextComesFromTheBundleOrSaysItIsMissing)
-{
+TEST(OpenSourceItem, LicenceTextComesFromTheBundleOrSaysItIsMissing) {
     QTemporaryDir bundle;
     ASSERT_TRUE(QDir(bundle.path()).mkpath("Licenses"));
     QFile file(bundle.filePath("Licenses/Fonts-OFL.txt"));
@@ -63,8 +59,7 @@ TEST(OpenSourceItem, LicenceTextComesFromTheBundleOrSaysItIsMissing)
     Bundle::setRootOverride(std::nullopt);
 }
 
-TEST(OpenSourceItem, EveryRowHasItsLicenceInTheBuiltBundle)
-{
+TEST(OpenSourceItem, EveryRowHasItsLicenceInTheBuiltBundle) {
     Bundle::setRootOverride(QStringLiteral(VELMORA_BUNDLE_DIR));
     for (const OpenSourceItem& item : OpenSourceItem::all()) {
         SCOPED_TRACE(item.file.toStdString());
@@ -75,8 +70,7 @@ TEST(OpenSourceItem, EveryRowHasItsLicenceInTheBuiltBundle)
     Bundle::setRootOverride(std::nullopt);
 }
 
-TEST(OpenSourceItem, VersionTextWritesMissingValuesAsDash)
-{
+TEST(OpenSourceItem, VersionTextWritesMissingValuesAsDash) {
     EXPECT_EQ(versionText("0.1.0", "abc1234"), QStringLiteral("버전 0.1.0 (abc1234)"));
     EXPECT_EQ(versionText("", ""), QStringLiteral("버전 - (-)"));
 }

@@ -4,8 +4,7 @@
 // Qt 6.4's file dialog (Quick Controls implementation) tints its icons into
 // pixmaps whose scene-graph textures are never freed once the window that
 // drew them is gone; every test that opens the dialog would report them.
-extern "C" const char* __lsan_default_suppressions()
-{
+extern "C" const char* __lsan_default_suppressions() {
     return "leak:QQuickIconImage\n"
            "leak:QSGRenderContext::textureForFactory\n";
 }

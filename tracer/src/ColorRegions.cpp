@@ -27,8 +27,8 @@ Partition labelComponents(const RgbaImage& image, int colorPrecision) {
         for (int x = 0; x < w; ++x) {
             const uint8_t* p = image.at(x, y);
             keys[size_t(y) * w + x] = p[3] < kOpaqueAlpha ? kClear
-                                                          : (uint32_t(p[0] & mask) << 16) | (uint32_t(p[1] & mask) << 8) |
-                                                                uint32_t(p[2] & mask);
+                                                          : (uint32_t(p[0] & mask) << 16) |
+                                                                (uint32_t(p[1] & mask) << 8) | uint32_t(p[2] & mask);
         }
     }
     DisjointSets pixels(n);
@@ -44,7 +44,8 @@ Partition labelComponents(const RgbaImage& image, int colorPrecision) {
             // A diagonal neighbour needs its own join only where no side
             // neighbour of the same colour links the two already.
             if (x > 0 && !left && !up && keys[i - w - 1] == k) pixels.join(uint32_t(i - w - 1), uint32_t(i));
-            if (x + 1 < w && !up && keys[i + 1] != k && keys[i - w + 1] == k) pixels.join(uint32_t(i - w + 1), uint32_t(i));
+            if (x + 1 < w && !up && keys[i + 1] != k && keys[i - w + 1] == k)
+                pixels.join(uint32_t(i - w + 1), uint32_t(i));
         }
     }
     Partition part{w, h, std::vector<int32_t>(n, -1), {}};
@@ -61,7 +62,10 @@ Partition labelComponents(const RgbaImage& image, int colorPrecision) {
             part.labels[i] = rootLabel[root];
             const uint8_t* p = image.at(x, y);
             Patch& patch = part.patches[size_t(rootLabel[root])];
-            patch.r += p[0]; patch.g += p[1]; patch.b += p[2]; patch.weight += 1;
+            patch.r += p[0];
+            patch.g += p[1];
+            patch.b += p[2];
+            patch.weight += 1;
             patch.addPixel(x, y);
         }
     }
@@ -146,7 +150,8 @@ void absorbSpeckles(Partition& part, int speckle, int gradientStep) {
     std::vector<uint32_t> order;
     for (uint32_t r = 0; r < patches.size(); ++r)
         if (isSpeckle(r)) order.push_back(r);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return patches[a].weight < patches[b].weight; });
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return patches[a].weight < patches[b].weight; });
     // Members of each grown region, to reach every neighbour of the whole region.
     std::vector<std::vector<uint32_t>> members(patches.size());
     for (uint32_t r = 0; r < patches.size(); ++r) members[r].push_back(r);
@@ -159,10 +164,16 @@ void absorbSpeckles(Partition& part, int speckle, int gradientStep) {
                 const uint32_t root = regions.find(nb);
                 if (root == r || dropped[root]) continue;
                 const double d = patches[r].distance(patches[root]);
-                if (best == r || d < bestDistance) { best = root; bestDistance = d; }
+                if (best == r || d < bestDistance) {
+                    best = root;
+                    bestDistance = d;
+                }
             }
         }
-        if (best == r) { dropped[r] = 1; continue; }
+        if (best == r) {
+            dropped[r] = 1;
+            continue;
+        }
         patches[best].addExtent(patches[r]);
         regions.join(best, r);
         auto& into = members[best];
@@ -181,14 +192,17 @@ RegionMap toRegionMap(Partition&& part) {
         region.r = uint8_t(std::lround(p.meanR()));
         region.g = uint8_t(std::lround(p.meanG()));
         region.b = uint8_t(std::lround(p.meanB()));
-        region.minX = p.minX; region.minY = p.minY; region.maxX = p.maxX; region.maxY = p.maxY;
+        region.minX = p.minX;
+        region.minY = p.minY;
+        region.maxX = p.maxX;
+        region.maxY = p.maxY;
     }
     for (int32_t l : map.labels)
         if (l >= 0) map.regions[size_t(l)].pixelCount += 1;
     return map;
 }
 
-} // namespace
+}  // namespace
 
 RegionMap clusterColors(const RgbaImage& image, const ClusterSettings& settings) {
     const RgbaImage smooth = smoothNoise(image, std::max(settings.gradientStep, kNoiseTolerance));
@@ -199,4 +213,4 @@ RegionMap clusterColors(const RgbaImage& image, const ClusterSettings& settings)
     return toRegionMap(std::move(part));
 }
 
-} // namespace vtracer
+}  // namespace vtracer

@@ -10,7 +10,7 @@ namespace vtracer {
 // A connected patch of similar colour, after quantisation, merging and
 // speckle removal.
 struct Region {
-    uint8_t r = 0, g = 0, b = 0;   // mean colour of its pixels
+    uint8_t r = 0, g = 0, b = 0;                 // mean colour of its pixels
     int minX = 0, minY = 0, maxX = 0, maxY = 0;  // inclusive bounding box
     long long pixelCount = 0;
 };
@@ -18,7 +18,7 @@ struct Region {
 struct RegionMap {
     int width = 0;
     int height = 0;
-    std::vector<int32_t> labels;   // region index per pixel, -1 where transparent
+    std::vector<int32_t> labels;  // region index per pixel, -1 where transparent
     std::vector<Region> regions;
 };
 
@@ -33,4 +33,4 @@ inline constexpr int kOpaqueAlpha = 128;
 
 RegionMap clusterColors(const RgbaImage& image, const ClusterSettings& settings);
 
-} // namespace vtracer
+}  // namespace vtracer

@@ -106,7 +106,7 @@ void dropNeedlessVertices(std::vector<Point>& polygon, std::vector<char>& corner
     corner = std::move(keptCorners);
 }
 
-} // namespace
+}  // namespace
 
 void appendOutline(std::string& d, const std::vector<Vertex>& vertices, CurveMode mode, double scale, double dx,
                    double dy) {
@@ -124,7 +124,8 @@ void appendOutline(std::string& d, const std::vector<Vertex>& vertices, CurveMod
     std::vector<char> corner(n);
     for (size_t j = 0; j < n; ++j) {
         const Point prev = polygon[(j + n - 1) % n], v = polygon[j], next = polygon[(j + 1) % n];
-        corner[j] = vertices[j].pinned || smoothness(prev, v, next) >= 1 || sharpTurn(prev, v, next, kCornerDepth * scale);
+        corner[j] =
+            vertices[j].pinned || smoothness(prev, v, next) >= 1 || sharpTurn(prev, v, next, kCornerDepth * scale);
     }
     dropNeedlessVertices(polygon, corner, kStraightTolerance * scale);
     const size_t m = polygon.size();
@@ -151,4 +152,4 @@ void appendOutline(std::string& d, const std::vector<Vertex>& vertices, CurveMod
     out.close();
 }
 
-} // namespace vtracer
+}  // namespace vtracer

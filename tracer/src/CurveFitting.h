@@ -23,4 +23,4 @@ struct Vertex {
 void appendOutline(std::string& d, const std::vector<Vertex>& polygon, CurveMode mode, double scale, double dx,
                    double dy);
 
-} // namespace vtracer
+}  // namespace vtracer

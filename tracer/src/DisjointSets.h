@@ -23,4 +23,4 @@ private:
     std::vector<uint32_t> parent_;
 };
 
-} // namespace vtracer
+}  // namespace vtracer

@@ -17,7 +17,9 @@ constexpr int kMinTolerance = 24;
 // Rounds of folding: each clears the specks that the last one uncovered.
 constexpr int kRounds = 3;
 
-struct Colour { double r, g, b; };
+struct Colour {
+    double r, g, b;
+};
 
 Colour meanOf(const Patch& p) { return {p.meanR(), p.meanG(), p.meanB()}; }
 
@@ -53,8 +55,7 @@ std::vector<char> fringeCandidates(const Partition& part) {
         }
     }
     std::vector<char> candidate(part.patches.size(), 0);
-    for (size_t p = 0; p < candidate.size(); ++p)
-        candidate[p] = pixels[p] <= kSmallPatch || edge[p] * 2 >= pixels[p];
+    for (size_t p = 0; p < candidate.size(); ++p) candidate[p] = pixels[p] <= kSmallPatch || edge[p] * 2 >= pixels[p];
     return candidate;
 }
 
@@ -69,8 +70,10 @@ bool betweenItsSides(const Partition& part, const std::vector<Contact>& around, 
         const Colour q = meanOf(part.patches[contact.neighbour]);
         const double tq = ((q.r - a.r) * ab.r + (q.g - a.g) * ab.g + (q.b - a.b) * ab.b) / length2;
         total += contact.sides;
-        if (tq < t) lower += contact.sides;
-        else if (tq > t) upper += contact.sides;
+        if (tq < t)
+            lower += contact.sides;
+        else if (tq > t)
+            upper += contact.sides;
     }
     return lower * 5 >= total && upper * 5 >= total;
 }
@@ -89,7 +92,8 @@ void foldExplained(const Partition& part, const Contacts& contacts, const std::v
         near.clear();
         for (const Contact& nb : contacts[p]) {
             if (!candidate[nb.neighbour] && distance(c, meanOf(part.patches[nb.neighbour])) <= tolerance) folded[p] = 1;
-            if (anchor[nb.neighbour]) near.push_back(nb.neighbour);
+            if (anchor[nb.neighbour])
+                near.push_back(nb.neighbour);
             else
                 for (const Contact& far : contacts[nb.neighbour])
                     if (anchor[far.neighbour]) near.push_back(far.neighbour);
@@ -141,7 +145,7 @@ std::vector<char> explainedFringes(const Partition& part, const std::vector<char
     return folded;
 }
 
-} // namespace
+}  // namespace
 
 void foldFringes(Partition& part, const RgbaImage& image, int gradientStep) {
     // Once a layer of noise is gone, the patches it hid between meet flat
@@ -155,4 +159,4 @@ void foldFringes(Partition& part, const RgbaImage& image, int gradientStep) {
     }
 }
 
-} // namespace vtracer
+}  // namespace vtracer

@@ -13,4 +13,4 @@ namespace vtracer {
 // the merge distance of the preset: the colour tolerance grows with it.
 void foldFringes(Partition& part, const RgbaImage& image, int gradientStep);
 
-} // namespace vtracer
+}  // namespace vtracer

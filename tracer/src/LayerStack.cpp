@@ -18,10 +18,19 @@ void floodOutside(std::vector<unsigned char>& cells, int w, int h) {
     std::vector<std::pair<int, int>> stack;
     auto reach = [&](int x, int y) {
         unsigned char& c = cells[size_t(y) * w + x];
-        if (!(c & (kOwn | kOutside))) { c |= kOutside; stack.emplace_back(x, y); }
+        if (!(c & (kOwn | kOutside))) {
+            c |= kOutside;
+            stack.emplace_back(x, y);
+        }
     };
-    for (int x = 0; x < w; ++x) { reach(x, 0); reach(x, h - 1); }
-    for (int y = 0; y < h; ++y) { reach(0, y); reach(w - 1, y); }
+    for (int x = 0; x < w; ++x) {
+        reach(x, 0);
+        reach(x, h - 1);
+    }
+    for (int y = 0; y < h; ++y) {
+        reach(0, y);
+        reach(w - 1, y);
+    }
     while (!stack.empty()) {
         auto [x, y] = stack.back();
         stack.pop_back();
@@ -47,7 +56,7 @@ void flagNear(std::vector<unsigned char>& cells, int w, int h, int radius) {
                     cells[size_t(ny) * w + x] |= kNear;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<int32_t> stackingOrder(const RegionMap& map) {
     std::vector<int32_t> order(map.regions.size());
@@ -79,7 +88,10 @@ Layer stackedLayer(const RegionMap& map, const RgbaImage& image, const std::vect
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             unsigned char& c = cells[size_t(y) * w + x];
-            if (c & kOwn) { c = 1; continue; }
+            if (c & kOwn) {
+                c = 1;
+                continue;
+            }
             const int32_t label = map.labels[size_t(y + y0) * map.width + x + x0];
             // Only under what is painted later: the layers below are already down.
             const bool later = label >= 0 && rank[size_t(label)] > rank[size_t(index)];
@@ -91,4 +103,4 @@ Layer stackedLayer(const RegionMap& map, const RgbaImage& image, const std::vect
     return layer;
 }
 
-} // namespace vtracer
+}  // namespace vtracer

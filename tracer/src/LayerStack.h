@@ -24,4 +24,4 @@ struct Layer {
 // shows between neighbours; transparent pixels stay outside every layer.
 Layer stackedLayer(const RegionMap& map, const RgbaImage& image, const std::vector<int32_t>& rank, int32_t index);
 
-} // namespace vtracer
+}  // namespace vtracer

@@ -36,7 +36,9 @@ RgbaImage smoothAlong(const RgbaImage& image, int dx, int dy, int tolerance) {
                 const uint8_t* q = image.at(nx, ny);
                 flat = flat && sameColour(q, c);
                 if (!close(c, q, tolerance)) continue;
-                sum[0] += q[0]; sum[1] += q[1]; sum[2] += q[2];
+                sum[0] += q[0];
+                sum[1] += q[1];
+                sum[2] += q[2];
                 ++count;
             }
             if (flat) continue;
@@ -47,10 +49,10 @@ RgbaImage smoothAlong(const RgbaImage& image, int dx, int dy, int tolerance) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 RgbaImage smoothNoise(const RgbaImage& image, int tolerance) {
     return smoothAlong(smoothAlong(image, 1, 0, tolerance), 0, 1, tolerance);
 }
 
-} // namespace vtracer
+}  // namespace vtracer

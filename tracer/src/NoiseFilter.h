@@ -11,4 +11,4 @@ namespace vtracer {
 // is kept.
 RgbaImage smoothNoise(const RgbaImage& image, int tolerance);
 
-} // namespace vtracer
+}  // namespace vtracer

@@ -73,4 +73,4 @@ void compact(Partition& part, DisjointSets& sets, const std::vector<char>& dropp
     part.patches = std::move(kept);
 }
 
-} // namespace vtracer
+}  // namespace vtracer

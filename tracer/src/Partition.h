@@ -24,17 +24,24 @@ struct Patch {
         return std::sqrt(dr * dr + dg * dg + db * db);
     }
     void addColour(const Patch& o) {
-        r += o.r; g += o.g; b += o.b; weight += o.weight;
+        r += o.r;
+        g += o.g;
+        b += o.b;
+        weight += o.weight;
         addExtent(o);
     }
     // Area taken over without its colour: the patch keeps its own.
     void addExtent(const Patch& o) {
-        minX = std::min(minX, o.minX); minY = std::min(minY, o.minY);
-        maxX = std::max(maxX, o.maxX); maxY = std::max(maxY, o.maxY);
+        minX = std::min(minX, o.minX);
+        minY = std::min(minY, o.minY);
+        maxX = std::max(maxX, o.maxX);
+        maxY = std::max(maxY, o.maxY);
     }
     void addPixel(int x, int y) {
-        minX = std::min(minX, x); maxX = std::max(maxX, x);
-        minY = std::min(minY, y); maxY = std::max(maxY, y);
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
     }
 };
 
@@ -64,4 +71,4 @@ Contacts contactsOf(const Partition& part);
 // densely in order of first appearance.
 void compact(Partition& part, DisjointSets& sets, const std::vector<char>& dropped);
 
-} // namespace vtracer
+}  // namespace vtracer

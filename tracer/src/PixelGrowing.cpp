@@ -11,7 +11,9 @@ namespace {
 constexpr int32_t kUnassigned = -2;
 bool unassigned(int32_t label) { return label <= kUnassigned; }
 
-struct Mean { double r, g, b; };
+struct Mean {
+    double r, g, b;
+};
 
 double colourDistance(const RgbaImage& image, size_t pixel, const Mean& m) {
     const uint8_t* p = &image.pixels[pixel * 4];
@@ -49,7 +51,7 @@ private:
     static constexpr size_t kFarthest = 442;  // beyond the RGB cube's diagonal
 };
 
-} // namespace
+}  // namespace
 
 void handOverPixels(Partition& part, const RgbaImage& image, const std::vector<char>& folded) {
     const int w = part.width, h = part.height;
@@ -96,4 +98,4 @@ void handOverPixels(Partition& part, const RgbaImage& image, const std::vector<c
         if (unassigned(l)) l = kUnassigned - l;
 }
 
-} // namespace vtracer
+}  // namespace vtracer

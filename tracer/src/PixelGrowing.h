@@ -14,4 +14,4 @@ namespace vtracer {
 // colours; their extents grow.
 void handOverPixels(Partition& part, const RgbaImage& image, const std::vector<char>& folded);
 
-} // namespace vtracer
+}  // namespace vtracer

@@ -41,4 +41,4 @@ bool loadImage(const std::string& path, RgbaImage& image, std::string& error) {
     return true;
 }
 
-} // namespace vtracer
+}  // namespace vtracer

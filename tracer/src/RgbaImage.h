@@ -22,4 +22,4 @@ inline constexpr long long kMaxPixels = 100'000'000;
 // the file cannot be read or decoded.
 bool loadImage(const std::string& path, RgbaImage& image, std::string& error);
 
-} // namespace vtracer
+}  // namespace vtracer

@@ -25,8 +25,14 @@ constexpr int kScale = 2;
 std::vector<Vertex> polygonOf(const potrace_curve_t& curve, double frameWidth, double frameHeight) {
     std::vector<Vertex> polygon(size_t(std::max(curve.n, 0)));
     auto snap = [](double v, double high, bool& pinned) {
-        if (v <= 0.5) { pinned = true; return 0.0; }
-        if (v >= high - 0.5) { pinned = true; return high; }
+        if (v <= 0.5) {
+            pinned = true;
+            return 0.0;
+        }
+        if (v >= high - 0.5) {
+            pinned = true;
+            return high;
+        }
         return v;
     };
     for (int i = 0; i < curve.n; ++i) {
@@ -69,16 +75,16 @@ void collectShapes(const potrace_path_t* outline, const OutlineWriter& writer, s
 class CellBitmap {
 public:
     explicit CellBitmap(const BitMask& mask)
-        : width_(mask.width * kScale), height_(mask.height * kScale), wordsPerLine_((width_ + kWordBits - 1) / kWordBits),
-          words_(size_t(wordsPerLine_) * size_t(height_), 0) {
+        : width_(mask.width * kScale), height_(mask.height * kScale),
+          wordsPerLine_((width_ + kWordBits - 1) / kWordBits), words_(size_t(wordsPerLine_) * size_t(height_), 0) {
         // Along the bitmap's edge, the edge of the picture, nothing is cut.
         auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < mask.width && y < mask.height; };
         auto filled = [&](int x, int y) { return inside(x, y) && mask.filled[size_t(y) * mask.width + x] != 0; };
         for (int y = 0; y < mask.height; ++y) {
             for (int x = 0; x < mask.width; ++x) {
                 const bool v = filled(x, y);
-                const bool plain = filled(x - 1, y) == v && filled(x + 1, y) == v && filled(x, y - 1) == v &&
-                                   filled(x, y + 1) == v;
+                const bool plain =
+                    filled(x - 1, y) == v && filled(x + 1, y) == v && filled(x, y - 1) == v && filled(x, y + 1) == v;
                 if (plain) {  // no side differs: no corner to cut or bridge, the common case
                     if (v)
                         for (int c = 0; c < kScale * kScale; ++c) set(x * kScale + c % kScale, y * kScale + c / kScale);
@@ -101,8 +107,14 @@ public:
                 const bool a = v, b = filled(x + 1, y), c = filled(x, y + 1), d = filled(x + 1, y + 1);
                 const int mx = (x + 1) * kScale, my = (y + 1) * kScale;  // the shared corner
                 if (x + 1 < mask.width && y + 1 < mask.height) {
-                    if (a && d && !b && !c) { set(mx, my - 1); set(mx - 1, my); }
-                    if (b && c && !a && !d) { set(mx - 1, my - 1); set(mx, my); }
+                    if (a && d && !b && !c) {
+                        set(mx, my - 1);
+                        set(mx - 1, my);
+                    }
+                    if (b && c && !a && !d) {
+                        set(mx - 1, my - 1);
+                        set(mx, my);
+                    }
                 }
             }
         }
@@ -117,7 +129,7 @@ private:
     std::vector<potrace_word> words_;
 };
 
-} // namespace
+}  // namespace
 
 bool traceShapes(const BitMask& mask, const CurveSettings& settings, int offsetX, int offsetY,
                  std::vector<std::string>& shapes) {
@@ -125,7 +137,7 @@ bool traceShapes(const BitMask& mask, const CurveSettings& settings, int offsetX
     CellBitmap cells(mask);
     potrace_bitmap_t bitmap = cells.view();
     std::unique_ptr<potrace_param_t, decltype(&potrace_param_free)> params(potrace_param_default(),
-                                                                          &potrace_param_free);
+                                                                           &potrace_param_free);
     if (!params) return false;
     params->turdsize = 0;  // specks are judged before tracing, by their size on both sides
     params->turnpolicy = POTRACE_TURNPOLICY_MINORITY;
@@ -133,11 +145,11 @@ bool traceShapes(const BitMask& mask, const CurveSettings& settings, int offsetX
     params->alphamax = 0.0;
     params->opticurve = 0;
     std::unique_ptr<potrace_state_t, decltype(&potrace_state_free)> state(potrace_trace(params.get(), &bitmap),
-                                                                         &potrace_state_free);
+                                                                          &potrace_state_free);
     if (!state || state->status != POTRACE_STATUS_OK) return false;
     const OutlineWriter writer{settings.mode, offsetX, offsetY, double(bitmap.w), double(bitmap.h)};
     collectShapes(state->plist, writer, shapes);
     return true;
 }
 
-} // namespace vtracer
+}  // namespace vtracer

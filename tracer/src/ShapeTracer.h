@@ -24,4 +24,4 @@ struct CurveSettings {
 bool traceShapes(const BitMask& mask, const CurveSettings& settings, int offsetX, int offsetY,
                  std::vector<std::string>& shapes);
 
-} // namespace vtracer
+}  // namespace vtracer

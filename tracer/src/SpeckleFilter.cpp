@@ -24,8 +24,10 @@ void flipSmallPieces(BitMask& mask, unsigned char value, bool diagonal, int spec
             const size_t i = stack.back();
             stack.pop_back();
             const int x = int(i % size_t(w)), y = int(i / size_t(w));
-            minX = std::min(minX, x); maxX = std::max(maxX, x);
-            minY = std::min(minY, y); maxY = std::max(maxY, y);
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
             // A piece known to be large is walked to its end but not kept.
             if (maxX - minX + 1 < speckle && maxY - minY + 1 < speckle) piece.push_back(i);
             touchesBorder = touchesBorder || x == 0 || y == 0 || x == w - 1 || y == h - 1;
@@ -48,7 +50,7 @@ void flipSmallPieces(BitMask& mask, unsigned char value, bool diagonal, int spec
     }
 }
 
-} // namespace
+}  // namespace
 
 void removeSpecks(BitMask& mask, int speckle) {
     if (speckle <= 1) return;
@@ -56,4 +58,4 @@ void removeSpecks(BitMask& mask, int speckle) {
     flipSmallPieces(mask, 0, false, speckle);
 }
 
-} // namespace vtracer
+}  // namespace vtracer

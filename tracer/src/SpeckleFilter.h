@@ -9,4 +9,4 @@ namespace vtracer {
 // is long, so it is a shape and stays.
 void removeSpecks(BitMask& mask, int speckle);
 
-} // namespace vtracer
+}  // namespace vtracer

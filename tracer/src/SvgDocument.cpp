@@ -25,8 +25,8 @@ void SvgDocument::addPath(uint8_t r, uint8_t g, uint8_t b, const std::string& pa
 std::string SvgDocument::finish() const {
     const std::string w = std::to_string(width_), h = std::to_string(height_);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<svg version=\"1.1\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
-           "\" viewBox=\"0 0 " + w + " " + h + "\">\n" + body_ + "</svg>\n";
+           "<svg version=\"1.1\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+           w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h + "\">\n" + body_ + "</svg>\n";
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& contents, std::string& error) {
@@ -56,4 +56,4 @@ bool writeFileAtomically(const std::string& path, const std::string& contents, s
     return true;
 }
 
-} // namespace vtracer
+}  // namespace vtracer

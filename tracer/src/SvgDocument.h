@@ -24,4 +24,4 @@ private:
 // renamed over it once complete.
 bool writeFileAtomically(const std::string& path, const std::string& contents, std::string& error);
 
-} // namespace vtracer
+}  // namespace vtracer

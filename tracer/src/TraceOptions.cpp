@@ -8,13 +8,12 @@ namespace {
 bool parseInt(const std::string& text, int low, int high, int& out) {
     int value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        return false;
+    if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) return false;
     out = value;
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<TraceOptions> parseArguments(const std::vector<std::string>& args, std::string& error) {
     TraceOptions options;
@@ -25,7 +24,11 @@ std::optional<TraceOptions> parseArguments(const std::vector<std::string>& args,
             return std::nullopt;
         }
         const std::string& value = args[++i];
-        struct IntOption { const char* name; int low, high; int* target; };
+        struct IntOption {
+            const char* name;
+            int low, high;
+            int* target;
+        };
         const IntOption ints[] = {
             {"--color_precision", 1, 8, &options.colorPrecision},
             {"--filter_speckle", 0, 128, &options.filterSpeckle},
@@ -35,8 +38,8 @@ std::optional<TraceOptions> parseArguments(const std::vector<std::string>& args,
         for (const auto& opt : ints) {
             if (flag == opt.name) {
                 if (!parseInt(value, opt.low, opt.high, *opt.target)) {
-                    error = "invalid value for " + flag + ": " + value + " (expected " +
-                            std::to_string(opt.low) + ".." + std::to_string(opt.high) + ")";
+                    error = "invalid value for " + flag + ": " + value + " (expected " + std::to_string(opt.low) +
+                            ".." + std::to_string(opt.high) + ")";
                     return std::nullopt;
                 }
                 handled = true;
@@ -48,14 +51,25 @@ std::optional<TraceOptions> parseArguments(const std::vector<std::string>& args,
         } else if (flag == "-o" || flag == "--output") {
             options.output = value;
         } else if (flag == "--mode") {
-            if (value == "spline") options.mode = CurveMode::spline;
-            else if (value == "polygon") options.mode = CurveMode::polygon;
-            else if (value == "none" || value == "pixel") options.mode = CurveMode::none;
-            else { error = "invalid --mode: " + value + " (spline, polygon or none)"; return std::nullopt; }
+            if (value == "spline")
+                options.mode = CurveMode::spline;
+            else if (value == "polygon")
+                options.mode = CurveMode::polygon;
+            else if (value == "none" || value == "pixel")
+                options.mode = CurveMode::none;
+            else {
+                error = "invalid --mode: " + value + " (spline, polygon or none)";
+                return std::nullopt;
+            }
         } else if (flag == "--colormode") {
-            if (value == "color") options.colorMode = ColorMode::color;
-            else if (value == "bw" || value == "binary") options.colorMode = ColorMode::bw;
-            else { error = "invalid --colormode: " + value + " (color or bw)"; return std::nullopt; }
+            if (value == "color")
+                options.colorMode = ColorMode::color;
+            else if (value == "bw" || value == "binary")
+                options.colorMode = ColorMode::bw;
+            else {
+                error = "invalid --colormode: " + value + " (color or bw)";
+                return std::nullopt;
+            }
         } else {
             error = "unknown option " + flag;
             return std::nullopt;
@@ -69,4 +83,4 @@ std::optional<TraceOptions> parseArguments(const std::vector<std::string>& args,
     return options;
 }
 
-} // namespace vtracer
+}  // namespace vtracer

@@ -25,8 +25,7 @@ TraceResult traceBlackAndWhite(const RgbaImage& image, const TraceOptions& optio
     }
     removeSpecks(mask, options.filterSpeckle);
     std::vector<std::string> shapes;
-    if (!traceShapes(mask, {options.mode}, 0, 0, shapes))
-        return {false, {}, "out of memory while tracing", 0};
+    if (!traceShapes(mask, {options.mode}, 0, 0, shapes)) return {false, {}, "out of memory while tracing", 0};
     SvgDocument svg(image.width, image.height);
     for (const auto& d : shapes) svg.addPath(0, 0, 0, d);
     return {true, svg.finish(), {}, svg.pathCount()};
@@ -50,7 +49,7 @@ TraceResult traceColor(const RgbaImage& image, const TraceOptions& options) {
     return {true, svg.finish(), {}, svg.pathCount()};
 }
 
-} // namespace
+}  // namespace
 
 TraceResult trace(const RgbaImage& image, const TraceOptions& options) {
     return options.colorMode == ColorMode::bw ? traceBlackAndWhite(image, options) : traceColor(image, options);
@@ -67,4 +66,4 @@ int run(const TraceOptions& options, std::string& error) {
     return writeFileAtomically(options.output, result.svg, error) ? 0 : 1;
 }
 
-} // namespace vtracer
+}  // namespace vtracer

@@ -21,4 +21,4 @@ TraceResult trace(const RgbaImage& image, const TraceOptions& options);
 // Returns the process exit status; errors go to `error`.
 int run(const TraceOptions& options, std::string& error);
 
-} // namespace vtracer
+}  // namespace vtracer

@@ -26,7 +26,8 @@ struct Taps {
         for (int phase = 0; phase < kScale; ++phase) {
             const double source = (phase + 0.5) / kScale - 0.5;
             const double base = std::floor(source);
-            for (int k = 0; k < 4; ++k) weights[std::size_t(phase)][std::size_t(k)] = float(keys(source - (base - 1 + k)));
+            for (int k = 0; k < 4; ++k)
+                weights[std::size_t(phase)][std::size_t(k)] = float(keys(source - (base - 1 + k)));
         }
     }
     static int first(int o) { return int(std::floor((o + 0.5) / kScale - 0.5)) - 1; }
@@ -48,7 +49,8 @@ void enlarge_alpha(const Picture& picture, int first_row, int end_row, std::uint
         const int y0 = Taps::first(oy);
         for (int x = 0; x < width; ++x) {
             float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += wy[std::size_t(k)] * float(picture.at(x, std::clamp(y0 + k, 0, picture.height - 1))[3]);
+            for (int k = 0; k < 4; ++k)
+                sum += wy[std::size_t(k)] * float(picture.at(x, std::clamp(y0 + k, 0, picture.height - 1))[3]);
             vertical[std::size_t(x)] = sum;
         }
         std::uint8_t* row = rows + std::size_t(oy - first_row) * stride;
@@ -56,7 +58,8 @@ void enlarge_alpha(const Picture& picture, int first_row, int end_row, std::uint
             const auto& wx = t.weights[std::size_t(ox % kScale)];
             const int x0 = Taps::first(ox);
             float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += wx[std::size_t(k)] * vertical[std::size_t(std::clamp(x0 + k, 0, width - 1))];
+            for (int k = 0; k < 4; ++k)
+                sum += wx[std::size_t(k)] * vertical[std::size_t(std::clamp(x0 + k, 0, width - 1))];
             row[std::size_t(ox) * 4 + 3] = std::uint8_t(std::clamp(sum, 0.0f, 255.0f) + 0.5f);
         }
     }

@@ -128,7 +128,8 @@ Result<NcnnGraph> parse_ncnn_param(std::string_view text) {
             (k < inputs ? layer.inputs : layer.outputs).emplace_back(blob);
         }
         for (const std::string& input : layer.inputs)
-            if (!produced.count(input)) return damaged(named, "input \"" + input + "\" is not made by an earlier layer");
+            if (!produced.count(input))
+                return damaged(named, "input \"" + input + "\" is not made by an earlier layer");
         for (const std::string& output : layer.outputs)
             if (!produced.insert(output).second) return damaged(named, "blob \"" + output + "\" is made twice");
         while (tokens.more_on_line())

@@ -84,13 +84,15 @@ struct OnednnNetwork::State {
     // choice and reordered when it prefers another layout.
     Result<void> conv(const Conv3x3& c, const memory& src, const memory& dst, std::span<const Residual> residuals,
                       const std::string& step) {
-        const bool planar_src = src.get_desc() != blocked_desc(c.inputs, int(src.get_desc().dims()[2]),
-                                                                int(src.get_desc().dims()[3]));
-        const bool planar_dst = dst.get_desc() != blocked_desc(c.outputs, int(dst.get_desc().dims()[2]),
-                                                                int(dst.get_desc().dims()[3]));
+        const bool planar_src =
+            src.get_desc() != blocked_desc(c.inputs, int(src.get_desc().dims()[2]), int(src.get_desc().dims()[3]));
+        const bool planar_dst =
+            dst.get_desc() != blocked_desc(c.outputs, int(dst.get_desc().dims()[2]), int(dst.get_desc().dims()[3]));
         const memory::dims src_dims = src.get_desc().dims(), dst_dims = dst.get_desc().dims();
-        const memory::desc src_md = planar_src ? memory::desc(src_dims, memory::data_type::f32, Tag::any) : src.get_desc();
-        const memory::desc dst_md = planar_dst ? memory::desc(dst_dims, memory::data_type::f32, Tag::any) : dst.get_desc();
+        const memory::desc src_md =
+            planar_src ? memory::desc(src_dims, memory::data_type::f32, Tag::any) : src.get_desc();
+        const memory::desc dst_md =
+            planar_dst ? memory::desc(dst_dims, memory::data_type::f32, Tag::any) : dst.get_desc();
         const memory::desc weights_any({c.outputs, c.inputs, 3, 3}, memory::data_type::f32, Tag::any);
         const memory::desc bias_md({c.outputs}, memory::data_type::f32, Tag::x);
 
@@ -123,8 +125,9 @@ struct OnednnNetwork::State {
             if (Result<void> r = reorder(src, conv_src, step + " input"); !r) return r;
         }
         if (pd.dst_desc() != dst.get_desc()) conv_dst = memory(pd.dst_desc(), engine);
-        Step s{dnnl::convolution_forward(pd),
-               {{DNNL_ARG_SRC, conv_src}, {DNNL_ARG_WEIGHTS, weights}, {DNNL_ARG_BIAS, bias}, {DNNL_ARG_DST, conv_dst}}};
+        Step s{
+            dnnl::convolution_forward(pd),
+            {{DNNL_ARG_SRC, conv_src}, {DNNL_ARG_WEIGHTS, weights}, {DNNL_ARG_BIAS, bias}, {DNNL_ARG_DST, conv_dst}}};
         for (std::size_t i = 0; i < residuals.size(); ++i)
             s.args.emplace(DNNL_ARG_ATTR_MULTIPLE_POST_OP(binary_slots[i]) | DNNL_ARG_SRC_1, residuals[i].identity);
         steps.push_back(std::move(s));
@@ -189,8 +192,8 @@ struct OnednnNetwork::State {
                 // The last dense block also closes the residual block.
                 const Residual residuals[2] = {{s, channels(x, 0, f)}, {s, channels(dense[in], 0, f)}};
                 if (r)
-                    r = conv(convs[4], x, channels(dense[order[d][1]], 0, f),
-                             std::span(residuals, d == 2 ? 2 : 1), name + "5");
+                    r = conv(convs[4], x, channels(dense[order[d][1]], 0, f), std::span(residuals, d == 2 ? 2 : 1),
+                             name + "5");
             }
             in = a;
         }

@@ -4,15 +4,14 @@
 
 namespace velmora::upscale {
 
-const char* const kUsage =
-    "usage: velmora-upscale -i input.png -o output.png [options]\n"
-    "  -n name    model name in the models folder (default realesrgan-x4plus)\n"
-    "  -s 4       scale; the model enlarges four times\n"
-    "  -m dir     models folder (default: models beside this program)\n"
-    "  -f png     output format\n"
-    "  -t size    tile size in pixels (default: chosen by memory)\n"
-    "  -p pixels  context read around each tile (default 12)\n"
-    "  -v         list the kernels the network runs on\n";
+const char* const kUsage = "usage: velmora-upscale -i input.png -o output.png [options]\n"
+                           "  -n name    model name in the models folder (default realesrgan-x4plus)\n"
+                           "  -s 4       scale; the model enlarges four times\n"
+                           "  -m dir     models folder (default: models beside this program)\n"
+                           "  -f png     output format\n"
+                           "  -t size    tile size in pixels (default: chosen by memory)\n"
+                           "  -p pixels  context read around each tile (default 12)\n"
+                           "  -v         list the kernels the network runs on\n";
 
 namespace {
 
@@ -35,8 +34,8 @@ Result<Options> parse_options(const std::vector<std::string>& args) {
             options.verbose = true;
             continue;
         }
-        if (flag != "-i" && flag != "-o" && flag != "-n" && flag != "-s" && flag != "-m" && flag != "-f" && flag != "-t" &&
-            flag != "-p")
+        if (flag != "-i" && flag != "-o" && flag != "-n" && flag != "-s" && flag != "-m" && flag != "-f" &&
+            flag != "-t" && flag != "-p")
             return Error{"unknown option \"" + flag + "\""};
         if (i + 1 >= args.size()) return Error{"option " + flag + " needs a value"};
         const std::string& value = args[++i];
@@ -49,7 +48,8 @@ Result<Options> parse_options(const std::vector<std::string>& args) {
             options.model = value;
         } else if (flag == "-s") {
             int scale = 0;
-            if (!parse_int(value, scale) || scale != 4) return Error{"only scale 4 is supported, not \"" + value + "\""};
+            if (!parse_int(value, scale) || scale != 4)
+                return Error{"only scale 4 is supported, not \"" + value + "\""};
         } else if (flag == "-m") {
             options.models_dir = value;
         } else if (flag == "-f") {

@@ -79,7 +79,8 @@ Result<Picture> read_png(const std::string& path) {
     if (!file) return Error{"cannot open " + path + ": " + std::strerror(errno)};
     unsigned char signature[8] = {};
     const std::size_t got = std::fread(signature, 1, sizeof signature, file.get());
-    if (got != sizeof signature && std::ferror(file.get())) return Error{"cannot read " + path + ": " + std::strerror(errno)};
+    if (got != sizeof signature && std::ferror(file.get()))
+        return Error{"cannot read " + path + ": " + std::strerror(errno)};
     if (got != sizeof signature || png_sig_cmp(signature, 0, 8) != 0) return Error{path + " is not a PNG file"};
     std::rewind(file.get());
     auto state = std::make_unique<ReadState>();

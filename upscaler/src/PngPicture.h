@@ -13,7 +13,7 @@ namespace velmora::upscale {
 struct Picture {
     int width = 0;
     int height = 0;
-    int channels = 0;  // 3 or 4 (straight alpha last)
+    int channels = 0;                  // 3 or 4 (straight alpha last)
     std::vector<std::uint8_t> pixels;  // rows top to bottom, no padding
 
     const std::uint8_t* at(int x, int y) const {

@@ -57,9 +57,8 @@ public:
         if (layer.inputs.size() != 1 || kernel != 3 || layer.number(11, kernel) != 3 || layer.number(2, 1) != 1 ||
             layer.number(12, layer.number(2, 1)) != 1 || layer.number(3, 1) != 1 ||
             layer.number(13, layer.number(3, 1)) != 1 || pad != 1 || layer.number(14, pad) != 1 ||
-            layer.number(15, pad) != 1 || layer.number(16, layer.number(14, pad)) != 1 ||
-            layer.number(18, 0) != 0 || layer.number(5, 0) != 1 || layer.number(8, 0) != 0 ||
-            layer.number(19, 0) != 0)
+            layer.number(15, pad) != 1 || layer.number(16, layer.number(14, pad)) != 1 || layer.number(18, 0) != 0 ||
+            layer.number(5, 0) != 1 || layer.number(8, 0) != 0 || layer.number(19, 0) != 0)
             return not_rrdbnet(where + " is not a 3×3 convolution with bias and one pixel of padding");
         Conv3x3 c;
         c.outputs = int(layer.number(0, 0));
@@ -79,8 +78,7 @@ public:
         } else if (activation != 0) {
             return not_rrdbnet(where + " has an activation other than (Leaky)ReLU");
         }
-        if (c.leaky != leaky)
-            return not_rrdbnet(where + (leaky ? " lacks" : " has") + " an activation");
+        if (c.leaky != leaky) return not_rrdbnet(where + (leaky ? " lacks" : " has") + " an activation");
         const std::size_t index = std::size_t(&layer - graph_.layers.data());
         if (!used_.insert(index).second) return not_rrdbnet(where + " is used twice");
         c.weights = std::move(weights_[index]);
@@ -112,8 +110,8 @@ public:
         Result<const NcnnLayer*> found = source_of_type(blob, "Interp");
         if (!found) return found.error();
         const NcnnLayer& layer = **found;
-        if (layer.inputs.size() != 1 || layer.number(0, 0) != 1 || layer.number(1, 1) != 2 ||
-            layer.number(2, 1) != 2 || layer.number(3, 0) != 0 || layer.number(4, 0) != 0)
+        if (layer.inputs.size() != 1 || layer.number(0, 0) != 1 || layer.number(1, 1) != 2 || layer.number(2, 1) != 2 ||
+            layer.number(3, 0) != 0 || layer.number(4, 0) != 0)
             return not_rrdbnet("\"" + layer.name + "\" is not a nearest-neighbour ×2 enlargement");
         return layer.inputs[0];
     }
@@ -158,7 +156,8 @@ Result<DenseBlock> dense_block(GraphWalker& walker, const std::string& blob, flo
         const std::string conv_input = walker.source(feeds)->inputs[0];
         block.convs[std::size_t(k)] = std::move(*conv);
         if (k == 0) {
-            if (walker.root(conv_input) != input) return not_rrdbnet("a dense block's first convolution reads another blob");
+            if (walker.root(conv_input) != input)
+                return not_rrdbnet("a dense block's first convolution reads another blob");
             break;
         }
         Result<const NcnnLayer*> concat = walker.source_of_type(conv_input, "Concat");
@@ -302,7 +301,8 @@ Result<RrdbNet> load_model(const std::string& dir, const std::string& name) {
     Result<std::string> bytes = read_file(base + ".bin");
     if (!bytes) return bytes.error();
 
-    static const std::set<std::string> known{"Input", "Convolution", "Split", "Concat", "Eltwise", "BinaryOp", "Interp"};
+    static const std::set<std::string> known{"Input",   "Convolution", "Split", "Concat",
+                                             "Eltwise", "BinaryOp",    "Interp"};
     NcnnWeights reader({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
     std::vector<std::vector<float>> weights(graph->layers.size()), biases(graph->layers.size());
     for (std::size_t i = 0; i < graph->layers.size(); ++i) {
@@ -321,7 +321,8 @@ Result<RrdbNet> load_model(const std::string& dir, const std::string& name) {
             biases[i] = std::move(*b);
         }
     }
-    if (reader.remaining() != 0) return Error{base + ".bin: damaged model weights: the file is longer than its description"};
+    if (reader.remaining() != 0)
+        return Error{base + ".bin: damaged model weights: the file is longer than its description"};
     Result<RrdbNet> net = recognise_rrdbnet(*graph, weights, biases);
     if (!net) return Error{base + ".param: " + net.error().message};
     return net;

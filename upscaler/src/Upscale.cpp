@@ -20,8 +20,8 @@ constexpr int kScale = 4;
 
 std::int64_t weight_count(const RrdbNet& net) {
     const auto conv = [](const Conv3x3& c) { return std::int64_t(c.weights.size() + c.bias.size()); };
-    std::int64_t n = conv(net.first) + conv(net.trunk_conv) + conv(net.up1) + conv(net.up2) + conv(net.high_res) +
-                     conv(net.last);
+    std::int64_t n =
+        conv(net.first) + conv(net.trunk_conv) + conv(net.up1) + conv(net.up2) + conv(net.high_res) + conv(net.last);
     for (const ResidualBlock& b : net.trunk)
         for (const DenseBlock& d : b.dense)
             for (const Conv3x3& c : d.convs) n += conv(c);
@@ -37,7 +37,8 @@ std::int64_t floats_per_window_pixel(const RrdbNet& net) {
 }
 
 bool same_file(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
@@ -69,7 +70,8 @@ void take_output(const OnednnNetwork& network, const TileGrid& grid, int column,
     const int w = kScale * grid.window_width();
     const std::size_t plane = std::size_t(w) * std::size_t(kScale * grid.window_height());
     const Span xs = grid.x.assigned(column), ys = grid.y.assigned(row);
-    const int offset_x = kScale * (grid.pad - grid.x.window(column)), offset_y = kScale * (grid.pad - grid.y.window(row));
+    const int offset_x = kScale * (grid.pad - grid.x.window(column)),
+              offset_y = kScale * (grid.pad - grid.y.window(row));
     const float* out = network.output();
     for (int y = kScale * ys.begin; y < kScale * ys.end; ++y) {
         std::uint8_t* dst = band + std::size_t(y - kScale * ys.begin) * band_stride;
@@ -85,7 +87,8 @@ void take_output(const OnednnNetwork& network, const TileGrid& grid, int column,
 }  // namespace
 
 int choose_tile(const RrdbNet& net, int width, int height, int channels, int pad) {
-    const std::int64_t fixed = 2 * 4 * weight_count(net) + std::int64_t(width) * height * channels + (std::int64_t(64) << 20);
+    const std::int64_t fixed =
+        2 * 4 * weight_count(net) + std::int64_t(width) * height * channels + (std::int64_t(64) << 20);
     for (int tile = 256; tile > 16; tile -= 16) {
         const std::int64_t tw = std::min(tile, width), th = std::min(tile, height);
         const std::int64_t band = std::int64_t(kScale) * th * kScale * width * channels;
@@ -102,9 +105,11 @@ Result<void> upscale_png(const RrdbNet& net, const std::string& input, const std
     if (!picture) return picture.error();
     const Picture& pic = *picture;
 
-    const int tile = settings.tile > 0 ? settings.tile : choose_tile(net, pic.width, pic.height, pic.channels, settings.pad);
+    const int tile =
+        settings.tile > 0 ? settings.tile : choose_tile(net, pic.width, pic.height, pic.channels, settings.pad);
     const TileGrid grid = make_grid(pic.width, pic.height, tile, settings.pad);
-    Result<std::unique_ptr<OnednnNetwork>> network = OnednnNetwork::build(net, grid.window_height(), grid.window_width());
+    Result<std::unique_ptr<OnednnNetwork>> network =
+        OnednnNetwork::build(net, grid.window_height(), grid.window_width());
     if (!network) return network.error();
     if (settings.verbose)
         for (const std::string& line : (*network)->implementations()) std::fprintf(stderr, "%s\n", line.c_str());

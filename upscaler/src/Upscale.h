@@ -12,8 +12,8 @@
 namespace velmora::upscale {
 
 struct UpscaleSettings {
-    int tile = 0;  // window size without context; 0 chooses by memory
-    int pad = 12;  // context on each side of a window
+    int tile = 0;          // window size without context; 0 chooses by memory
+    int pad = 12;          // context on each side of a window
     bool verbose = false;  // lists oneDNN's implementations on standard error
 };
 

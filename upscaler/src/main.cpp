@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
         std::fprintf(stdout, "%s", kUsage);
         return 0;
     }
-    Result<RrdbNet> net = load_model(options->models_dir.empty() ? default_models_dir() : options->models_dir,
-                                     options->model);
+    Result<RrdbNet> net =
+        load_model(options->models_dir.empty() ? default_models_dir() : options->models_dir, options->model);
     if (!net) return fail(net.error().message);
 
     UpscaleSettings settings;

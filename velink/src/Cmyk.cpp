@@ -81,9 +81,8 @@ std::string convert(const Args& args, codecs::InputRows& input, const cms::Profi
 std::string convert_to_cmyk(const Args& args) {
     if (!args.output) throw Failure(std::string(texts::kNoOutput));
     refuse_overlapping_outputs(args.input, *args.output, nullptr);
-    return with_input(args.input, [&](codecs::InputRows& input, const cms::Profile& source) {
-        return convert(args, input, source);
-    });
+    return with_input(
+        args.input, [&](codecs::InputRows& input, const cms::Profile& source) { return convert(args, input, source); });
 }
 
 }  // namespace velink

@@ -24,8 +24,6 @@ std::string profile_file_line(const codecs::ImageError& error) {
     return joined(texts::kCannotReadProfile, error.text());
 }
 
-std::string engine_line(std::string_view step, const cms::CmsError& error) {
-    return joined(step, error.diagnostic());
-}
+std::string engine_line(std::string_view step, const cms::CmsError& error) { return joined(step, error.diagnostic()); }
 
 }  // namespace velink

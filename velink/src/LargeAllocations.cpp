@@ -49,8 +49,10 @@ void* allocate(std::size_t size) noexcept {
 void release(void* p) noexcept {
     if (!p) return;
     Header* header = static_cast<Header*>(p) - 1;
-    if (header->mapped_length) ::munmap(header, header->mapped_length);
-    else std::free(header);
+    if (header->mapped_length)
+        ::munmap(header, header->mapped_length);
+    else
+        std::free(header);
 }
 
 void* allocate_or_throw(std::size_t size) {

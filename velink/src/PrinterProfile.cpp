@@ -19,8 +19,7 @@ bool is_cmyk(cms::ColorSpace space) {
 }
 
 std::shared_ptr<const cms::Profile> read_profile_file(const std::string& path) {
-    const std::vector<std::uint8_t> bytes =
-        value_or_fail(codecs::read_file(path, kMaxProfileBytes), profile_file_line);
+    const std::vector<std::uint8_t> bytes = value_or_fail(codecs::read_file(path, kMaxProfileBytes), profile_file_line);
     return std::make_shared<const cms::Profile>(
         value_or_fail(cms::parse_profile(std::span<const std::uint8_t>(bytes)),
                       [](const cms::CmsError& error) { return engine_line(texts::kNotIcc, error); }));

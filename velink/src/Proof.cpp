@@ -32,8 +32,7 @@ const codecs::EncodeOptions kPngOptions{};
 class SourcePixels {
 public:
     explicit SourcePixels(codecs::InputRows& input)
-        : input_(input),
-          width_(input.width()),
+        : input_(input), width_(input.width()),
           rgb_(std::make_unique_for_overwrite<std::uint8_t[]>(pixel_bytes(input.width(), input.height(), 3))),
           alpha_(input.has_alpha()
                      ? std::make_unique_for_overwrite<std::uint8_t[]>(pixel_bytes(input.width(), input.height(), 1))
@@ -132,8 +131,8 @@ cms::GamutCount check_gamut(const Args& args, const codecs::InputRows& input, co
                             const GamutSetup& setup) {
     const std::size_t width = input.width();
     auto check = [&](std::size_t begin, std::size_t pixels, std::span<std::uint8_t> mask) {
-        return cms::gamut_check(source.rgb(begin, pixels), source.alpha(begin, pixels), setup.pipelines(),
-                                setup.grid(), args.threshold, mask);
+        return cms::gamut_check(source.rgb(begin, pixels), source.alpha(begin, pixels), setup.pipelines(), setup.grid(),
+                                args.threshold, mask);
     };
     if (!args.mask) return check(0, width * input.height(), {});
 

@@ -24,8 +24,7 @@ inline constexpr std::string_view kOutputIsInput = "출력 파일이 입력 파�
 inline constexpr std::string_view kMaskIsOutput = "마스크 파일이 결과 파일과 같습니다: ";
 inline constexpr std::string_view kCannotReadProfile = "프로필을 읽을 수 없습니다: ";
 inline constexpr std::string_view kNotIcc = "ICC 프로필이 아닙니다: ";
-inline constexpr std::string_view kNotCmyk =
-    "CMYK 프로필이 아닙니다 (인쇄소에서 받은 CMYK용 .icc 파일을 쓰세요)";
+inline constexpr std::string_view kNotCmyk = "CMYK 프로필이 아닙니다 (인쇄소에서 받은 CMYK용 .icc 파일을 쓰세요)";
 inline constexpr std::string_view kConversionSetupFailed = "색 변환 준비 실패: ";
 inline constexpr std::string_view kPreviewSetupFailed = "미리보기 준비 실패: ";
 inline constexpr std::string_view kGamutSetupFailed = "색역 검사 준비 실패: ";

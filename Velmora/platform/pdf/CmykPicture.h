@@ -16,4 +16,4 @@ struct CmykPicture {
     bool isValid() const;
 };
 
-} // namespace velmora
+}  // namespace velmora

@@ -15,6 +15,6 @@ namespace CmykTiff {
 // kind of TIFF.
 CmykPicture read(const QString& path);
 
-} // namespace CmykTiff
+}  // namespace CmykTiff
 
-} // namespace velmora
+}  // namespace velmora

@@ -25,23 +25,17 @@ namespace {
 // The largest page a PDF reader must accept, in points.
 constexpr double maxPageSize = 14400;
 
-QPDFObjectHandle pdfBox(const QRectF& box, double pageHeight)
-{
+QPDFObjectHandle pdfBox(const QRectF& box, double pageHeight) {
     // Page boxes live in PDF space: origin bottom left, y upwards.
-    return QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(
-        box.left(), pageHeight - box.bottom(), box.right(), pageHeight - box.top()));
+    return QPDFObjectHandle::newFromRectangle(
+        QPDFObjectHandle::Rectangle(box.left(), pageHeight - box.bottom(), box.right(), pageHeight - box.top()));
 }
 
-std::string number(double value)
-{
-    return QString::number(value, 'f', 4).toStdString();
-}
+std::string number(double value) { return QString::number(value, 'f', 4).toStdString(); }
 
-} // namespace
+}  // namespace
 
-PdfDocument::PdfDocument(const QString& path)
-    : m_path(path), m_buffer(std::make_unique<QBuffer>())
-{
+PdfDocument::PdfDocument(const QString& path) : m_path(path), m_buffer(std::make_unique<QBuffer>()) {
     m_buffer->open(QIODevice::WriteOnly);
     m_writer = std::make_unique<QPdfWriter>(m_buffer.get());
     m_writer->setResolution(72);
@@ -49,28 +43,24 @@ PdfDocument::PdfDocument(const QString& path)
     m_writer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 }
 
-PdfDocument::~PdfDocument()
-{
+PdfDocument::~PdfDocument() {
     if (m_painter && m_painter->isActive()) {
         endPage();
         m_painter->end();
     }
 }
 
-void PdfDocument::beginPage(const QSizeF& size, const QRectF& bleedBox, const QRectF& trimBox)
-{
-    if (m_finished || !(size.width() >= 1 && size.height() >= 1)
-        || !(size.width() <= maxPageSize && size.height() <= maxPageSize))
+void PdfDocument::beginPage(const QSizeF& size, const QRectF& bleedBox, const QRectF& trimBox) {
+    if (m_finished || !(size.width() >= 1 && size.height() >= 1) ||
+        !(size.width() <= maxPageSize && size.height() <= maxPageSize))
         throw PlatformError(QStringLiteral("PDF: ") + m_path);
-    if (m_pageOpen)
-        endPage();
+    if (m_pageOpen) endPage();
 
     const QRectF page(QPointF(0, 0), size);
     m_writer->setPageSize(QPageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch));
     if (!m_painter) {
         m_painter = std::make_unique<QPainter>();
-        if (!m_painter->begin(m_writer.get()))
-            throw PlatformError(QStringLiteral("PDF: ") + m_path);
+        if (!m_painter->begin(m_writer.get())) throw PlatformError(QStringLiteral("PDF: ") + m_path);
     } else if (!m_writer->newPage()) {
         throw PlatformError(QStringLiteral("PDF: ") + m_path);
     }
@@ -85,42 +75,32 @@ void PdfDocument::beginPage(const QSizeF& size, const QRectF& bleedBox, const QR
     m_painter->translate(0, roundedHeight - size.height());
 }
 
-void PdfDocument::setBackground(const QImage& picture)
-{
-    if (!m_pageOpen || picture.isNull())
-        throw PlatformError(QStringLiteral("PDF: ") + m_path);
+void PdfDocument::setBackground(const QImage& picture) {
+    if (!m_pageOpen || picture.isNull()) throw PlatformError(QStringLiteral("PDF: ") + m_path);
     m_pages.last().background = picture;
 }
 
-void PdfDocument::setBackground(const CmykPicture& picture)
-{
-    if (!m_pageOpen || !picture.isValid())
-        throw PlatformError(QStringLiteral("PDF: ") + m_path);
+void PdfDocument::setBackground(const CmykPicture& picture) {
+    if (!m_pageOpen || !picture.isValid()) throw PlatformError(QStringLiteral("PDF: ") + m_path);
     m_pages.last().background = picture;
 }
 
-QPainter& PdfDocument::painter()
-{
+QPainter& PdfDocument::painter() {
     Q_ASSERT(m_pageOpen);
     return *m_painter;
 }
 
-void PdfDocument::endPage()
-{
-    if (!m_pageOpen)
-        return;
+void PdfDocument::endPage() {
+    if (!m_pageOpen) return;
     m_painter->restore();
     m_pageOpen = false;
 }
 
-void PdfDocument::finish()
-{
-    if (m_finished || m_pages.isEmpty())
-        throw PlatformError(QStringLiteral("PDF: ") + m_path);
+void PdfDocument::finish() {
+    if (m_finished || m_pages.isEmpty()) throw PlatformError(QStringLiteral("PDF: ") + m_path);
     endPage();
     m_finished = true;
-    if (!m_painter->end())
-        throw PlatformError(QStringLiteral("PDF: ") + m_path);
+    if (!m_painter->end()) throw PlatformError(QStringLiteral("PDF: ") + m_path);
     m_writer.reset();
     m_buffer->close();
 
@@ -132,15 +112,13 @@ void PdfDocument::finish()
         throw PlatformError(QStringLiteral("PDF: ") + m_path);
 }
 
-QByteArray PdfDocument::finishedBytes(const QByteArray& drawn) const
-{
+QByteArray PdfDocument::finishedBytes(const QByteArray& drawn) const {
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
         pdf.processMemoryFile("drawn.pdf", drawn.constData(), size_t(drawn.size()));
         std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
-        if (pages.size() != size_t(m_pages.size()))
-            throw PlatformError(QStringLiteral("PDF: ") + m_path);
+        if (pages.size() != size_t(m_pages.size())) throw PlatformError(QStringLiteral("PDF: ") + m_path);
 
         for (size_t i = 0; i < pages.size(); ++i) {
             const Page& record = m_pages[qsizetype(i)];
@@ -158,8 +136,7 @@ QByteArray PdfDocument::finishedBytes(const QByteArray& drawn) const
                 image = PdfImages::rgb(pdf, *rgb);
             else if (const auto* cmyk = std::get_if<CmykPicture>(&record.background))
                 image = PdfImages::cmyk(pdf, *cmyk);
-            if (!image.isInitialized())
-                continue;
+            if (!image.isInitialized()) continue;
 
             QPDFObjectHandle resources = pages[i].getAttribute("/Resources", true);
             if (!resources.isDictionary()) {
@@ -174,8 +151,8 @@ QByteArray PdfDocument::finishedBytes(const QByteArray& drawn) const
             // Resources may be shared between pages: one name per page.
             const std::string name = "/VelmoraBackground" + std::to_string(i);
             xobjects.replaceKey(name, pdf.makeIndirectObject(image));
-            const std::string content = "q " + number(record.size.width()) + " 0 0 " + number(h)
-                + " 0 0 cm " + name + " Do Q\n";
+            const std::string content =
+                "q " + number(record.size.width()) + " 0 0 " + number(h) + " 0 0 cm " + name + " Do Q\n";
             pages[i].addPageContents(QPDFObjectHandle::newStream(&pdf, content), true);
         }
 
@@ -191,4 +168,4 @@ QByteArray PdfDocument::finishedBytes(const QByteArray& drawn) const
     }
 }
 
-} // namespace velmora
+}  // namespace velmora

@@ -8,8 +8,7 @@ namespace velmora {
 
 namespace {
 
-QPDFObjectHandle imageStream(QPDF& pdf, std::string samples, int width, int height, QPDFObjectHandle colorSpace)
-{
+QPDFObjectHandle imageStream(QPDF& pdf, std::string samples, int width, int height, QPDFObjectHandle colorSpace) {
     QPDFObjectHandle image = QPDFObjectHandle::newStream(&pdf, samples);
     QPDFObjectHandle dict = image.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
@@ -23,12 +22,11 @@ QPDFObjectHandle imageStream(QPDF& pdf, std::string samples, int width, int heig
     return image;
 }
 
-} // namespace
+}  // namespace
 
 namespace PdfImages {
 
-QPDFObjectHandle rgb(QPDF& pdf, const QImage& picture)
-{
+QPDFObjectHandle rgb(QPDF& pdf, const QImage& picture) {
     const QImage straight = Bitmap::toSrgb(picture).convertToFormat(QImage::Format_RGBA8888);
     const int width = straight.width();
     const int height = straight.height();
@@ -46,28 +44,27 @@ QPDFObjectHandle rgb(QPDF& pdf, const QImage& picture)
             opaque = opaque && p[3] == 255;
         }
     }
-    QPDFObjectHandle image = imageStream(pdf, std::move(colour), width, height,
-                                         QPDFObjectHandle::newName("/DeviceRGB"));
+    QPDFObjectHandle image =
+        imageStream(pdf, std::move(colour), width, height, QPDFObjectHandle::newName("/DeviceRGB"));
     if (!opaque) {
-        QPDFObjectHandle mask = imageStream(pdf, std::move(alpha), width, height,
-                                            QPDFObjectHandle::newName("/DeviceGray"));
+        QPDFObjectHandle mask =
+            imageStream(pdf, std::move(alpha), width, height, QPDFObjectHandle::newName("/DeviceGray"));
         image.getDict().replaceKey("/SMask", mask);
     }
     return image;
 }
 
-QPDFObjectHandle cmyk(QPDF& pdf, const CmykPicture& picture)
-{
+QPDFObjectHandle cmyk(QPDF& pdf, const CmykPicture& picture) {
     QPDFObjectHandle profile = QPDFObjectHandle::newStream(
         &pdf, std::string(picture.iccProfile.constData(), size_t(picture.iccProfile.size())));
     profile.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(4));
     profile.getDict().replaceKey("/Alternate", QPDFObjectHandle::newName("/DeviceCMYK"));
-    QPDFObjectHandle colorSpace = QPDFObjectHandle::newArray(
-        std::vector<QPDFObjectHandle>{QPDFObjectHandle::newName("/ICCBased"), profile});
-    return imageStream(pdf, std::string(picture.samples.constData(), size_t(picture.samples.size())),
-                       picture.width, picture.height, colorSpace);
+    QPDFObjectHandle colorSpace =
+        QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{QPDFObjectHandle::newName("/ICCBased"), profile});
+    return imageStream(pdf, std::string(picture.samples.constData(), size_t(picture.samples.size())), picture.width,
+                       picture.height, colorSpace);
 }
 
-} // namespace PdfImages
+}  // namespace PdfImages
 
-} // namespace velmora
+}  // namespace velmora

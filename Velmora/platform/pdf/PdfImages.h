@@ -18,6 +18,6 @@ QPDFObjectHandle rgb(QPDF& pdf, const QImage& picture);
 // CMYK samples in an ICCBased colour space of four components.
 QPDFObjectHandle cmyk(QPDF& pdf, const CmykPicture& picture);
 
-} // namespace PdfImages
+}  // namespace PdfImages
 
-} // namespace velmora
+}  // namespace velmora
