@@ -12,15 +12,20 @@ work="$(mktemp -d "$HOME/.velmora-bench-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
-convert -size 2480x3508 plasma:fractal -seed 7 "$work/source.png" 2>/dev/null \
-  || convert -size 2480x3508 gradient:orange-navy "$work/source.png"
-convert "$work/source.png" -resize 2516x3543! "$work/canvas.png"
+# 8-bit like the pictures people bring (ImageMagick would write 16 bits, which
+# velink refuses).
+convert -size 2480x3508 plasma:fractal -seed 7 -depth 8 "$work/source.png" 2>/dev/null \
+  || convert -size 2480x3508 gradient:orange-navy -depth 8 "$work/source.png"
+convert "$work/source.png" -resize 2516x3543! -depth 8 "$work/canvas.png"
 
 median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
-measure() {  # measure COMMAND... -> "seconds peak-KiB" of one run
+measure() {  # measure COMMAND... -> "seconds peak-KiB" of one run; a failed run ends the bench
   local log
   log="$(mktemp)"
-  /usr/bin/time -o "$log" -f '%e %M' "$@" >/dev/null 2>&1
+  if ! /usr/bin/time -o "$log" -f '%e %M' "$@" >/dev/null 2>&1; then
+    echo "failed: $*" >&2
+    exit 1
+  fi
   tail -1 "$log"
   rm -f "$log"
 }
@@ -28,9 +33,11 @@ measure() {  # measure COMMAND... -> "seconds peak-KiB" of one run
 job_times=(); job_mem=(); velink_times=(); velink_mem=()
 for ((i = 0; i < runs; i++)); do
   rm -rf "$work/out" && mkdir "$work/out"
-  read -r t m < <(measure "$make_bin" --print A4 --format tiff --text-preset titlePrice --out "$work/out" "$work/source.png")
+  r="$(measure "$make_bin" --print A4 --format tiff --text-preset titlePrice --out "$work/out" "$work/source.png")" || exit 1
+  read -r t m <<< "$r"
   job_times+=("$t"); job_mem+=("$m")
-  read -r t m < <(measure "$velink" cmyk "$work/canvas.png" "$work/out/velink.tif" --dpi 300)
+  r="$(measure "$velink" cmyk "$work/canvas.png" "$work/out/velink.tif" --dpi 300)" || exit 1
+  read -r t m <<< "$r"
   velink_times+=("$t"); velink_mem+=("$m")
 done
 jt="$(printf '%s\n' "${job_times[@]}" | median)"
