@@ -6,6 +6,7 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(QPDF REQUIRED IMPORTED_TARGET libqpdf)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+pkg_check_modules(PLATFORM_CODECS REQUIRED IMPORTED_TARGET libpng libdeflate)
 find_package(Qt6 REQUIRED COMPONENTS DBus)
 find_package(TIFF REQUIRED)
 
@@ -21,19 +22,22 @@ add_library(velmora_platform STATIC
   ${_platform}/DesktopFileRevealer.cpp ${_platform}/FileRevealer.h
   ${_platform}/DesktopNotifier.cpp ${_platform}/Notifier.h
   ${_platform}/PlatformError.h
+  ${_platform}/PngWriter.cpp ${_platform}/PngWriter.h
   ${_platform}/Preferences.h ${_platform}/SettingsPreferences.cpp
   ${_platform}/ResultFile.cpp ${_platform}/ResultFile.h
   ${_platform}/UndoManager.cpp ${_platform}/UndoManager.h
   ${_platform}/WorkerThreads.cpp ${_platform}/WorkerThreads.h
   ${_platform}/pdf/CmykPicture.cpp ${_platform}/pdf/CmykPicture.h
   ${_platform}/pdf/CmykTiff.cpp ${_platform}/pdf/CmykTiff.h
+  ${_platform}/pdf/Flate.cpp ${_platform}/pdf/Flate.h
   ${_platform}/pdf/PdfDocument.cpp ${_platform}/pdf/PdfDocument.h
-  ${_platform}/pdf/PdfImages.cpp ${_platform}/pdf/PdfImages.h)
+  ${_platform}/pdf/PdfImages.cpp ${_platform}/pdf/PdfImages.h
+  ${_platform}/pdf/PdfUpdate.cpp ${_platform}/pdf/PdfUpdate.h)
 unset(_platform)
 target_include_directories(velmora_platform PUBLIC ${CMAKE_SOURCE_DIR})
 set_target_properties(velmora_platform PROPERTIES AUTOMOC ON)
 target_link_libraries(velmora_platform PUBLIC Qt6::Core Qt6::Gui
-  PRIVATE Qt6::DBus PkgConfig::QPDF PkgConfig::XCB TIFF::TIFF)
+  PRIVATE Qt6::DBus PkgConfig::QPDF PkgConfig::XCB PkgConfig::PLATFORM_CODECS TIFF::TIFF)
 # We use qpdf's std::shared_ptr interfaces only.
 target_compile_definitions(velmora_platform PRIVATE POINTERHOLDER_TRANSITION=4)
 

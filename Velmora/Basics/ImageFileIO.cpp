@@ -5,16 +5,13 @@
 #include "Velmora/Basics/ExifOrientation.h"
 #include "Velmora/Basics/HeifReader.h"
 #include "Velmora/platform/Bitmap.h"
+#include "Velmora/platform/PngWriter.h"
 
-#include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QSaveFile>
-#include <QtEndian>
 #include <cmath>
-#include <cstring>
 
 namespace velmora {
 
@@ -23,25 +20,6 @@ namespace {
 // Decoded pictures larger than this are refused rather than risking the
 // memory of the whole application (about 268 megapixels of RGBA).
 constexpr int maxDecodeMB = 1024;
-
-// The PNG signature followed by the chunks; each chunk is length, type,
-// data, CRC. Returns the bytes without the chunks of the given type, or the
-// input unchanged when it is not a well-formed chunk sequence.
-QByteArray withoutPngChunk(const QByteArray& png, const char type[4]) {
-    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
-    if (!png.startsWith(signature)) return png;
-    QByteArray out = signature;
-    qsizetype pos = signature.size();
-    while (pos < png.size()) {
-        if (png.size() - pos < 12) return png;
-        const quint32 length = qFromBigEndian<quint32>(png.constData() + pos);
-        if (length > quint32(png.size() - pos - 12)) return png;
-        const qsizetype chunkSize = 12 + qsizetype(length);
-        if (std::memcmp(png.constData() + pos + 4, type, 4) != 0) out.append(png.constData() + pos, chunkSize);
-        pos += chunkSize;
-    }
-    return out;
-}
 
 QImage readWithQt(const QString& path) {
     QFile file(path);
@@ -75,31 +53,30 @@ QImage ImageFile::load(const QString& path) {
 }
 
 void ImageFile::writePNG(const QImage& image, const QString& path, std::optional<double> dpi, Compression compression) {
-    QImage srgb = Bitmap::toSrgb(image);
+    if (dpi && !(std::isfinite(*dpi) && *dpi > 0)) throw AppError::cannotSave();
+    const QImage srgb = Bitmap::toSrgb(image);
     if (srgb.isNull()) throw AppError::cannotSave();
-    if (dpi) {
-        if (!(std::isfinite(*dpi) && *dpi > 0)) throw AppError::cannotSave();
-        const int dotsPerMeter = int(std::lround(*dpi / 0.0254));
-        srgb.setDotsPerMeterX(dotsPerMeter);
-        srgb.setDotsPerMeterY(dotsPerMeter);
-    }
 
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "png");
-        // Qt maps quality 85 to zlib level 1.
-        if (compression == Compression::fast) writer.setQuality(85);
-        if (!writer.write(srgb)) throw AppError::cannotSave();
+    PngWriter::Settings settings;
+    settings.dpi = dpi;
+    settings.iccProfile = QColorSpace(QColorSpace::SRgb).iccProfile();
+    QImage rows;
+    if (compression == Compression::fast) {
+        // A working file only a tool reads right away: stored, unfiltered,
+        // and without the alpha channel when every pixel is opaque.
+        settings.level = 0;
+        settings.filtered = false;
+        rows = srgb.convertToFormat(Bitmap::isOpaque(srgb) ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
+    } else {
+        rows = srgb.convertToFormat(QImage::Format_RGBA8888);
     }
-    // Qt always stores a resolution; a PNG without one must not claim any.
-    if (!dpi) png = withoutPngChunk(png, "pHYs");
+    if (rows.isNull()) throw AppError::cannotSave();
 
     // Written beside the destination and renamed into place, so a failure
     // leaves no partial file.
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(png) != png.size() || !out.commit()) throw AppError::cannotSave();
+    if (!out.open(QIODevice::WriteOnly) || !PngWriter::write(rows, out, settings) || !out.commit())
+        throw AppError::cannotSave();
 }
 
 }  // namespace velmora

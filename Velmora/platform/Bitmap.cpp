@@ -24,6 +24,16 @@ bool Bitmap::isAppForm(const QImage& image) {
     return !image.isNull() && image.format() == format && image.colorSpace() == QColorSpace(QColorSpace::SRgb);
 }
 
+bool Bitmap::isOpaque(const QImage& image) {
+    Q_ASSERT(image.format() == format);
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            if (row[4 * x + 3] != 255) return false;
+    }
+    return true;
+}
+
 QImage Bitmap::toSrgb(const QImage& image) {
     if (image.isNull()) return {};
     if (isAppForm(image)) return image;

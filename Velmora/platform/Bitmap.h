@@ -20,6 +20,9 @@ public:
     static QImage toSrgb(const QImage& image);
     // True when the picture already is in the application's form.
     static bool isAppForm(const QImage& image);
+    // True when no pixel of a picture in the application's form is even
+    // partly transparent.
+    static bool isOpaque(const QImage& image);
     // Draws a picture into target, converting its colours to sRGB first.
     static void draw(QPainter& painter, const QRectF& target, const QImage& image);
 };

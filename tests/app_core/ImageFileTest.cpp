@@ -9,6 +9,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QtEndian>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
 #include <zlib.h>
@@ -385,3 +386,39 @@ TEST(ImageFileWriteTest, FailuresAreCannotSaveAndLeaveFilesAlone) {
 }
 
 }  // namespace
+
+// Working files are stored without compression, and as RGB when nothing is
+// transparent; either way, and in results, every pixel comes back as it was.
+TEST(ImageFileWriteTest, BothCompressionsKeepEveryPixel) {
+    QTemporaryDir dir = scratchDir();
+    QImage opaque(67, 45, QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < opaque.height(); ++y)
+        for (int x = 0; x < opaque.width(); ++x) opaque.setPixelColor(x, y, QColor(x * 3, y * 5, (x * y) % 256));
+    QImage transparent = opaque;
+    transparent.setPixelColor(3, 4, QColor(0, 0, 0, 0));
+
+    const struct {
+        const char* name;
+        const QImage& picture;
+        ImageFile::Compression compression;
+        int colourType;  // PNG IHDR: 2 = RGB, 6 = RGBA
+    } cases[] = {
+        {"opaque, fast", opaque, ImageFile::Compression::fast, 2},
+        {"transparent, fast", transparent, ImageFile::Compression::fast, 6},
+        {"opaque, standard", opaque, ImageFile::Compression::standard, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString(c.name).replace(", ", "-") + ".png");
+        ImageFile::writePNG(c.picture, file, 300.0, c.compression);
+        const QByteArray bytes = readBytes(file);
+        ASSERT_GT(bytes.size(), 26);
+        EXPECT_EQ(int(bytes.at(25)), c.colourType);
+        EXPECT_EQ(pngDpi(bytes), 300);
+        const QImage back = ImageFile::load(file).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        ASSERT_EQ(back.size(), c.picture.size());
+        for (int y = 0; y < back.height(); ++y)
+            ASSERT_EQ(std::memcmp(back.constScanLine(y), c.picture.constScanLine(y), size_t(back.width()) * 4), 0)
+                << "row " << y;
+    }
+}
