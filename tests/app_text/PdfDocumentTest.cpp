@@ -86,7 +86,7 @@ TEST_F(PdfDocumentTest, PrintPageWithCmykBackgroundAndText) {
     const QByteArray icc = cmykProfile();
     ASSERT_FALSE(icc.isEmpty()) << "ghostscript's ps_cmyk.icc is missing";
     const Sheet sheet;
-    CmykPicture background{60, 80, QByteArray(60 * 80 * 4, char(0)), icc};
+    CmykPicture background{60, 80, QByteArray(60 * 80 * 4, char(0)), icc, {}};
     for (int i = 0; i < 60 * 80; ++i) background.samples[4 * i] = char(i % 256);  // some cyan
 
     const QString file = path("menu.pdf");
@@ -198,10 +198,10 @@ TEST_F(PdfDocumentTest, BadInputFailsWithoutAFile) {
         const char* name;
         CmykPicture picture;
     } pictures[] = {
-        {"too few samples", CmykPicture{10, 10, QByteArray(399, 0), icc}},
-        {"no profile", CmykPicture{10, 10, QByteArray(400, 0), QByteArray()}},
-        {"an RGB profile", CmykPicture{10, 10, QByteArray(400, 0), rgbProfile}},
-        {"no pixels", CmykPicture{0, 10, QByteArray(), icc}},
+        {"too few samples", CmykPicture{10, 10, QByteArray(399, 0), icc, {}}},
+        {"no profile", CmykPicture{10, 10, QByteArray(400, 0), QByteArray(), {}}},
+        {"an RGB profile", CmykPicture{10, 10, QByteArray(400, 0), rgbProfile, {}}},
+        {"no pixels", CmykPicture{0, 10, QByteArray(), icc, {}}},
     };
     for (const auto& c : pictures) {
         SCOPED_TRACE(c.name);
@@ -264,4 +264,51 @@ TEST_F(PdfDocumentTest, PagesKeepTheirOwnSizes) {
     EXPECT_NEAR(field(info.output, "^Page\\s+1 MediaBox:" + number + number + number + number, 4), 200.75, 0.01);
     EXPECT_NEAR(field(info.output, "^Page\\s+2 MediaBox:" + number + number + number + number, 3), 300.5, 0.01);
     EXPECT_NEAR(field(info.output, "^Page\\s+2 MediaBox:" + number + number + number + number, 4), 100.4, 0.01);
+}
+
+// Pictures are appended to Qt's document with their samples compressed once;
+// whether compressed beforehand or by the document, every page's picture
+// must come back sample for sample, and the document must stay well formed.
+TEST_F(PdfDocumentTest, EveryPagesPictureComesBackSampleForSample) {
+    const QByteArray icc = cmykProfile();
+    ASSERT_FALSE(icc.isEmpty()) << "ghostscript's ps_cmyk.icc is missing";
+    const auto picture = [&](int width, int height, int seed) {
+        CmykPicture made{width, height, QByteArray(width * height * 4, char(0)), icc, {}};
+        for (int i = 0; i < made.samples.size(); ++i) made.samples[i] = char((i * 7 + seed * 31 + i / 97) % 256);
+        return made;
+    };
+    const CmykPicture first = picture(37, 23, 1);
+    const CmykPicture second = picture(16, 41, 2);
+    CmykPicture compressed = first;
+    compressed.compress();
+    EXPECT_TRUE(compressed.isValid());
+    EXPECT_TRUE(compressed.samples.isEmpty());
+
+    const QString file = path("pages.pdf");
+    {
+        PdfDocument pdf(file);
+        pdf.beginPage(QSizeF(200, 150));
+        pdf.setBackground(compressed);
+        pdf.painter().fillRect(QRectF(10, 10, 20, 20), Qt::red);
+        pdf.beginPage(QSizeF(120, 300));
+        pdf.setBackground(second);
+        pdf.finish();
+    }
+    const ToolRun check = run("qpdf", {"--check", file});
+    EXPECT_EQ(check.status, 0) << check.output.toStdString();
+
+    const QString prefix = path("picture");
+    ASSERT_EQ(run("pdfimages", {"-tiff", file, prefix}).status, 0);
+    const CmykPicture* expected[] = {&first, &second};
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        // The extracted TIFF carries no profile; ImageMagick gives its samples.
+        const QString tif = prefix + QString("-%1.tif").arg(page, 3, 10, QChar('0'));
+        const QString raw = prefix + QString("-%1.cmyk").arg(page);
+        ASSERT_EQ(run("convert", {tif, "-depth", "8", "cmyk:" + raw}).status, 0);
+        QFile samples(raw);
+        ASSERT_TRUE(samples.open(QIODevice::ReadOnly));
+        const QByteArray back = samples.readAll();
+        EXPECT_TRUE(back == expected[page]->samples);
+    }
 }

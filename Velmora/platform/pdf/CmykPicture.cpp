@@ -1,12 +1,21 @@
 #include "Velmora/platform/pdf/CmykPicture.h"
 
+#include "Velmora/platform/pdf/Flate.h"
+
 namespace velmora {
 
 bool CmykPicture::isValid() const {
     if (width <= 0 || height <= 0) return false;
-    if (qint64(samples.size()) != qint64(width) * qint64(height) * 4) return false;
+    const bool whole = qint64(samples.size()) == qint64(width) * qint64(height) * 4;
+    if (!whole && !(samples.isEmpty() && !flateSamples.isEmpty())) return false;
     // An ICC header is 128 bytes; the data colour space signature sits at 16.
     return iccProfile.size() >= 128 && iccProfile.mid(16, 4) == "CMYK";
+}
+
+void CmykPicture::compress() {
+    if (!flateSamples.isEmpty() || samples.isEmpty()) return;
+    flateSamples = Flate::compress(samples.constData(), size_t(samples.size()));
+    samples = QByteArray();
 }
 
 }  // namespace velmora

@@ -9,11 +9,17 @@ namespace velmora {
 struct CmykPicture {
     int width = 0;
     int height = 0;
-    QByteArray samples;     // width × height × 4 bytes
-    QByteArray iccProfile;  // a CMYK profile
+    QByteArray samples;       // width × height × 4 bytes; empty once compressed
+    QByteArray iccProfile;    // a CMYK profile
+    QByteArray flateSamples;  // the samples as a zlib stream, after compress()
 
     // True when the sizes agree and the profile is a CMYK one.
     bool isValid() const;
+
+    // Compresses the samples for a PDF page and lets them go, so that the
+    // work can be done on the thread that read the picture rather than when
+    // the document is written.
+    void compress();
 };
 
 }  // namespace velmora

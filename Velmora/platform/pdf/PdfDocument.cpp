@@ -2,6 +2,7 @@
 
 #include "Velmora/platform/PlatformError.h"
 #include "Velmora/platform/pdf/PdfImages.h"
+#include "Velmora/platform/pdf/PdfUpdate.h"
 
 #include <QBuffer>
 #include <QPageLayout>
@@ -11,11 +12,9 @@
 #include <QSaveFile>
 #include <cmath>
 #include <exception>
-#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <string>
 
 namespace velmora {
@@ -104,19 +103,19 @@ void PdfDocument::finish() {
     m_writer.reset();
     m_buffer->close();
 
-    const QByteArray bytes = finishedBytes(m_buffer->data());
-    m_buffer.reset();
-
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw PlatformError(QStringLiteral("PDF: ") + m_path);
+    if (!file.open(QIODevice::WriteOnly)) throw PlatformError(QStringLiteral("PDF: ") + m_path);
+    write(m_buffer->data(), file);
+    m_buffer.reset();
+    if (!file.commit()) throw PlatformError(QStringLiteral("PDF: ") + m_path);
 }
 
-QByteArray PdfDocument::finishedBytes(const QByteArray& drawn) const {
+void PdfDocument::write(const QByteArray& drawn, QIODevice& file) const {
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
         pdf.processMemoryFile("drawn.pdf", drawn.constData(), size_t(drawn.size()));
+        PdfUpdate update(pdf, drawn);
         std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
         if (pages.size() != size_t(m_pages.size())) throw PlatformError(QStringLiteral("PDF: ") + m_path);
 
@@ -124,6 +123,7 @@ QByteArray PdfDocument::finishedBytes(const QByteArray& drawn) const {
             const Page& record = m_pages[qsizetype(i)];
             const double h = record.size.height();
             QPDFObjectHandle page = pages[i].getObjectHandle();
+            update.changed(page);
             page.replaceKey("/MediaBox", pdfBox(QRectF(QPointF(0, 0), record.size), h));
             page.replaceKey("/BleedBox", pdfBox(record.bleedBox, h));
             page.replaceKey("/TrimBox", pdfBox(record.trimBox, h));
@@ -143,24 +143,22 @@ QByteArray PdfDocument::finishedBytes(const QByteArray& drawn) const {
                 resources = QPDFObjectHandle::newDictionary();
                 page.replaceKey("/Resources", resources);
             }
+            update.changed(resources);
             QPDFObjectHandle xobjects = resources.getKey("/XObject");
             if (!xobjects.isDictionary()) {
                 xobjects = QPDFObjectHandle::newDictionary();
                 resources.replaceKey("/XObject", xobjects);
             }
+            update.changed(xobjects);
             // Resources may be shared between pages: one name per page.
             const std::string name = "/VelmoraBackground" + std::to_string(i);
-            xobjects.replaceKey(name, pdf.makeIndirectObject(image));
+            xobjects.replaceKey(name, image);  // a stream, indirect already
             const std::string content =
                 "q " + number(record.size.width()) + " 0 0 " + number(h) + " 0 0 cm " + name + " Do Q\n";
             pages[i].addPageContents(QPDFObjectHandle::newStream(&pdf, content), true);
         }
 
-        QPDFWriter writer(pdf);
-        writer.setOutputMemory();
-        writer.write();
-        const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
-        return QByteArray(reinterpret_cast<const char*>(out->getBuffer()), qsizetype(out->getSize()));
+        update.write(file);
     } catch (const PlatformError&) {
         throw;
     } catch (const std::exception& error) {

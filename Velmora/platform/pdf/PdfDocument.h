@@ -11,6 +11,7 @@
 #include <variant>
 
 class QBuffer;
+class QIODevice;
 class QPainter;
 class QPdfWriter;
 
@@ -23,7 +24,9 @@ namespace velmora {
 // Qt's PDF writer rounds page sizes to whole points and has no page boxes,
 // so the pages are drawn by Qt into memory and then finished with qpdf:
 // exact boxes, and each background as an image of its own colour space
-// beneath everything else on the page. The file is written whole at the end.
+// beneath everything else on the page, appended as an incremental update so
+// that a print-sized picture is written once and nothing is rewritten. The
+// file is written whole at the end.
 class PdfDocument {
 public:
     explicit PdfDocument(const QString& path);
@@ -60,7 +63,7 @@ private:
         Background background;
     };
 
-    QByteArray finishedBytes(const QByteArray& drawn) const;
+    void write(const QByteArray& drawn, QIODevice& file) const;
 
     QString m_path;
     std::unique_ptr<QBuffer> m_buffer;

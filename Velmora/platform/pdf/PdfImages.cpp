@@ -1,15 +1,35 @@
 #include "Velmora/platform/pdf/PdfImages.h"
 
 #include "Velmora/platform/Bitmap.h"
+#include "Velmora/platform/pdf/Flate.h"
 
+#include <qpdf/Pipeline.hh>
+
+#include <memory>
 #include <string>
 
 namespace velmora {
 
 namespace {
 
-QPDFObjectHandle imageStream(QPDF& pdf, std::string samples, int width, int height, QPDFObjectHandle colorSpace) {
-    QPDFObjectHandle image = QPDFObjectHandle::newStream(&pdf, samples);
+// Hands compressed bytes to the writer without copying them.
+class Bytes : public QPDFObjectHandle::StreamDataProvider {
+public:
+    explicit Bytes(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
+        pipeline->write(reinterpret_cast<const unsigned char*>(m_bytes.constData()), size_t(m_bytes.size()));
+        pipeline->finish();
+    }
+
+private:
+    QByteArray m_bytes;
+};
+
+// An image XObject whose samples are already a zlib stream.
+QPDFObjectHandle imageStream(QPDF& pdf, QByteArray flateSamples, int width, int height, QPDFObjectHandle colorSpace) {
+    QPDFObjectHandle image = QPDFObjectHandle::newStream(&pdf);
+    image.replaceStreamData(std::make_shared<Bytes>(std::move(flateSamples)), QPDFObjectHandle::newName("/FlateDecode"),
+                            QPDFObjectHandle::newNull());
     QPDFObjectHandle dict = image.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
@@ -44,11 +64,11 @@ QPDFObjectHandle rgb(QPDF& pdf, const QImage& picture) {
             opaque = opaque && p[3] == 255;
         }
     }
-    QPDFObjectHandle image =
-        imageStream(pdf, std::move(colour), width, height, QPDFObjectHandle::newName("/DeviceRGB"));
+    QPDFObjectHandle image = imageStream(pdf, Flate::compress(colour.data(), colour.size()), width, height,
+                                         QPDFObjectHandle::newName("/DeviceRGB"));
     if (!opaque) {
-        QPDFObjectHandle mask =
-            imageStream(pdf, std::move(alpha), width, height, QPDFObjectHandle::newName("/DeviceGray"));
+        QPDFObjectHandle mask = imageStream(pdf, Flate::compress(alpha.data(), alpha.size()), width, height,
+                                            QPDFObjectHandle::newName("/DeviceGray"));
         image.getDict().replaceKey("/SMask", mask);
     }
     return image;
@@ -61,8 +81,11 @@ QPDFObjectHandle cmyk(QPDF& pdf, const CmykPicture& picture) {
     profile.getDict().replaceKey("/Alternate", QPDFObjectHandle::newName("/DeviceCMYK"));
     QPDFObjectHandle colorSpace =
         QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{QPDFObjectHandle::newName("/ICCBased"), profile});
-    return imageStream(pdf, std::string(picture.samples.constData(), size_t(picture.samples.size())), picture.width,
-                       picture.height, colorSpace);
+    return imageStream(pdf,
+                       picture.flateSamples.isEmpty()
+                           ? Flate::compress(picture.samples.constData(), size_t(picture.samples.size()))
+                           : picture.flateSamples,
+                       picture.width, picture.height, colorSpace);
 }
 
 }  // namespace PdfImages

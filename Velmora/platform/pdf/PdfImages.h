@@ -8,8 +8,7 @@
 
 namespace velmora {
 
-// Image XObjects for a page background. Samples go in uncompressed; the
-// writer compresses them losslessly.
+// Image XObjects for a page background, their samples Flate-compressed.
 namespace PdfImages {
 
 // sRGB samples as DeviceRGB, with a soft mask when the picture is not opaque.
