@@ -19,6 +19,9 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <future>
+#include <stop_token>
 #include <variant>
 
 namespace velmora::PrintJob {
@@ -64,22 +67,52 @@ void convertToCmyk(const JobContext& context, const QString& png, const QString&
 
 using Background = std::variant<QImage, CmykPicture>;
 
-// The picture of the PDF page: for CMYK output the same conversion as the
-// print, without the raster text, so the page stays CMYK.
-Background pdfBackground(const JobContext& context, const QImage& rendered, const WorkFolder* folder, double dpi) {
-    const Job& job = context.job();
-    if (job.printFormat == PrintFormat::png) return rendered;
-    const QString png = folder->filePath(QStringLiteral("photo.png"));
-    const QString tif = folder->filePath(QStringLiteral("photo.tif"));
-    ImageFile::writePNG(rendered, png, dpi, ImageFile::Compression::fast);
-    ColorTool::cmyk(png, tif, dpi, job.printerProfile, context.stop());
+// The CMYK picture of a PDF page: the same conversion as the print, of the
+// canvas without the raster text, so the page stays CMYK and its text stays
+// vector.
+CmykPicture cmykBackground(const JobContext& context, const QImage& canvas, const WorkFolder& folder, double dpi,
+                           std::stop_token stop) {
+    const QString png = folder.filePath(QStringLiteral("photo.png"));
+    const QString tif = folder.filePath(QStringLiteral("photo.tif"));
+    ImageFile::writePNG(canvas, png, dpi, ImageFile::Compression::fast);
+    ColorTool::cmyk(png, tif, dpi, context.job().printerProfile, stop);
     if (!QFileInfo::exists(tif)) throw AppError::toolFailed(BridgeTexts::colourConversion());
+    CmykPicture picture;
     try {
-        return CmykTiff::read(tif);
+        picture = CmykTiff::read(tif);
     } catch (const PlatformError&) {
         throw AppError::cannotOpen();
     }
+    picture.compress();
+    return picture;
 }
+
+// The PDF's own conversion runs beside the print's: most of either is one
+// thread's work (encoding, decoding, waiting for velink), so on a machine with
+// more than one core the two overlap. It stops with the job, and when the
+// print fails, so that no conversion outlives the job.
+class BackgroundConversion {
+public:
+    BackgroundConversion(const JobContext& context, const QImage& canvas, const WorkFolder& folder, double dpi)
+        : m_forward(context.stop(), [this] { m_stop.request_stop(); }) {
+        m_result = std::async(std::launch::async, [&context, canvas, &folder, dpi, stop = m_stop.get_token()] {
+            return cmykBackground(context, canvas, folder, dpi, stop);
+        });
+    }
+    ~BackgroundConversion() {
+        m_stop.request_stop();
+        if (m_result.valid()) m_result.wait();
+    }
+    BackgroundConversion(const BackgroundConversion&) = delete;
+    BackgroundConversion& operator=(const BackgroundConversion&) = delete;
+
+    CmykPicture take() { return m_result.get(); }
+
+private:
+    std::stop_source m_stop;
+    std::stop_callback<std::function<void()>> m_forward;
+    std::future<CmykPicture> m_result;
+};
 
 void writePdf(const QString& path, const PrintPlan& plan, const Background& background,
               const QList<TextBlock>& blocks) {
@@ -145,6 +178,13 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
         JobSteps::placed(image, QSize(plan.targetWidth, plan.targetHeight), job.fill, job.focus, job.usesCutout);
     image = QImage();
 
+    const bool withPdf = !job.blocks.isEmpty();
+    const bool cmyk = job.printFormat != PrintFormat::png;
+    std::optional<WorkFolder> folder;
+    if (cmyk) folder.emplace();
+    std::optional<BackgroundConversion> cmykPage;
+    if (withPdf && cmyk) cmykPage.emplace(context, canvas, *folder, int(preset.dpi));
+
     QImage final = canvas;
     if (!job.blocks.isEmpty()) {
         context.update(ModelTexts::addingText);
@@ -153,18 +193,15 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
     }
     context.check();
 
-    const bool withPdf = !job.blocks.isEmpty();
     const QStringList companions = withPdf ? QStringList{QStringLiteral("pdf")} : QStringList{};
     const QString file = ImageFile::outputURL(job.source.url, job.prefix + QStringLiteral("_") + preset.id,
                                               extension(job.printFormat), companions);
 
-    std::optional<WorkFolder> folder;
-    if (job.printFormat == PrintFormat::png) {
+    if (!cmyk) {
         ImageFile::writePNG(final, file, preset.dpi);
         context.placed(file);
     } else {
         context.update(ModelTexts::convertingToCmyk);
-        folder.emplace();
         const QString png = folder->filePath(QStringLiteral("rgb.png"));
         ImageFile::writePNG(final, png, preset.dpi, ImageFile::Compression::fast);
         convertToCmyk(context, png, file, int(preset.dpi));
@@ -172,11 +209,12 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
 
     if (withPdf) {
         const QString pdf = QFileInfo(file).dir().filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
-        const Background background = pdfBackground(context, canvas, folder ? &*folder : nullptr, int(preset.dpi));
+        const Background background = cmykPage ? Background(cmykPage->take()) : Background(canvas);
         context.check();
         writePdf(pdf, plan, background, job.blocks);
         context.placed(pdf);
     }
+    cmykPage.reset();
     folder.reset();
 
     Output output;

@@ -213,9 +213,11 @@ TEST(Job, CancelDuringUpscaleAndCmyk) {
         Purpose purpose;
         PrintFormat format;
         QString step;
+        int tools;  // with text, the PDF's page is converted beside the print
     } rows[] = {
-        {"upscale", Purpose::enlarge(2), PrintFormat::png, QStringLiteral("AI 업스케일 중")},
-        {"cmyk", a4(), PrintFormat::cmykTiff, QStringLiteral("CMYK로 변환 중")},
+        {"upscale", Purpose::enlarge(2), PrintFormat::png, QStringLiteral("AI 업스케일 중"), 1},
+        {"cmyk", a4(), PrintFormat::cmykTiff, QStringLiteral("CMYK로 변환 중"), 1},
+        {"cmyk with text", a4(), PrintFormat::cmykTiff, QStringLiteral("CMYK로 변환 중"), 2},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -224,8 +226,9 @@ TEST(Job, CancelDuringUpscaleAndCmyk) {
         model.setPurpose(row.purpose);
         model.setPrintFormat(row.format);
         model.open(fixture.writePicture("pic.png", ModelFixture::gradient(2480, 3508)));
+        if (row.tools == 2) model.addText(TextPreset::titlePrice);
         model.run();
-        ASSERT_TRUE(waitFor([&] { return model.phase().text() == row.step && childProcesses() > 0; }, 60));
+        ASSERT_TRUE(waitFor([&] { return model.phase().text() == row.step && childProcesses() >= row.tools; }, 60));
         model.cancel();
         EXPECT_TRUE(model.phase().is(Phase::Kind::ready));
         EXPECT_TRUE(waitFor([&] { return childProcesses() == 0 && model.runningWork() == 0; }, 10));
