@@ -1,6 +1,7 @@
 #include "Velmora/AppModel/PrintJob.h"
 
 #include "Velmora/AppModel/JobSteps.h"
+#include "Velmora/AppModel/TextBands.h"
 #include "Velmora/AppModel/Texts.h"
 #include "Velmora/Basics/AppError.h"
 #include "Velmora/Basics/ImageFile.h"
@@ -8,6 +9,7 @@
 #include "Velmora/BundledTools/ColorTool.h"
 #include "Velmora/BundledTools/Texts.h"
 #include "Velmora/TextLayer/TextRenderer.h"
+#include "Velmora/platform/Bitmap.h"
 #include "Velmora/platform/PlatformError.h"
 #include "Velmora/platform/ResultFile.h"
 #include "Velmora/platform/pdf/CmykTiff.h"
@@ -67,44 +69,41 @@ void convertToCmyk(const JobContext& context, const QString& png, const QString&
 
 using Background = std::variant<QImage, CmykPicture>;
 
-// The CMYK picture of a PDF page: the same conversion as the print, of the
-// canvas without the raster text, so the page stays CMYK and its text stays
-// vector.
-CmykPicture cmykBackground(const JobContext& context, const QImage& canvas, const WorkFolder& folder, double dpi,
-                           std::stop_token stop) {
-    const QString png = folder.filePath(QStringLiteral("photo.png"));
-    const QString tif = folder.filePath(QStringLiteral("photo.tif"));
-    ImageFile::writePNG(canvas, png, dpi, ImageFile::Compression::fast);
-    ColorTool::cmyk(png, tif, dpi, context.job().printerProfile, stop);
-    if (!QFileInfo::exists(tif)) throw AppError::toolFailed(BridgeTexts::colourConversion());
-    CmykPicture picture;
+CmykPicture readCmyk(const QString& tif) {
     try {
-        picture = CmykTiff::read(tif);
+        return CmykTiff::read(tif);
     } catch (const PlatformError&) {
         throw AppError::cannotOpen();
     }
-    picture.compress();
-    return picture;
 }
 
-// The PDF's own conversion runs beside the print's: most of either is one
-// thread's work (encoding, decoding, waiting for velink), so on a machine with
-// more than one core the two overlap. It stops with the job, and when the
-// print fails, so that no conversion outlives the job.
-class BackgroundConversion {
+// velink's conversion of a working picture, read back.
+CmykPicture converted(const JobContext& context, const QImage& picture, const WorkFolder& folder, double dpi,
+                      std::stop_token stop) {
+    const QString png = folder.filePath(QStringLiteral("bands.png"));
+    const QString tif = folder.filePath(QStringLiteral("bands.tif"));
+    ImageFile::writePNG(picture, png, dpi, ImageFile::Compression::fast);
+    ColorTool::cmyk(png, tif, dpi, context.job().printerProfile, stop);
+    if (!QFileInfo::exists(tif)) throw AppError::toolFailed(BridgeTexts::colourConversion());
+    return readCmyk(tif);
+}
+
+// A conversion on its own thread, beside the print's. It stops with the job,
+// and when the print fails, so that no conversion outlives the job.
+class ConversionBeside {
 public:
-    BackgroundConversion(const JobContext& context, const QImage& canvas, const WorkFolder& folder, double dpi)
+    ConversionBeside(const JobContext& context, const QImage& picture, const WorkFolder& folder, double dpi)
         : m_forward(context.stop(), [this] { m_stop.request_stop(); }) {
-        m_result = std::async(std::launch::async, [&context, canvas, &folder, dpi, stop = m_stop.get_token()] {
-            return cmykBackground(context, canvas, folder, dpi, stop);
+        m_result = std::async(std::launch::async, [&context, picture, &folder, dpi, stop = m_stop.get_token()] {
+            return converted(context, picture, folder, dpi, stop);
         });
     }
-    ~BackgroundConversion() {
+    ~ConversionBeside() {
         m_stop.request_stop();
         if (m_result.valid()) m_result.wait();
     }
-    BackgroundConversion(const BackgroundConversion&) = delete;
-    BackgroundConversion& operator=(const BackgroundConversion&) = delete;
+    ConversionBeside(const ConversionBeside&) = delete;
+    ConversionBeside& operator=(const ConversionBeside&) = delete;
 
     CmykPicture take() { return m_result.get(); }
 
@@ -180,10 +179,6 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
 
     const bool withPdf = !job.blocks.isEmpty();
     const bool cmyk = job.printFormat != PrintFormat::png;
-    std::optional<WorkFolder> folder;
-    if (cmyk) folder.emplace();
-    std::optional<BackgroundConversion> cmykPage;
-    if (withPdf && cmyk) cmykPage.emplace(context, canvas, *folder, int(preset.dpi));
 
     QImage final = canvas;
     if (!job.blocks.isEmpty()) {
@@ -197,6 +192,20 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
     const QString file = ImageFile::outputURL(job.source.url, job.prefix + QStringLiteral("_") + preset.id,
                                               extension(job.printFormat), companions);
 
+    std::optional<WorkFolder> folder;
+    if (cmyk) folder.emplace();
+    // The PDF page of a CMYK print is the print's conversion without the
+    // raster text (the text is vector on it): velink converts pixel by pixel,
+    // so only the bands the text changed are converted again, from the
+    // canvas, beside the print's conversion.
+    QList<QRect> bands;
+    std::optional<ConversionBeside> bandsConversion;
+    if (withPdf && cmyk) {
+        const QImage base = Bitmap::toSrgb(canvas);
+        bands = TextBands::changed(base, final);
+        if (!bands.isEmpty()) bandsConversion.emplace(context, TextBands::stacked(base, bands), *folder, preset.dpi);
+    }
+
     if (!cmyk) {
         ImageFile::writePNG(final, file, preset.dpi);
         context.placed(file);
@@ -209,12 +218,19 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
 
     if (withPdf) {
         const QString pdf = QFileInfo(file).dir().filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
-        const Background background = cmykPage ? Background(cmykPage->take()) : Background(canvas);
+        Background background = canvas;
+        if (cmyk) {
+            CmykPicture page = readCmyk(file);
+            if (bandsConversion && !TextBands::patch(page, bandsConversion->take(), bands))
+                throw AppError::toolFailed(BridgeTexts::colourConversion());
+            page.compress();
+            background = std::move(page);
+        }
         context.check();
         writePdf(pdf, plan, background, job.blocks);
         context.placed(pdf);
     }
-    cmykPage.reset();
+    bandsConversion.reset();
     folder.reset();
 
     Output output;

@@ -10,7 +10,11 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -169,6 +173,61 @@ TEST(Job, CmykTiffWithTextAndItsPdf) {
     EXPECT_EQ(output.facts.mid(output.facts.size() - 2), (QStringList{"CMYK TIFF", "+ PDF"}));
     EXPECT_EQ(fixture.filesIn(fixture.sources()), (QStringList{"menu.png", "menu_A4.pdf", "menu_A4.tif"}));
     EXPECT_EQ(fixture.temporaryFolders(), 0);
+}
+
+namespace {
+
+// Runs a program to its end; its exit status.
+int runProgram(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000)) return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+int largestDifference(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size()) return 256;
+    int largest = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs(int(uchar(a[i])) - int(uchar(b[i]))));
+    return largest;
+}
+
+QByteArray cmykSamples(const QString& tiff) {
+    const QString raw = tiff + ".cmyk";
+    if (runProgram("convert", {tiff, "-depth", "8", "cmyk:" + raw}) != 0) return {};
+    QFile file(raw);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// The PDF's page is the print's CMYK conversion without the raster text,
+// although only the bands under the text are converted apart from the print:
+// it matches velink's conversion of the picture everywhere (up to the one
+// level that placing the picture on the canvas may round).
+TEST(Job, CmykPdfPageIsThePrintsConversionWithoutTheText) {
+    ModelFixture fixture;
+    fixture.useRealTool("velink");
+    AppModel model;
+    model.setPrintFormat(PrintFormat::cmykTiff);
+    // A4 with bleed in pixels: the canvas is the picture itself.
+    const QString source = fixture.writePicture("exact.png", ModelFixture::gradient(2516, 3543));
+    model.open(source);
+    model.addText(TextPreset::titlePrice);
+    runToEnd(model);
+    ASSERT_TRUE(model.phase().is(Phase::Kind::done)) << model.phase().text().toStdString();
+
+    QTemporaryDir scratch;
+    const QString expected = scratch.filePath("expected.tif");
+    ASSERT_EQ(runProgram(QStringLiteral(VELMORA_BUNDLE_DIR "/bin/velink"), {"cmyk", source, expected, "--dpi", "300"}),
+              0);
+    ASSERT_EQ(runProgram("pdfimages", {"-tiff", fixture.sources() + "/exact_A4.pdf", scratch.filePath("page")}), 0);
+    const QByteArray page = cmykSamples(scratch.filePath("page-000.tif"));
+    const QByteArray whole = cmykSamples(expected);
+    ASSERT_EQ(whole.size(), 2516 * 3543 * 4);
+    EXPECT_LE(largestDifference(page, whole), 1);
+    // The print itself carries the text.
+    EXPECT_GT(largestDifference(cmykSamples(fixture.sources() + "/exact_A4.tif"), whole), 100);
 }
 
 TEST(Job, VectorWarnsAboutTooManyPieces) {
