@@ -34,12 +34,16 @@ bool Bitmap::isOpaque(const QImage& image) {
     return true;
 }
 
-QImage Bitmap::toSrgb(const QImage& image) {
+QImage Bitmap::toSrgb(const QImage& image) { return toSrgb(QImage(image)); }
+
+QImage Bitmap::toSrgb(QImage&& image) {
     if (image.isNull()) return {};
-    if (isAppForm(image)) return image;
+    if (isAppForm(image)) return std::move(image);
     QImage out;
     if (isSrgbOrUnknown(image.colorSpace())) {
-        out = image.convertToFormat(format);
+        // In place when the picture is not shared (a picture just read):
+        // no second copy of a print-sized bitmap.
+        out = std::move(image).convertToFormat(format);
     } else {
         // Colour transforms need a direct-colour format; keep 16 bits for
         // deep pictures so the conversion does not band.

@@ -18,6 +18,7 @@ public:
     // sRGB, pixels converted to the format above. A picture without a colour
     // space is taken as sRGB. A null image stays null.
     static QImage toSrgb(const QImage& image);
+    static QImage toSrgb(QImage&& image);
     // True when the picture already is in the application's form.
     static bool isAppForm(const QImage& image);
     // True when no pixel of a picture in the application's form is even
