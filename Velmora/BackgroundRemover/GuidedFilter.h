@@ -9,4 +9,11 @@ namespace velmora {
 // one that hugs the subject's outline.
 cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& input, int radius, double epsilon);
 
+// The same steered by all three colour channels of `guide` (CV_32FC3, 0..1),
+// so an outline between two colours of equal brightness holds as well.
+// The local linear models are fitted on a copy `subsample` times smaller
+// (radius in full-size pixels) and applied at full size, which keeps time
+// and memory near those of the small copy.
+cv::Mat colourGuidedFilter(const cv::Mat& guide, const cv::Mat& input, int radius, double epsilon, int subsample = 1);
+
 }  // namespace velmora

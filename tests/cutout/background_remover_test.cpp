@@ -5,10 +5,18 @@
 #include "GeneratedScenes.h"
 #include "Velmora/Basics/AppError.h"
 #include "Velmora/BackgroundRemover/BackgroundRemover.h"
+#include "Velmora/platform/Bundle.h"
 
 using namespace velmora;
 
 namespace {
+
+// The build's bundle, with the real model program and the fetched model.
+class RealModel : public ::testing::Test {
+protected:
+    RealModel() { Bundle::setRootOverride(QStringLiteral(VELMORA_BUNDLE_DIR)); }
+    ~RealModel() override { Bundle::setRootOverride(std::nullopt); }
+};
 
 // Intersection over union of the cut-out's alpha (above half) with the truth,
 // optionally inside one box only.
@@ -29,7 +37,7 @@ double overlap(const QImage& cut, const QImage& truth, QRect box = {}) {
 
 }  // namespace
 
-TEST(BackgroundRemover, CutsOutBothSubjectsOnEveryBackground) {
+TEST_F(RealModel, CutsOutBothSubjectsOnEveryBackground) {
     struct Case {
         const char* name;
         scenes::Background background;
@@ -56,7 +64,7 @@ TEST(BackgroundRemover, CutsOutBothSubjectsOnEveryBackground) {
     }
 }
 
-TEST(BackgroundRemover, KeepsSubjectColoursAndClearsTheBackground) {
+TEST_F(RealModel, KeepsSubjectColoursAndClearsTheBackground) {
     const scenes::Scene scene = scenes::twoObjects(400, 300, scenes::Background::gradient);
     const QImage cut =
         BackgroundRemover::removeBackground(scene.picture).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
@@ -87,7 +95,7 @@ TEST(BackgroundRemover, KeepsSubjectColoursAndClearsTheBackground) {
     EXPECT_EQ(wrongOutside, 0);
 }
 
-TEST(BackgroundRemover, FindsNoSubjectInAUniformOrEmptyPicture) {
+TEST_F(RealModel, FindsNoSubjectInAUniformOrEmptyPicture) {
     QImage uniform(300, 200, QImage::Format_RGBA8888_Premultiplied);
     uniform.fill(QColor(90, 140, 200));
     QImage clear(300, 200, QImage::Format_RGBA8888_Premultiplied);
@@ -110,7 +118,7 @@ TEST(BackgroundRemover, FindsNoSubjectInAUniformOrEmptyPicture) {
     }
 }
 
-TEST(BackgroundRemover, KeepsTheSourcesOwnTransparency) {
+TEST_F(RealModel, KeepsTheSourcesOwnTransparency) {
     scenes::Scene scene = scenes::twoObjects(400, 300, scenes::Background::plain);
     // Punch a transparent hole into the first subject.
     const QRect hole(scene.first.center().x() - 10, scene.first.center().y() - 10, 20, 20);
@@ -120,4 +128,27 @@ TEST(BackgroundRemover, KeepsTheSourcesOwnTransparency) {
         BackgroundRemover::removeBackground(scene.picture).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     for (int y = hole.top(); y <= hole.bottom(); ++y)
         for (int x = hole.left(); x <= hole.right(); ++x) ASSERT_EQ(cut.constScanLine(y)[4 * x + 3], 0);
+}
+
+TEST_F(RealModel, CutsARealisticSubjectWithAHoleOutOfAPhotoWithinTolerance) {
+    // A doughnut render (Fluent Emoji, MIT) over a busy photo-like scene.
+    const QImage picture(QStringLiteral(VELMORA_SOURCE_DIR "/tests/cutout/fixtures/doughnut-on-photo.png"));
+    const QImage truth = QImage(QStringLiteral(VELMORA_SOURCE_DIR "/tests/cutout/fixtures/doughnut-on-photo-truth.png"))
+                             .convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_EQ(truth.size(), picture.size());
+    const QImage cut =
+        BackgroundRemover::removeBackground(picture).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    long long error = 0;
+    for (int y = 0; y < truth.height(); ++y)
+        for (int x = 0; x < truth.width(); ++x)
+            error += std::abs(cut.constScanLine(y)[4 * x + 3] - truth.constScanLine(y)[x]);
+    const double meanError = double(error) / (255.0 * truth.width() * truth.height());
+    std::printf("doughnut IoU %.4f, mean alpha error %.4f\n", overlap(cut, truth), meanError);
+    EXPECT_GT(overlap(cut, truth), 0.95);
+    EXPECT_LT(meanError, 0.02);
+    // The hole shows the photo behind, not the doughnut.
+    const QPoint hole(truth.width() / 2, truth.height() / 2);
+    ASSERT_EQ(truth.pixelColor(hole).value(), 0);
+    EXPECT_EQ(cut.pixelColor(hole).alpha(), 0);
 }
