@@ -4,11 +4,9 @@ find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs)
 set(dir ${CMAKE_CURRENT_LIST_DIR}/BackgroundRemover)
 add_library(velmora_cutout STATIC
   ${dir}/BackgroundRemover.cpp ${dir}/BackgroundRemover.h
-  ${dir}/BorderBackgroundModel.cpp ${dir}/BorderBackgroundModel.h
   ${dir}/ForegroundColours.cpp ${dir}/ForegroundColours.h
   ${dir}/GuidedFilter.cpp ${dir}/GuidedFilter.h
   ${dir}/MaskRefinement.cpp ${dir}/MaskRefinement.h
-  ${dir}/SubjectMask.cpp ${dir}/SubjectMask.h
   ${dir}/SubjectModel.cpp ${dir}/SubjectModel.h
   ${dir}/SubjectPresence.cpp ${dir}/SubjectPresence.h
   ${dir}/Texts.h)

@@ -16,16 +16,6 @@ cv::Mat boxMean(const cv::Mat& m, int radius) {
 
 }  // namespace
 
-cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& input, int radius, double epsilon) {
-    auto mean = [&](const cv::Mat& m) { return boxMean(m, radius); };
-    const cv::Mat meanI = mean(guide), meanP = mean(input);
-    const cv::Mat varI = mean(guide.mul(guide)) - meanI.mul(meanI);
-    const cv::Mat covIP = mean(guide.mul(input)) - meanI.mul(meanP);
-    const cv::Mat a = covIP / (varI + epsilon);
-    const cv::Mat b = meanP - a.mul(meanI);
-    return mean(a).mul(guide) + mean(b);
-}
-
 cv::Mat colourGuidedFilter(const cv::Mat& guide, const cv::Mat& input, int radius, double epsilon, int subsample) {
     CV_Assert(guide.type() == CV_32FC3 && input.type() == CV_32F && guide.size() == input.size());
     subsample = std::max(1, subsample);

@@ -16,9 +16,9 @@
 
 #include "CompositeScenes.h"
 #include "QualityMetrics.h"
+#include "former/BorderSubjectMask.h"
 #include "Velmora/Basics/AppError.h"
 #include "Velmora/BackgroundRemover/BackgroundRemover.h"
-#include "Velmora/BackgroundRemover/SubjectMask.h"
 #include "Velmora/platform/Bundle.h"
 
 using namespace velmora;
@@ -48,7 +48,7 @@ Outcome learned(const cv::Mat& rgba) {
 
 Outcome classical(const cv::Mat& rgba) {
     const auto start = std::chrono::steady_clock::now();
-    const std::optional<cv::Mat> mask = findSubjectMask(rgba);
+    const std::optional<cv::Mat> mask = former::findSubjectMask(rgba);
     Outcome out{mask ? *mask : cv::Mat::zeros(rgba.size(), CV_8U)};
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return out;

@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include <vector>
+
 #include "GeneratedScenes.h"
 #include "Velmora/Basics/AppError.h"
 #include "Velmora/BackgroundRemover/BackgroundRemover.h"
@@ -131,9 +133,9 @@ TEST_F(RealModel, KeepsTheSourcesOwnTransparency) {
 }
 
 TEST_F(RealModel, CutsARealisticSubjectWithAHoleOutOfAPhotoWithinTolerance) {
-    // A doughnut render (Fluent Emoji, MIT) over a busy photo-like scene.
-    const QImage picture(QStringLiteral(VELMORA_SOURCE_DIR "/tests/cutout/fixtures/doughnut-on-photo.png"));
-    const QImage truth = QImage(QStringLiteral(VELMORA_SOURCE_DIR "/tests/cutout/fixtures/doughnut-on-photo-truth.png"))
+    // A basket render (Fluent Emoji, MIT) over an out-of-focus room.
+    const QImage picture(QStringLiteral(VELMORA_SOURCE_DIR "/tests/cutout/fixtures/basket-on-photo.png"));
+    const QImage truth = QImage(QStringLiteral(VELMORA_SOURCE_DIR "/tests/cutout/fixtures/basket-on-photo-truth.png"))
                              .convertToFormat(QImage::Format_Grayscale8);
     ASSERT_FALSE(picture.isNull());
     ASSERT_EQ(truth.size(), picture.size());
@@ -144,11 +146,32 @@ TEST_F(RealModel, CutsARealisticSubjectWithAHoleOutOfAPhotoWithinTolerance) {
         for (int x = 0; x < truth.width(); ++x)
             error += std::abs(cut.constScanLine(y)[4 * x + 3] - truth.constScanLine(y)[x]);
     const double meanError = double(error) / (255.0 * truth.width() * truth.height());
-    std::printf("doughnut IoU %.4f, mean alpha error %.4f\n", overlap(cut, truth), meanError);
+    std::printf("basket IoU %.4f, mean alpha error %.4f\n", overlap(cut, truth), meanError);
     EXPECT_GT(overlap(cut, truth), 0.95);
     EXPECT_LT(meanError, 0.02);
-    // The hole shows the photo behind, not the doughnut.
-    const QPoint hole(truth.width() / 2, truth.height() / 2);
-    ASSERT_EQ(truth.pixelColor(hole).value(), 0);
-    EXPECT_EQ(cut.pixelColor(hole).alpha(), 0);
+
+    // Inside the handle the room shows through: background enclosed by the
+    // subject (found as truth background that cannot reach the border).
+    QImage outside(truth.size(), QImage::Format_Grayscale8);
+    outside.fill(0);
+    std::vector<QPoint> open;
+    for (int x = 0; x < truth.width(); ++x) open.insert(open.end(), {{x, 0}, {x, truth.height() - 1}});
+    for (int y = 0; y < truth.height(); ++y) open.insert(open.end(), {{0, y}, {truth.width() - 1, y}});
+    while (!open.empty()) {
+        const QPoint p = open.back();
+        open.pop_back();
+        if (!truth.rect().contains(p) || outside.constScanLine(p.y())[p.x()] || truth.constScanLine(p.y())[p.x()])
+            continue;
+        outside.scanLine(p.y())[p.x()] = 255;
+        open.insert(open.end(), {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)});
+    }
+    long long hole = 0, cleared = 0;
+    for (int y = 0; y < truth.height(); ++y)
+        for (int x = 0; x < truth.width(); ++x)
+            if (!truth.constScanLine(y)[x] && !outside.constScanLine(y)[x]) {
+                ++hole;
+                cleared += cut.constScanLine(y)[4 * x + 3] < 128;
+            }
+    ASSERT_GT(hole, 100) << "the fixture has a hole";
+    EXPECT_GT(double(cleared) / double(hole), 0.9);
 }
