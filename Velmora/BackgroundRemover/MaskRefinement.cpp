@@ -35,11 +35,13 @@ cv::Mat refineMask(const cv::Mat& probability, const cv::Mat& rgba) {
 
     // Steepen around one half: what the model left uncertain but the
     // picture does not explain goes to in or out.
-    refined = (refined - 0.5) * 2.0 + 0.5;
+    refined = (refined - 0.5) * 1.5 + 0.5;
     cv::Mat alpha;
     cv::min(cv::max(refined, 0.0), 1.0, alpha);
-    alpha.setTo(0.0, alpha < 1.0 / 255.0);
-    alpha.setTo(1.0, alpha > 254.0 / 255.0);
+    // A faint veil left far from the outline is the model's doubt, not the
+    // picture's: it would show as a haze of the old background.
+    alpha.setTo(0.0, alpha < 0.04);
+    alpha.setTo(1.0, alpha > 0.96);
     return alpha;
 }
 

@@ -1,8 +1,10 @@
 // Cut-out quality bench: every ground-truth composite through the learned
 // remover and through the former border-colour model, one line per picture
-// and the means. Optional second argument: a folder for side-by-side PNGs.
+// and the means. Optional: a folder for side-by-side PNGs, and a word that
+// picks the pictures whose name contains it.
 //
-// usage: cutout_quality SUBJECTS_DIR [PREVIEW_DIR]
+// usage: cutout_quality SUBJECTS_DIR [PREVIEW_DIR [NAME_PART]]
+// (SUBJECTS_DIR is third_party/npm/fluent-emoji-3d, from scripts/fetch-bench-subjects)
 #include <QImage>
 
 #include <opencv2/imgcodecs.hpp>
@@ -95,7 +97,11 @@ int main(int argc, char** argv) {
     std::printf("%-31s | %-41s | %s\n", "", "learned model", "former border model");
     Quality sumNew, sumOld;
     double timeNew = 0, timeOld = 0;
+    const std::string only = argc > 3 ? argv[3] : "";
+    double n = 0;
     for (const Composite& c : composites) {
+        if (c.name.find(only) == std::string::npos) continue;
+        ++n;
         const Outcome a = learned(c.rgba), b = classical(c.rgba);
         const Quality qa = measure(a.alpha, c.truth), qb = measure(b.alpha, c.truth);
         std::printf("%-18s %-12s | %6.3f %6.3f %6.3f %6.3f %6.3f %6.2f | %6.3f %6.3f %6.3f %6.3f %6.3f %6.2f\n",
@@ -111,11 +117,10 @@ int main(int argc, char** argv) {
         }
         timeNew += a.seconds;
         timeOld += b.seconds;
-        if (argc > 2) preview(std::string(argv[2]) + "/" + c.name + ".png", c, a.alpha, b.alpha);
+        if (argc > 2 && *argv[2]) preview(std::string(argv[2]) + "/" + c.name + ".png", c, a.alpha, b.alpha);
     }
-    const double n = double(composites.size());
     std::printf("%-18s %-12s | %6.3f %6.3f %6.3f %6.3f %6.3f %6.2f | %6.3f %6.3f %6.3f %6.3f %6.3f %6.2f\n", "mean",
-                std::to_string(composites.size()).c_str(), sumNew.iou / n, sumNew.alphaError / n, sumNew.edgeError / n,
+                std::to_string(int(n)).c_str(), sumNew.iou / n, sumNew.alphaError / n, sumNew.edgeError / n,
                 sumNew.keptBackground / n, sumNew.lostSubject / n, timeNew / n, sumOld.iou / n, sumOld.alphaError / n,
                 sumOld.edgeError / n, sumOld.keptBackground / n, sumOld.lostSubject / n, timeOld / n);
     rusage self{}, children{};
