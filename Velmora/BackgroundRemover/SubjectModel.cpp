@@ -1,7 +1,7 @@
 #include "Velmora/BackgroundRemover/SubjectModel.h"
 
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <opencv2/imgcodecs.hpp>
@@ -70,6 +70,7 @@ cv::Mat subjectProbability(const cv::Mat& rgba, std::stop_token stop) {
         throw;
     }
 
+    if (!QFileInfo(output).isFile()) throw AppError::toolFailed(kProgram);
     const cv::Mat mask = cv::imread(QFile::encodeName(output).toStdString(), cv::IMREAD_UNCHANGED);
     if (mask.type() != CV_16UC1 || mask.rows != kSide || mask.cols != kSide) throw AppError::toolFailed(kProgram);
     cv::Mat probability;
