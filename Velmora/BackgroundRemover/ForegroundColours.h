@@ -11,7 +11,7 @@ namespace velmora {
 // alpha-weighted means, corrected towards the observed pixel, first over a
 // wide then over a narrow window.
 //
-// `rgb` is CV_8UC4 (alpha ignored), `alpha` CV_32F 0...1 of the same size.
+// `rgba` is CV_8UC4 (its alpha ignored), `alpha` CV_32F 0...1 of the same size.
 // Returns the colours (CV_8UC4, alpha untouched) in which fully opaque pixels
 // keep their value exactly; only pixels with 0 < alpha < 1 change.
 cv::Mat decontaminateEdges(const cv::Mat& rgba, const cv::Mat& alpha);
