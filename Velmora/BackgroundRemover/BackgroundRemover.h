@@ -2,17 +2,23 @@
 
 #include <QImage>
 
+#include <stop_token>
+
 namespace velmora {
 
 // Lifts every subject of a picture onto a transparent background.
 namespace BackgroundRemover {
 
 // Returns a picture of the same size (RGBA, premultiplied) in which every
-// pixel outside the subjects is fully transparent and subject pixels keep
-// their colour. Throws AppError::noSubject when nothing stands apart from the
-// background, AppError::cannotSave when the result cannot be made.
-// Blocks its thread; keeps no state.
-QImage removeBackground(const QImage& image);
+// pixel outside the subjects is fully transparent, subject pixels keep their
+// colour and the outline is soft where the picture's is, with the old
+// background's colour taken out of it. The source's own transparency stays.
+// The subjects come from the learned model in bin/ (SubjectModel).
+// Throws AppError::noSubject when the model finds no subject or only the
+// whole picture, AppError::cannotSave when the result cannot be made, the
+// model's errors (SubjectModel) unchanged, and Cancelled once `stop` is
+// stopped. Blocks its thread; keeps no state.
+QImage removeBackground(const QImage& image, std::stop_token stop = {});
 
 }  // namespace BackgroundRemover
 

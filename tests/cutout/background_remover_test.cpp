@@ -2,13 +2,23 @@
 
 #include <QImage>
 
+#include <vector>
+
 #include "GeneratedScenes.h"
 #include "Velmora/Basics/AppError.h"
 #include "Velmora/BackgroundRemover/BackgroundRemover.h"
+#include "Velmora/platform/Bundle.h"
 
 using namespace velmora;
 
 namespace {
+
+// The build's bundle, with the real model program and the fetched model.
+class RealModel : public ::testing::Test {
+protected:
+    RealModel() { Bundle::setRootOverride(QStringLiteral(VELMORA_BUNDLE_DIR)); }
+    ~RealModel() override { Bundle::setRootOverride(std::nullopt); }
+};
 
 // Intersection over union of the cut-out's alpha (above half) with the truth,
 // optionally inside one box only.
@@ -29,7 +39,7 @@ double overlap(const QImage& cut, const QImage& truth, QRect box = {}) {
 
 }  // namespace
 
-TEST(BackgroundRemover, CutsOutBothSubjectsOnEveryBackground) {
+TEST_F(RealModel, CutsOutBothSubjectsOnEveryBackground) {
     struct Case {
         const char* name;
         scenes::Background background;
@@ -56,7 +66,7 @@ TEST(BackgroundRemover, CutsOutBothSubjectsOnEveryBackground) {
     }
 }
 
-TEST(BackgroundRemover, KeepsSubjectColoursAndClearsTheBackground) {
+TEST_F(RealModel, KeepsSubjectColoursAndClearsTheBackground) {
     const scenes::Scene scene = scenes::twoObjects(400, 300, scenes::Background::gradient);
     const QImage cut =
         BackgroundRemover::removeBackground(scene.picture).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
@@ -87,7 +97,7 @@ TEST(BackgroundRemover, KeepsSubjectColoursAndClearsTheBackground) {
     EXPECT_EQ(wrongOutside, 0);
 }
 
-TEST(BackgroundRemover, FindsNoSubjectInAUniformOrEmptyPicture) {
+TEST_F(RealModel, FindsNoSubjectInAUniformOrEmptyPicture) {
     QImage uniform(300, 200, QImage::Format_RGBA8888_Premultiplied);
     uniform.fill(QColor(90, 140, 200));
     QImage clear(300, 200, QImage::Format_RGBA8888_Premultiplied);
@@ -110,7 +120,7 @@ TEST(BackgroundRemover, FindsNoSubjectInAUniformOrEmptyPicture) {
     }
 }
 
-TEST(BackgroundRemover, KeepsTheSourcesOwnTransparency) {
+TEST_F(RealModel, KeepsTheSourcesOwnTransparency) {
     scenes::Scene scene = scenes::twoObjects(400, 300, scenes::Background::plain);
     // Punch a transparent hole into the first subject.
     const QRect hole(scene.first.center().x() - 10, scene.first.center().y() - 10, 20, 20);
@@ -120,4 +130,48 @@ TEST(BackgroundRemover, KeepsTheSourcesOwnTransparency) {
         BackgroundRemover::removeBackground(scene.picture).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     for (int y = hole.top(); y <= hole.bottom(); ++y)
         for (int x = hole.left(); x <= hole.right(); ++x) ASSERT_EQ(cut.constScanLine(y)[4 * x + 3], 0);
+}
+
+TEST_F(RealModel, CutsARealisticSubjectWithAHoleOutOfAPhotoWithinTolerance) {
+    // A basket render (Fluent Emoji, MIT) over an out-of-focus room.
+    const QImage picture(QStringLiteral(VELMORA_SOURCE_DIR "/tests/cutout/fixtures/basket-on-photo.png"));
+    const QImage truth = QImage(QStringLiteral(VELMORA_SOURCE_DIR "/tests/cutout/fixtures/basket-on-photo-truth.png"))
+                             .convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_EQ(truth.size(), picture.size());
+    const QImage cut =
+        BackgroundRemover::removeBackground(picture).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    long long error = 0;
+    for (int y = 0; y < truth.height(); ++y)
+        for (int x = 0; x < truth.width(); ++x)
+            error += std::abs(cut.constScanLine(y)[4 * x + 3] - truth.constScanLine(y)[x]);
+    const double meanError = double(error) / (255.0 * truth.width() * truth.height());
+    std::printf("basket IoU %.4f, mean alpha error %.4f\n", overlap(cut, truth), meanError);
+    EXPECT_GT(overlap(cut, truth), 0.95);
+    EXPECT_LT(meanError, 0.02);
+
+    // Inside the handle the room shows through: background enclosed by the
+    // subject (found as truth background that cannot reach the border).
+    QImage outside(truth.size(), QImage::Format_Grayscale8);
+    outside.fill(0);
+    std::vector<QPoint> open;
+    for (int x = 0; x < truth.width(); ++x) open.insert(open.end(), {{x, 0}, {x, truth.height() - 1}});
+    for (int y = 0; y < truth.height(); ++y) open.insert(open.end(), {{0, y}, {truth.width() - 1, y}});
+    while (!open.empty()) {
+        const QPoint p = open.back();
+        open.pop_back();
+        if (!truth.rect().contains(p) || outside.constScanLine(p.y())[p.x()] || truth.constScanLine(p.y())[p.x()])
+            continue;
+        outside.scanLine(p.y())[p.x()] = 255;
+        open.insert(open.end(), {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)});
+    }
+    long long hole = 0, cleared = 0;
+    for (int y = 0; y < truth.height(); ++y)
+        for (int x = 0; x < truth.width(); ++x)
+            if (!truth.constScanLine(y)[x] && !outside.constScanLine(y)[x]) {
+                ++hole;
+                cleared += cut.constScanLine(y)[4 * x + 3] < 128;
+            }
+    ASSERT_GT(hole, 100) << "the fixture has a hole";
+    EXPECT_GT(double(cleared) / double(hole), 0.9);
 }

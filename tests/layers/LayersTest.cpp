@@ -29,12 +29,15 @@ const std::vector<Library>& libraries() {
         // Outside executables of the application's bin folder, ours.
         {"tracer", {}},
         {"upscaler", {}},
+        {"subject", {}},
         // The application, bottom to top.
         {"Velmora/platform", {}},
         {"Velmora/TextLayer", {"Velmora/platform"}},
         {"Velmora/Basics", {"Velmora/TextLayer", "Velmora/platform"}},
         {"Velmora/BundledTools", {"Velmora/Basics", "Velmora/TextLayer", "Velmora/platform"}},
-        {"Velmora/BackgroundRemover", {"Velmora/Basics", "Velmora/TextLayer", "Velmora/platform"}},
+        // The remover runs its model program through the tool runner.
+        {"Velmora/BackgroundRemover",
+         {"Velmora/BundledTools", "Velmora/Basics", "Velmora/TextLayer", "Velmora/platform"}},
         {"Velmora/AppModel",
          {"Velmora/BundledTools", "Velmora/BackgroundRemover", "Velmora/Basics", "Velmora/TextLayer",
           "Velmora/platform"}},

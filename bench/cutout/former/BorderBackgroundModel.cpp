@@ -1,10 +1,10 @@
-#include "Velmora/BackgroundRemover/BorderBackgroundModel.h"
+#include "former/BorderBackgroundModel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-namespace velmora {
+namespace former {
 
 namespace {
 
@@ -99,4 +99,4 @@ BorderBackgroundModel BorderBackgroundModel::fit(const cv::Mat& lab, const cv::M
     return model;
 }
 
-}  // namespace velmora
+}  // namespace former

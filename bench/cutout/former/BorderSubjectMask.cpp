@@ -1,14 +1,13 @@
-#include "Velmora/BackgroundRemover/SubjectMask.h"
+#include "former/BorderSubjectMask.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <opencv2/imgproc.hpp>
 
-#include "Velmora/BackgroundRemover/BorderBackgroundModel.h"
-#include "Velmora/BackgroundRemover/GuidedFilter.h"
+#include "former/BorderBackgroundModel.h"
 
-namespace velmora {
+namespace former {
 
 namespace {
 
@@ -27,6 +26,22 @@ cv::Mat toLab(const cv::Mat& rgba) {
     rgb.convertTo(rgbFloat, CV_32FC3, 1.0 / 255.0);
     cv::cvtColor(rgbFloat, lab, cv::COLOR_RGB2Lab);
     return lab;
+}
+
+// Edge-aware smoothing of `input` steered by the grey `guide` (both CV_32F).
+cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& input, int radius, double epsilon) {
+    const cv::Size window(2 * radius + 1, 2 * radius + 1);
+    auto mean = [&](const cv::Mat& m) {
+        cv::Mat out;
+        cv::boxFilter(m, out, CV_32F, window, cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+        return out;
+    };
+    const cv::Mat meanI = mean(guide), meanP = mean(input);
+    const cv::Mat varI = mean(guide.mul(guide)) - meanI.mul(meanI);
+    const cv::Mat covIP = mean(guide.mul(input)) - meanI.mul(meanP);
+    const cv::Mat a = covIP / (varI + epsilon);
+    const cv::Mat b = meanP - a.mul(meanI);
+    return mean(a).mul(guide) + mean(b);
 }
 
 cv::Mat opaquePixels(const cv::Mat& rgba) {
@@ -106,4 +121,4 @@ std::optional<cv::Mat> findSubjectMask(const cv::Mat& rgba) {
     return alpha;
 }
 
-}  // namespace velmora
+}  // namespace former

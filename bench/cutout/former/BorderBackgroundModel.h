@@ -2,7 +2,7 @@
 
 #include <opencv2/core.hpp>
 
-namespace velmora {
+namespace former {
 
 // The background as a smooth colour surface: a quadratic in x and y per Lab
 // channel, fitted to the picture's border band. It covers plain backgrounds,
@@ -17,4 +17,4 @@ struct BorderBackgroundModel {
     static BorderBackgroundModel fit(const cv::Mat& lab, const cv::Mat& opaque);
 };
 
-}  // namespace velmora
+}  // namespace former

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include "Velmora/BackgroundRemover/ForegroundColours.h"
+#include "Velmora/BackgroundRemover/MaskRefinement.h"
+#include "Velmora/BackgroundRemover/SubjectPresence.h"
+
+using namespace velmora;
+
+namespace {
+
+// A disc of `radius` at the centre with an anti-aliased rim (CV_32F 0...1).
+cv::Mat disc(cv::Size size, double radius) {
+    cv::Mat alpha(size, CV_32F);
+    const double cx = size.width / 2.0, cy = size.height / 2.0;
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x) {
+            const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+            alpha.at<float>(y, x) = float(std::clamp(radius - d + 0.5, 0.0, 1.0));
+        }
+    return alpha;
+}
+
+// Subject colour `f` over background `b` through `alpha`, as a camera sees it.
+cv::Mat composite(const cv::Mat& alpha, cv::Vec3b f, cv::Vec3b b) {
+    cv::Mat rgba(alpha.size(), CV_8UC4);
+    for (int y = 0; y < alpha.rows; ++y)
+        for (int x = 0; x < alpha.cols; ++x) {
+            const float a = alpha.at<float>(y, x);
+            cv::Vec4b& p = rgba.at<cv::Vec4b>(y, x);
+            for (int c = 0; c < 3; ++c) p[c] = cv::saturate_cast<uchar>(a * f[c] + (1 - a) * b[c]);
+            p[3] = 255;
+        }
+    return rgba;
+}
+
+}  // namespace
+
+TEST(SubjectPresence, WantsSomeButNotAllOfTheVisiblePictureConfidentlyForeground) {
+    const cv::Size model(64, 64);
+    const cv::Mat opaque(256, 256, CV_8U, cv::Scalar(255));
+    cv::Mat blob(model, CV_32F, cv::Scalar(0.05));
+    cv::circle(blob, {32, 32}, 12, cv::Scalar(0.97), cv::FILLED);
+    cv::Mat leftHalfOpaque(256, 256, CV_8U, cv::Scalar(0));
+    leftHalfOpaque(cv::Rect(0, 0, 128, 256)).setTo(255);
+    struct Case {
+        const char* what;
+        cv::Mat probability, alpha;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"a subject", blob, opaque, true},
+        {"only faint hints", cv::Mat(model, CV_32F, cv::Scalar(0.3)), opaque, false},
+        {"everything", cv::Mat(model, CV_32F, cv::Scalar(0.9)), opaque, false},
+        {"nothing visible", blob, cv::Mat(256, 256, CV_8U, cv::Scalar(0)), false},
+        // The subject lies where the source is already transparent.
+        {"subject under transparency", blob, leftHalfOpaque, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hasSubject(c.probability, c.alpha), c.expected) << c.what;
+
+    cv::Mat rightBlob(model, CV_32F, cv::Scalar(0.0));
+    cv::circle(rightBlob, {52, 32}, 8, cv::Scalar(1.0), cv::FILLED);
+    EXPECT_FALSE(hasSubject(rightBlob, leftHalfOpaque)) << "only counts what is visible";
+}
+
+TEST(MaskRefinement, ACoarseMaskTakesThePicturesOwnOutlineAtFullSize) {
+    // The model sees 1/8 of the picture: its disc is blocky and blurred.
+    const cv::Mat truth = disc({800, 800}, 250);
+    const cv::Mat rgba = composite(truth, {200, 60, 40}, {240, 240, 235});
+    cv::Mat coarse;
+    cv::resize(truth, coarse, {100, 100}, 0, 0, cv::INTER_AREA);
+    cv::GaussianBlur(coarse, coarse, {0, 0}, 1.0);
+
+    const cv::Mat alpha = refineMask(coarse, rgba);
+    ASSERT_EQ(alpha.size(), truth.size());
+    cv::Mat error;
+    cv::absdiff(alpha, truth, error);
+    const cv::Mat rim = (truth > 0.0f) & (truth < 1.0f);
+    cv::Mat band;
+    cv::dilate(rim, band, cv::getStructuringElement(cv::MORPH_ELLIPSE, {7, 7}));
+    // Within 3 px of the outline the alpha follows the picture closely...
+    EXPECT_LT(cv::mean(error, band)[0], 0.08);
+    // ...and away from it the picture is exactly in or out.
+    EXPECT_EQ(cv::countNonZero((error > 0.0f) & ~band), 0);
+}
+
+TEST(ForegroundColours, TakesTheBackgroundOutOfTheRimAndLeavesTheRestAlone) {
+    cv::Mat alpha = disc({300, 300}, 90);
+    cv::GaussianBlur(alpha, alpha, {0, 0}, 2.0);  // a wide soft rim, as hair or fur gives
+    alpha.setTo(0.0f, alpha < 1e-3f);
+    alpha.setTo(1.0f, alpha > 1.0f - 1e-3f);
+    const cv::Vec3b red(210, 40, 30), blue(30, 60, 220);
+    const cv::Mat rgba = composite(alpha, red, blue);
+
+    const cv::Mat out = decontaminateEdges(rgba, alpha);
+    long long rim = 0, opaqueChanged = 0;
+    double worst = 0;
+    for (int y = 0; y < out.rows; ++y)
+        for (int x = 0; x < out.cols; ++x) {
+            const float a = alpha.at<float>(y, x);
+            const cv::Vec4b o = out.at<cv::Vec4b>(y, x), s = rgba.at<cv::Vec4b>(y, x);
+            if (a >= 1.0f) {
+                opaqueChanged += o != s;
+            } else if (a > 0.1f) {
+                ++rim;
+                for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(double(o[c]) - red[c]));
+            }
+        }
+    EXPECT_GT(rim, 500);
+    EXPECT_EQ(opaqueChanged, 0);
+    // The rim is red again, not purple: before, it was up to 90% blue.
+    EXPECT_LT(worst, 25.0);
+}
