@@ -85,6 +85,15 @@ private:
     bool m_ok = true;
 };
 
+// Depth first through the visual tree, where QML puts its items.
+template <class Item>
+Item* findItem(QQuickItem* root) {
+    if (auto* found = qobject_cast<Item*>(root)) return found;
+    for (QQuickItem* child : root->childItems())
+        if (Item* found = findItem<Item>(child)) return found;
+    return nullptr;
+}
+
 // Text on the A4 poster: the panel with one block, then two selected blocks
 // halfway through a drag, their tops caught by the safe margin's guide.
 void textStates(Run& snap, AppModel& model, QQuickWindow* window, const QString& poster) {
@@ -96,7 +105,7 @@ void textStates(Run& snap, AppModel& model, QQuickWindow* window, const QString&
     model.addText(TextPreset::bottom);
     model.select(model.blocks()[0].id, false);
     model.select(model.blocks()[1].id, true);
-    auto* overlay = window->contentItem()->findChild<TextOverlay*>();
+    auto* overlay = findItem<TextOverlay>(window->contentItem());
     if (!overlay || !model.printPlan()) {
         snap.skip(QStringLiteral("12-text-drag"), QStringLiteral("no text overlay"));
         return;
