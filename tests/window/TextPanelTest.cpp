@@ -273,6 +273,18 @@ TEST_F(TextPanelFixture, TypingAndComposingInALineDeleteNoBlock) {
     settle(50);
     EXPECT_TRUE(field->hasActiveFocus());
     EXPECT_EQ(textOf(item("blockSummary")), QStringLiteral("냉면 출시 · 9,900원"));
+
+    // Return starts a second printed line of the item, not the job.
+    QTest::keyClick(window(), Qt::Key_Return);
+    EXPECT_EQ(block(0).items[0].text, QStringLiteral("냉면 출시\n"));
+    EXPECT_FALSE(model().phase().is(Phase::Kind::running));
+
+    // A click on the paper takes the focus from the field: Delete then means
+    // the block.
+    QTest::mouseClick(window(), Qt::LeftButton, {}, onPaper(block(0)));
+    EXPECT_FALSE(field->hasActiveFocus());
+    QTest::keyClick(window(), Qt::Key_Delete);
+    EXPECT_TRUE(model().blocks().isEmpty());
 }
 
 TEST_F(TextPanelFixture, DeleteDuringAJobDoesNothingAndUndoWaitsForIt) {
