@@ -88,6 +88,7 @@ ApplicationWindow {
         anchors.fill: parent
         spacing: 0
 
+        // The canvas, and the text panel beside it.
         RowLayout {
         Layout.fillWidth: true
         Layout.fillHeight: true
