@@ -121,8 +121,9 @@ TEST_F(TextPanelFixture, LineEditorsWriteThroughTheModel) {
     model().addText(TextPreset::titlePrice);
     settle(50);
     // The role keeps the words and brings its size and font.
-    panel().setSelectedItemId(panel().itemIds()[0]);
-    panel().setItemRole(panel().itemIds()[0], 3);  // body
+    QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(item("roleButton")));
+    settle(300);                                                                // the menu's opening transition
+    QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(item("role-3")));  // body
     TextItem line = block(0).items[0];
     EXPECT_EQ(line.text, QStringLiteral("냉면 출시"));
     EXPECT_EQ(line.role, TextRole::body);
