@@ -181,6 +181,13 @@ void TextOverlay::mouseReleaseEvent(QMouseEvent* event) {
     setOverBlock(blockAt(event->position()).has_value());
 }
 
+// A popup or another item took the pointer: the drag ends where it is.
+void TextOverlay::mouseUngrabEvent() {
+    if (!dragging()) return;
+    endDrag();
+    unsetCursor();
+}
+
 void TextOverlay::hoverMoveEvent(QHoverEvent* event) { setOverBlock(blockAt(event->position()).has_value()); }
 
 void TextOverlay::hoverLeaveEvent(QHoverEvent*) { setOverBlock(false); }
