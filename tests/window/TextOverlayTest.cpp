@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace velmora;
 
