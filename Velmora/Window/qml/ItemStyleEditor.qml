@@ -33,6 +33,15 @@ Rectangle {
                 model: style.editing.fontTitles
                 currentIndex: style.editing.itemFontIndex
                 onActivated: (index) => style.editing.itemFontIndex = index
+                // A text arrow: the style's tinted arrow image is a texture
+                // Qt Quick never frees once the window is gone.
+                indicator: Text {
+                    x: parent.width - width - 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "▾"
+                    font: Theme.body
+                    color: Theme.secondary
+                }
             }
         }
         SegmentedChoice {
