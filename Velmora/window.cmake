@@ -6,7 +6,8 @@ find_package(Qt6 REQUIRED COMPONENTS Quick Qml Svg)
 set(_window ${CMAKE_CURRENT_LIST_DIR}/Window)
 set(_window_qml
   AboutWindow BrandSymbol Chip CompareView DropZone FactPill LicenseSheet Main OptionsRow PaperPreview PrimaryButton
-  ProgressCard ProofBar PurposePicker ResultCard ResultView RunRow SegmentedChoice StatusLine Theme)
+  ProgressCard ProofBar PurposePicker ResultCard ResultView RunRow SegmentedChoice StatusLine Theme
+  TextPanel BlockRow AlignBar BlockEditor ItemRow ItemStyleEditor)
 set(_window_qml_files)
 foreach(name IN LISTS _window_qml)
   set(file ${_window}/qml/${name}.qml)
@@ -30,6 +31,7 @@ qt_add_qml_module(velmora_window
     ${_window}/CheckerboardItem.cpp ${_window}/CheckerboardItem.h
     ${_window}/CompareState.cpp ${_window}/CompareState.h
     ${_window}/CompareViewItem.cpp ${_window}/CompareViewItem.h
+    ${_window}/EditCommands.cpp ${_window}/EditCommands.h
     ${_window}/OpenSourceItem.cpp ${_window}/OpenSourceItem.h
     ${_window}/Palette.h
     ${_window}/PaperGeometry.cpp ${_window}/PaperGeometry.h
@@ -39,6 +41,8 @@ qt_add_qml_module(velmora_window
     ${_window}/SizeMapItem.cpp ${_window}/SizeMapItem.h
     ${_window}/Snapshot.cpp ${_window}/Snapshot.h
     ${_window}/SoftShadow.cpp ${_window}/SoftShadow.h
+    ${_window}/TextOverlay.cpp ${_window}/TextOverlay.h
+    ${_window}/TextPanelModel.cpp ${_window}/TextPanelModel.h
     ${_window}/Texts.h
     ${_window}/ViewTexts.cpp ${_window}/ViewTexts.h
     ${_window}/WindowApp.cpp ${_window}/WindowApp.h

@@ -155,6 +155,10 @@ public:
     // Text blocks
     void addText(TextPreset preset);
     void select(const std::optional<QUuid>& id, bool extend);
+    // Makes a selected block the primary one, leaving the selection as it is
+    // (a multi-selection is dragged by any of its blocks); the selected line
+    // moves to its first line. Ids outside the selection are ignored.
+    void setPrimaryBlockID(const QUuid& id);
     void addItem(TextRole role);
     void deleteItem(const QUuid& id);
     void applyStyleToAllItems();

@@ -62,6 +62,11 @@ void AppModel::select(const std::optional<QUuid>& id, bool extend) {
     setSelection(ids, primary);
 }
 
+void AppModel::setPrimaryBlockID(const QUuid& id) {
+    if (!m_selectedBlockIDs.contains(id) || m_primaryBlockID == id) return;
+    setSelection(m_selectedBlockIDs, id);
+}
+
 std::optional<TextBlock> AppModel::primaryBlock() const {
     if (!m_primaryBlockID) return std::nullopt;
     const auto it =

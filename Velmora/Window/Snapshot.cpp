@@ -1,5 +1,6 @@
 #include "Velmora/Window/Snapshot.h"
 
+#include "Velmora/Window/TextOverlay.h"
 #include "Velmora/Window/WindowApp.h"
 
 #include <QDeadlineTimer>
@@ -83,6 +84,41 @@ private:
     QDir m_out;
     bool m_ok = true;
 };
+
+// Depth first through the visual tree, where QML puts its items.
+template <class Item>
+Item* findItem(QQuickItem* root) {
+    if (auto* found = qobject_cast<Item*>(root)) return found;
+    for (QQuickItem* child : root->childItems())
+        if (Item* found = findItem<Item>(child)) return found;
+    return nullptr;
+}
+
+// Text on the A4 poster: the panel with one block, then two selected blocks
+// halfway through a drag, their tops caught by the safe margin's guide.
+void textStates(Run& snap, AppModel& model, QQuickWindow* window, const QString& poster) {
+    model.open(poster);
+    model.setPurpose(Purpose::printGroup().first());
+    model.addText(TextPreset::titlePrice);
+    snap.grab(QStringLiteral("11-text-panel"));
+
+    model.addText(TextPreset::bottom);
+    model.select(model.blocks()[0].id, false);
+    model.select(model.blocks()[1].id, true);
+    auto* overlay = findItem<TextOverlay>(window->contentItem());
+    if (!overlay || !model.printPlan()) {
+        snap.skip(QStringLiteral("12-text-drag"), QStringLiteral("no text overlay"));
+        return;
+    }
+    const TextBlock& title = model.blocks()[0];
+    const QRectF box = overlay->layoutOf(title).bounds;
+    const double perMM = overlay->height() / overlay->paperHeightMM();
+    const double inset = perMM * (overlay->bleedMM() / 2 + 5);
+    overlay->beginDrag(overlay->hitArea(title).center(), false);
+    overlay->dragBy(QPointF(4, inset - box.top() + 3));
+    snap.grab(QStringLiteral("12-text-drag"));
+    overlay->endDrag();
+}
 
 QString writePicture(const QDir& dir, const QString& name, QSize size) {
     const QString path = dir.filePath(name);
@@ -176,6 +212,8 @@ bool run(const QString& folder) {
     model.open(small);
     model.setPurpose(Purpose::enlarge(2));
     snap.runAndGrab(QStringLiteral("09-result-compare"));
+
+    textStates(snap, model, window, poster);
 
     shell.showAbout();
     if (QQuickWindow* about = shell.aboutWindow()) {

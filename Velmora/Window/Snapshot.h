@@ -8,8 +8,8 @@ namespace velmora {
 
 // The --snapshot run: drives the main window offscreen through each state
 // (empty, ready with an A4 plan, print colours with the mask, running, each
-// result kind, failed) on generated pictures and writes one PNG per state
-// into a folder. Tools that fail or are missing leave their states out and
+// result kind, failed, the text panel and a text drag with its guides) on
+// generated pictures and writes one PNG per state into a folder. Tools that fail or are missing leave their states out and
 // say so; the run fails only when the window cannot be shown or written.
 namespace Snapshot {
 

@@ -40,6 +40,21 @@ inline const QString textCountPrefix = QStringLiteral("문구 ");
 inline const QString outputPrefix = QStringLiteral("출력: ");
 inline const QString bleedSuffix = QStringLiteral(" · 재단 여백");
 
+// Text panel and overlay
+inline const QString overlayHelp =
+    QStringLiteral("끌어서 옮기기 · Ctrl 클릭으로 여러 개 선택 · ⌫ 키로 지우기 (Ctrl+Z 되돌리기)");
+inline const QString blockSizePrefix = QStringLiteral("묶음 크기 · 제목 글자 높이 약 ");
+inline const QString millimetres = QStringLiteral("mm");
+inline const QString itemSizePrefix = QStringLiteral("크기 · 제목의 ");
+inline const QString itemSizeMiddle = QStringLiteral("% (약 ");
+inline const QString itemSizeSuffix = QStringLiteral("mm)");
+inline const QString selectedLinePrefix = QStringLiteral("선택한 줄 · ");
+inline const QString alignCountSuffix = QStringLiteral("개 묶음 맞추기");
+
+// Edit menu: the action's name follows the verb.
+inline const QString undo = QStringLiteral("실행 취소");
+inline const QString redo = QStringLiteral("실행 복귀");
+
 // About window
 inline const QString licenceMissing = QStringLiteral("라이선스 파일을 찾을 수 없어요.");
 inline const QString versionPrefix = QStringLiteral("버전 ");

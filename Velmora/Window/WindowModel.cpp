@@ -1,6 +1,7 @@
 #include "Velmora/Window/WindowModel.h"
 
 #include "Velmora/AppModel/AppModel.h"
+#include "Velmora/Window/TextPanelModel.h"
 #include "Velmora/Window/Texts.h"
 #include "Velmora/Window/ViewTexts.h"
 
@@ -53,7 +54,8 @@ QString chipGroup(const Purpose& purpose) {
 
 }  // namespace
 
-WindowModel::WindowModel(AppModel& model, QObject* parent) : QObject(parent), m_model(model) {
+WindowModel::WindowModel(AppModel& model, QObject* parent)
+    : QObject(parent), m_model(model), m_text(new TextPanelModel(model, this)) {
     // The model announces every change of a field through stateChanged too.
     connect(&m_model, &AppModel::stateChanged, this, &WindowModel::changed);
 }
@@ -159,6 +161,7 @@ QString WindowModel::textButtonLabel() const {
 }
 
 bool WindowModel::showTextPanel() const { return m_model.showTextPanel(); }
+QObject* WindowModel::text() const { return m_text; }
 bool WindowModel::proofEnabled() const { return m_model.proofEnabled(); }
 void WindowModel::setProofEnabled(bool on) { m_model.setProofEnabled(on); }
 bool WindowModel::isProofing() const { return m_model.isProofing(); }

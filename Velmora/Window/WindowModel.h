@@ -10,6 +10,7 @@
 namespace velmora {
 
 class AppModel;
+class TextPanelModel;
 
 // The application model as the QML views see it: plain properties that all
 // announce themselves through one `changed` signal, raised on every change
@@ -45,6 +46,7 @@ class WindowModel : public QObject {
     Q_PROPERTY(QStringList vectorDetailTitles READ vectorDetailTitles CONSTANT)
     Q_PROPERTY(QString textButtonLabel READ textButtonLabel NOTIFY changed)
     Q_PROPERTY(bool showTextPanel READ showTextPanel NOTIFY changed)
+    Q_PROPERTY(QObject* text READ text CONSTANT)  // the text panel's view of the blocks
     // Proof
     Q_PROPERTY(bool proofEnabled READ proofEnabled WRITE setProofEnabled NOTIFY changed)
     Q_PROPERTY(bool isProofing READ isProofing NOTIFY changed)
@@ -122,6 +124,8 @@ public:
     static QStringList vectorDetailTitles();
     QString textButtonLabel() const;
     bool showTextPanel() const;
+    TextPanelModel* textPanel() const { return m_text; }
+    QObject* text() const;
 
     bool proofEnabled() const;
     void setProofEnabled(bool on);
@@ -181,6 +185,7 @@ signals:
 
 private:
     AppModel& m_model;
+    TextPanelModel* m_text;
 };
 
 }  // namespace velmora

@@ -60,6 +60,30 @@ TEST(TextEditing, ExtendingTheSelection) {
     EXPECT_FALSE(model.selectedItemID());
 }
 
+TEST(TextEditing, PrimaryBlockChangesOnlyWithinTheSelection) {
+    AppModel model;
+    model.addText(TextPreset::titlePrice);
+    model.addText(TextPreset::bottom);
+    model.addText(TextPreset::title);
+    const QUuid a = model.blocks()[0].id;
+    const QUuid b = model.blocks()[1].id;
+    const QUuid c = model.blocks()[2].id;
+    model.select(a, false);
+    model.select(b, true);
+
+    model.setPrimaryBlockID(a);
+    EXPECT_EQ(model.selectedBlockIDs(), (QSet<QUuid>{a, b}));
+    EXPECT_EQ(model.primaryBlockID(), a);
+    EXPECT_EQ(model.selectedItemID(), model.blocks()[0].items[0].id);
+    // The chosen line stays while the primary block does not change.
+    model.setSelectedItemID(model.blocks()[0].items[1].id);
+    model.setPrimaryBlockID(a);
+    EXPECT_EQ(model.selectedItemID(), model.blocks()[0].items[1].id);
+    // A block outside the selection cannot become primary.
+    model.setPrimaryBlockID(c);
+    EXPECT_EQ(model.primaryBlockID(), a);
+}
+
 TEST(TextEditing, ItemsAndStyle) {
     AppModel model;
     model.addText(TextPreset::titlePrice);

@@ -32,6 +32,23 @@ ApplicationWindow {
             }
         }
         Menu {
+            title: "편집"
+            Action {
+                objectName: "undoAction"
+                text: edit.undoTitle
+                shortcut: "Ctrl+Z"
+                enabled: edit.canUndo
+                onTriggered: edit.undo()
+            }
+            Action {
+                objectName: "redoAction"
+                text: edit.redoTitle
+                shortcut: "Ctrl+Shift+Z"
+                enabled: edit.canRedo
+                onTriggered: edit.redo()
+            }
+        }
+        Menu {
             title: "도움말"
             Action {
                 objectName: "aboutAction"
@@ -69,6 +86,12 @@ ApplicationWindow {
 
     ColumnLayout {
         anchors.fill: parent
+        spacing: 0
+
+        // The canvas, and the text panel beside it.
+        RowLayout {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
         spacing: 0
 
         Item {
@@ -175,6 +198,21 @@ ApplicationWindow {
         }
 
         Rectangle {
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            color: Theme.divider
+            visible: textPanel.visible
+        }
+        TextPanel {
+            id: textPanel
+            objectName: "textPanel"
+            Layout.fillHeight: true
+            Layout.preferredWidth: 290
+            visible: app.showTextPanel && app.hasPlan && (app.phase === "ready" || app.phase === "failed")
+        }
+        }
+
+        Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 1
             color: Theme.divider
@@ -206,6 +244,17 @@ ApplicationWindow {
             else
                 drop.accepted = false
         }
+    }
+
+    // Undo and redo of the text blocks' deletions; Ctrl+Y redoes too.
+    EditCommands {
+        id: edit
+        targetWindow: window
+    }
+    Shortcut {
+        sequence: "Ctrl+Y"
+        enabled: edit.canRedo
+        onActivated: edit.redo()
     }
 
     // Return is the default action of the phase: run, or finish a result.

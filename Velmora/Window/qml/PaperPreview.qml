@@ -26,6 +26,24 @@ Column {
         width: preview.width
         height: preview.height - legendRow.height - preview.spacing
         onFocusDragged: (focus) => preview.focusDragged(focus)
+
+        // The text blocks on the sheet, bleed included, as they print.
+        TextOverlay {
+            id: overlay
+            objectName: "textOverlay"
+            x: sheet.sheetRect.x
+            y: sheet.sheetRect.y
+            width: sheet.sheetRect.width
+            height: sheet.sheetRect.height
+            clip: true
+            windowModel: app
+            paperWidthMM: sheet.paperWidthMM
+            paperHeightMM: sheet.paperHeightMM
+            bleedMM: sheet.bleed ? 3 : 0
+            ToolTip.visible: overlay.overBlock && !overlay.dragging
+            ToolTip.text: overlay.help
+            ToolTip.delay: 800
+        }
     }
     Row {
         id: legendRow

@@ -1,0 +1,205 @@
+#include "Velmora/Window/TextOverlay.h"
+
+#include "Velmora/AppModel/AppModel.h"
+#include "Velmora/TextLayer/TextCanvas.h"
+#include "Velmora/TextLayer/TextSnapper.h"
+#include "Velmora/Window/Palette.h"
+#include "Velmora/Window/Texts.h"
+#include "Velmora/Window/WindowModel.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
+
+namespace velmora {
+
+namespace {
+
+constexpr double frameRadius = 4;
+constexpr double primaryFrameWidth = 1.5;
+constexpr double frameWidth = 1;
+constexpr double guideWidth = 1;
+
+}  // namespace
+
+TextOverlay::TextOverlay(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setAcceptHoverEvents(true);
+    setAntialiasing(true);
+}
+
+void TextOverlay::setWindowModel(QObject* adapter) {
+    m_windowModel = adapter;
+    const auto* window = qobject_cast<WindowModel*>(adapter);
+    setModel(window ? &window->model() : nullptr);
+}
+
+void TextOverlay::setModel(AppModel* model) {
+    if (m_model == model) return;
+    if (m_model) disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    if (m_model) {
+        for (auto signal :
+             {&AppModel::blocksChanged, &AppModel::selectedBlockIDsChanged, &AppModel::primaryBlockIDChanged})
+            connect(m_model, signal, this, [this] { update(); });
+    }
+    emit inputsChanged();
+    update();
+}
+
+void TextOverlay::setPaperWidthMM(double mm) {
+    m_paperMM.setWidth(mm);
+    emit inputsChanged();
+    update();
+}
+
+void TextOverlay::setPaperHeightMM(double mm) {
+    m_paperMM.setHeight(mm);
+    emit inputsChanged();
+    update();
+}
+
+void TextOverlay::setBleedMM(double mm) {
+    m_bleedMM = mm;
+    emit inputsChanged();
+    update();
+}
+
+QString TextOverlay::help() { return WindowTexts::overlayHelp; }
+
+double TextOverlay::trimHeight() const {
+    if (!(m_paperMM.height() > 0)) return 0;
+    return TextCanvas::previewTrimHeight(height(), m_paperMM.height(), m_bleedMM);
+}
+
+TextRenderer::Layout TextOverlay::layoutOf(const TextBlock& block) const {
+    return TextRenderer::layout(block, size(), trimHeight());
+}
+
+QRectF TextOverlay::hitArea(const TextBlock& block) const {
+    return layoutOf(block).bounds.adjusted(-hitMarginX, -hitMarginY, hitMarginX, hitMarginY);
+}
+
+std::optional<QUuid> TextOverlay::blockAt(QPointF point) const {
+    if (!m_model || size().isEmpty()) return std::nullopt;
+    const QList<TextBlock>& blocks = m_model->blocks();
+    for (auto it = blocks.crbegin(); it != blocks.crend(); ++it)
+        if (hitArea(*it).contains(point)) return it->id;
+    return std::nullopt;
+}
+
+bool TextOverlay::beginDrag(QPointF point, bool extend) {
+    const std::optional<QUuid> id = blockAt(point);
+    if (!id) return false;
+    // Pressing a selected block without Ctrl keeps the selection, so that
+    // several blocks can be dragged together by any one of them.
+    if (!extend && m_model->selectedBlockIDs().contains(*id))
+        m_model->setPrimaryBlockID(*id);
+    else
+        m_model->select(*id, extend);
+
+    m_dragStart.clear();
+    for (const TextBlock& block : m_model->blocks())
+        if (block.id == *id || m_model->selectedBlockIDs().contains(block.id))
+            m_dragStart.insert(block.id, block.position);
+    m_pointerBlock = *id;
+    emit dragChanged();
+    dragBy({0, 0});
+    return true;
+}
+
+void TextOverlay::dragBy(QPointF translation) {
+    if (!m_model || !m_dragStart.contains(m_pointerBlock)) return;
+    const TextSnapper::Sheet sheet{size(), m_paperMM, m_bleedMM};
+    const TextSnapper::DragResult result =
+        TextSnapper::drag(m_model->blocks(), m_dragStart, m_pointerBlock, translation, sheet);
+    m_guideX = result.guideX;
+    m_guideY = result.guideY;
+    if (result.blocks != m_model->blocks()) m_model->setBlocks(result.blocks);
+    update();
+}
+
+void TextOverlay::endDrag() {
+    const bool was = dragging();
+    m_dragStart.clear();
+    m_pointerBlock = QUuid();
+    m_guideX.reset();
+    m_guideY.reset();
+    if (was) emit dragChanged();
+    update();
+}
+
+void TextOverlay::drawBlocks(QPainter& painter) const {
+    if (!m_model || size().isEmpty() || !(trimHeight() > 0)) return;
+    for (const TextBlock& block : m_model->blocks())
+        for (const TextRenderer::PlacedLine& line : layoutOf(block).lines) TextRenderer::draw(line, painter, size());
+}
+
+void TextOverlay::drawFrames(QPainter& painter) const {
+    const QSet<QUuid>& selected = m_model->selectedBlockIDs();
+    for (const TextBlock& block : m_model->blocks()) {
+        // Unselected frames are invisible; their hit areas are not.
+        if (!selected.contains(block.id)) continue;
+        const bool primary = m_model->primaryBlockID() == block.id;
+        QPen pen(Palette::accent(), primary ? primaryFrameWidth : frameWidth);
+        // Qt counts dashes in pen widths.
+        pen.setDashPattern({5 / pen.widthF(), 4 / pen.widthF()});
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(hitArea(block), frameRadius, frameRadius);
+    }
+}
+
+void TextOverlay::paint(QPainter* painter) {
+    if (!m_model || !(trimHeight() > 0)) return;
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    drawBlocks(*painter);
+    if (m_guideX) painter->fillRect(QRectF(*m_guideX, 0, guideWidth, height()), Palette::accent());
+    if (m_guideY) painter->fillRect(QRectF(0, *m_guideY, width(), guideWidth), Palette::accent());
+    drawFrames(*painter);
+}
+
+void TextOverlay::mousePressEvent(QMouseEvent* event) {
+    m_pressAt = event->position();
+    if (!beginDrag(event->position(), event->modifiers() & Qt::ControlModifier)) {
+        event->ignore();  // the paper preview below moves the crop
+        return;
+    }
+    // A text field keeps no focus here: the delete keys now mean the blocks.
+    forceActiveFocus(Qt::MouseFocusReason);
+    setCursor(Qt::ClosedHandCursor);
+    event->accept();
+}
+
+void TextOverlay::mouseMoveEvent(QMouseEvent* event) {
+    if (dragging()) dragBy(event->position() - m_pressAt);
+}
+
+void TextOverlay::mouseReleaseEvent(QMouseEvent* event) {
+    endDrag();
+    setOverBlock(blockAt(event->position()).has_value());
+}
+
+// A popup or another item took the pointer: the drag ends where it is.
+void TextOverlay::mouseUngrabEvent() {
+    if (!dragging()) return;
+    endDrag();
+    unsetCursor();
+}
+
+void TextOverlay::hoverMoveEvent(QHoverEvent* event) { setOverBlock(blockAt(event->position()).has_value()); }
+
+void TextOverlay::hoverLeaveEvent(QHoverEvent*) { setOverBlock(false); }
+
+void TextOverlay::setOverBlock(bool over) {
+    if (over)
+        setCursor(Qt::OpenHandCursor);
+    else
+        unsetCursor();
+    if (m_overBlock == over) return;
+    m_overBlock = over;
+    emit overBlockChanged();
+}
+
+}  // namespace velmora
