@@ -102,7 +102,7 @@ void AppModel::prepareCutoutIfNeeded() {
         std::shared_ptr<const QImage> result;
         std::optional<QString> error;
         try {
-            result = std::make_shared<const QImage>(BackgroundRemover::removeBackground(*from));
+            result = std::make_shared<const QImage>(BackgroundRemover::removeBackground(*from, stop));
         } catch (const std::exception& e) {
             error = errorDescription(e);
         }
