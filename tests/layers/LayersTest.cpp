@@ -53,7 +53,7 @@ const std::vector<Library>& libraries() {
 
 // Top folders whose sources are product code (tests, benchmarks and fuzz
 // targets may use anything).
-const std::vector<std::string> productRoots = {"cms", "codecs", "velink", "tracer", "upscaler", "Velmora"};
+const std::vector<std::string> productRoots = {"cms", "codecs", "velink", "tracer", "upscaler", "subject", "Velmora"};
 
 bool isSource(const fs::path& p) {
     const std::string ext = p.extension().string();

@@ -44,6 +44,16 @@ void ModelFixture::useRealTool(const QString& name) const {
     QFile::link(QStringLiteral(VELMORA_BUNDLE_DIR "/bin/") + name, path);
 }
 
+void ModelFixture::fakeSubjectModel() const {
+    QDir(bin()).mkpath(QStringLiteral("models"));
+    QFile model(QDir(bin()).filePath(QStringLiteral("models/isnet-general-512.onnx")));
+    model.open(QIODevice::WriteOnly);
+    model.close();
+    // Arguments: model, input picture, output mask.
+    addScript(QStringLiteral("velmora-subject"), "convert \"$2\" -colorspace gray -negate -threshold 50% -depth 16 "
+                                                 "-define png:color-type=0 -define png:bit-depth=16 \"$3\"");
+}
+
 QString ModelFixture::writePicture(const QString& name, const QImage& image) const {
     const QString path = QDir(sources()).filePath(name);
     image.save(path, "PNG");

@@ -66,6 +66,10 @@ public:
     void addScript(const QString& name, const QByteArray& body) const;
     // Links the build's real tool into the fake bin.
     void useRealTool(const QString& name) const;
+    // A stand-in for the cut-out model program: the dark parts of a picture
+    // are its subject (ImageMagick writes the 16-bit mask), so the model's
+    // logic is tested without running the network.
+    void fakeSubjectModel() const;
 
     // A picture written as PNG into the source folder.
     QString writePicture(const QString& name, const QImage& image) const;

@@ -94,6 +94,7 @@ TEST(Preparation, FailedProofStaysUntilAnInputChanges) {
 
 TEST(Preparation, CutoutThenProofOfTheCutout) {
     ModelFixture fixture;
+    fixture.fakeSubjectModel();
     const QString record = fixture.sources() + "/../seen.png";
     fakeProof(fixture, record);
     AppModel model;
@@ -119,6 +120,7 @@ TEST(Preparation, CutoutThenProofOfTheCutout) {
 
 TEST(Preparation, CutoutOfAReplacedSourceIsDiscarded) {
     ModelFixture fixture;
+    fixture.fakeSubjectModel();
     AppModel model;
     model.setPurpose(Purpose::cutout());
     QImage first(200, 200, QImage::Format_RGB32);
@@ -138,6 +140,7 @@ TEST(Preparation, CutoutOfAReplacedSourceIsDiscarded) {
 
 TEST(Preparation, EmptyPictureHasNoSubject) {
     ModelFixture fixture;
+    fixture.fakeSubjectModel();
     AppModel model;
     model.setPurpose(Purpose::cutout());
     QImage plain(120, 90, QImage::Format_RGB32);
