@@ -55,9 +55,16 @@ ApplicationWindow {
             }
             Item { Layout.fillWidth: true }
             ToolButton {
+                id: openAnother
                 objectName: "openAnotherButton"
-                text: "＋ 다른 이미지 열기"
+                text: "다른 이미지 열기"
                 font: Theme.body
+                contentItem: SymbolLabel {
+                    symbol: "photo.badge.plus"
+                    text: openAnother.text
+                    font: openAnother.font
+                    enabled: openAnother.enabled
+                }
                 enabled: app.phase !== "running"
                 onClicked: app.chooseFile()
                 ToolTip.visible: hovered

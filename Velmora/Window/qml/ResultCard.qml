@@ -19,12 +19,19 @@ Rectangle {
 
         RowLayout {
             spacing: 8
-            Text {
-                text: app.resultWarning !== "" ? "!" : "✓"
-                font.family: Theme.family
-                font.pixelSize: 16
-                font.bold: true
+            SymbolIcon {
+                id: savedSymbol
+                objectName: "savedSymbol"
+                width: 20
+                height: 20
+                symbol: app.resultWarning !== "" ? "exclamationmark.circle.fill" : "checkmark.circle.fill"
                 color: app.resultWarning !== "" ? Theme.orange : Theme.green
+                // One bounce when the card comes up.
+                SequentialAnimation on scale {
+                    running: app.phase === "done"
+                    NumberAnimation { from: 1; to: 1.25; duration: Theme.quick; easing.type: Easing.OutQuad }
+                    NumberAnimation { to: 1; duration: Theme.page; easing.type: Easing.OutBack }
+                }
             }
             Text { text: "저장 완료"; font: Theme.title; color: Theme.primary }
         }
@@ -48,25 +55,49 @@ Rectangle {
                 }
             }
         }
-        Text {
-            objectName: "resultWarning"
+        RowLayout {
             visible: app.resultWarning !== ""
-            text: "⚠ " + app.resultWarning
-            font: Theme.body
-            color: Theme.orange
-            wrapMode: Text.Wrap
+            spacing: 6
             Layout.fillWidth: true
+            SymbolIcon {
+                symbol: "exclamationmark.triangle"
+                color: Theme.orange
+                Layout.alignment: Qt.AlignTop
+            }
+            Text {
+                objectName: "resultWarning"
+                text: app.resultWarning
+                font: Theme.body
+                color: Theme.orange
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
         }
         RowLayout {
             spacing: 10
             Rectangle {
+                id: handle
                 objectName: "dragHandle"
                 Layout.preferredWidth: 52
                 Layout.preferredHeight: 52
                 radius: 8
                 color: "white"
-                border.color: Theme.primaryAt(0.12)
+                border.color: Theme.primaryAt(handleHover.hovered ? 0.35 : 0.12)
                 clip: true
+                scale: handleHover.hovered ? 1.05 : 1
+                Behavior on scale { NumberAnimation { duration: Theme.quick; easing.type: Easing.OutQuad } }
+                HoverHandler {
+                    id: handleHover
+                    cursorShape: Qt.OpenHandCursor
+                }
+                DragHandler {
+                    objectName: "dragHandleDrag"
+                    target: null
+                    onActiveChanged: if (active) FileDrag.start(handle, app.resultUrl, app.resultImage)
+                }
+                ToolTip.visible: handleHover.hovered
+                ToolTip.text: "끌어서 미리캔버스·카카오톡·Finder로 바로 옮길 수 있어요"
+                ToolTip.delay: 600
                 PictureItem {
                     anchors.fill: parent
                     visible: app.resultKind !== "vector"
@@ -84,6 +115,7 @@ Rectangle {
                     fillMode: Image.PreserveAspectFit
                 }
             }
+            SymbolIcon { symbol: "hand.draw"; color: Theme.secondary }
             Text { text: "그림을 끌어서 바로 옮기기"; font: Theme.label; color: Theme.secondary }
         }
         Item { Layout.fillHeight: true }
