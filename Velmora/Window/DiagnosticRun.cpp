@@ -26,7 +26,10 @@ Warnings& warnings() {
 
 void countWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     Warnings& w = warnings();
-    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
+    // The offscreen platform says so whenever a window asks for what only a
+    // desktop does (raise, size hints); that is not a fault of the window.
+    const bool platformLimit = message.startsWith(QStringLiteral("This plugin does not support"));
+    if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !platformLimit) {
         ++w.count;
         if (w.first.size() < keptWarnings) w.first << message;
     }

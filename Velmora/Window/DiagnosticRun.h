@@ -26,7 +26,8 @@ qint64 residentBytes();
 QStringList workFolders();
 
 // Counts the warnings and errors Qt and the QML engine report while it
-// lives, and keeps the first few for the report.
+// lives, and keeps the first few for the report. The offscreen platform's
+// notices that it cannot raise windows or pass size hints are not counted.
 class WarningCounter {
 public:
     WarningCounter();
