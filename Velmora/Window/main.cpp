@@ -6,11 +6,14 @@
 #include "Velmora/Window/WindowApp.h"
 #include "Velmora/platform/SingleInstance.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
+#include <ctime>
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Velmora_WindowPlugin)
 
@@ -30,6 +33,20 @@ QString valueAfter(const QStringList& args, const QString& name) {
     const int at = args.indexOf(name);
     if (at < 0 || at + 1 >= args.size() || args.at(at + 1).startsWith(QStringLiteral("--"))) return {};
     return args.at(at + 1);
+}
+
+// Milliseconds since the kernel started this process, so that loading the
+// libraries before main counts too.
+qint64 sinceProcessStart() {
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    timespec now{};
+    if (fields.size() <= 19 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    const double startedMs = fields.at(19).toDouble() / ticks * 1000.0;
+    return qint64(double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6 - startedMs);
 }
 
 int fail(const char* message) {
@@ -99,6 +116,18 @@ int main(int argc, char** argv) {
     velmora::WindowApp shell({});
     if (!shell.load()) return 1;
     running = &shell;
+    // For the start-up benchmark: the time to the first frame on screen,
+    // then quit.
+    if (qEnvironmentVariableIsSet("VELMORA_EXIT_AFTER_FIRST_FRAME"))
+        QObject::connect(
+            shell.mainWindow(), &QQuickWindow::frameSwapped, &app,
+            [] {
+                std::printf("first frame after %lld ms\n", static_cast<long long>(sinceProcessStart()));
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            },
+            // Swapped on the render thread; reported once, on this one.
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     // The first file, once the window is up.
     QMetaObject::invokeMethod(
         &shell, [&shell, files] { shell.openFiles(files); }, Qt::QueuedConnection);
