@@ -66,6 +66,8 @@ TEST_F(WindowFixture, DraggingTheResultOffersTheSavedFile) {
     settle();
     const QUrl saved = adapter().resultUrl();
     ASSERT_TRUE(QFile::exists(saved.toLocalFile()));
+    // Linux has no Finder: the button and the hint name the file manager.
+    EXPECT_EQ(item("revealButton")->property("text").toString(), QStringLiteral("파일 관리자에서 보기"));
 
     CapturedDrag drag;
     // The handle in the result card, then the result itself.

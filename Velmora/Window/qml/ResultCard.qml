@@ -96,7 +96,7 @@ Rectangle {
                     onActiveChanged: if (active) FileDrag.start(handle, app.resultUrl, app.resultImage)
                 }
                 ToolTip.visible: handleHover.hovered
-                ToolTip.text: "끌어서 미리캔버스·카카오톡·Finder로 바로 옮길 수 있어요"
+                ToolTip.text: "끌어서 미리캔버스·카카오톡·파일 관리자로 바로 옮길 수 있어요"
                 ToolTip.delay: 600
                 PictureItem {
                     anchors.fill: parent
@@ -124,7 +124,7 @@ Rectangle {
             Layout.fillWidth: true
             Button {
                 objectName: "revealButton"
-                text: "Finder에서 보기"
+                text: "파일 관리자에서 보기"
                 font: Theme.body
                 onClicked: app.revealResult()
             }
