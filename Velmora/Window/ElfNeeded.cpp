@@ -31,7 +31,10 @@ std::optional<quint64> fileOffset(const std::vector<Elf64_Phdr>& loads, quint64 
 std::optional<QStringList> elfNeededLibraries(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    return elfNeededLibraries(file.readAll());
+}
+
+std::optional<QStringList> elfNeededLibraries(const QByteArray& bytes) {
     const auto header = readAt<Elf64_Ehdr>(bytes, 0);
     if (!header || std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 || header->e_ident[EI_CLASS] != ELFCLASS64 ||
         header->e_ident[EI_DATA] != ELFDATA2LSB || header->e_phentsize != sizeof(Elf64_Phdr))

@@ -11,5 +11,7 @@ namespace velmora {
 // file is not a 64-bit little-endian ELF file or its dynamic section is
 // malformed. A static executable needs nothing.
 std::optional<QStringList> elfNeededLibraries(const QString& path);
+// The same for the bytes of such a file.
+std::optional<QStringList> elfNeededLibraries(const QByteArray& bytes);
 
 }  // namespace velmora

@@ -97,6 +97,36 @@ TEST(ElfNeeded, ReadsTheNeededLibrariesAndRefusesWhatIsNotAnElfFile) {
     EXPECT_FALSE(elfNeededLibraries(dir.filePath("missing")).has_value());
 }
 
+// The headers and the dynamic section point into the file; damaged ones must
+// never lead the reader outside it (the sanitizer build watches).
+TEST(ElfNeeded, SurvivesDamagedHeadersAndDynamicEntries) {
+    QFile self(QCoreApplication::applicationFilePath());
+    ASSERT_TRUE(self.open(QIODevice::ReadOnly));
+    QByteArray elf = self.readAll();
+    ASSERT_TRUE(elfNeededLibraries(elf).has_value());
+    const auto dynamic = [&] {
+        // Where the dynamic entries are: the offset of PT_DYNAMIC's segment.
+        for (int i = 0; i < 32; ++i) {
+            const char* header = elf.constData() + 64 + i * 56;
+            if (*reinterpret_cast<const quint32*>(header) == 2) return *reinterpret_cast<const quint64*>(header + 8);
+        }
+        return quint64(0);
+    }();
+    ASSERT_GT(dynamic, 0u);
+    QList<qsizetype> places;
+    for (qsizetype at = 16; at < 64 + 14 * 56; at += 3) places << at;
+    for (qsizetype at = qsizetype(dynamic); at < qsizetype(dynamic) + 60 * 16; at += 5) places << at;
+    const char values[] = {'\x00', '\x7f', '\xff'};
+    for (const qsizetype at : places)
+        for (const char value : values) {
+            const char kept = elf[at];
+            elf[at] = value;
+            (void)elfNeededLibraries(elf);
+            elf[at] = kept;
+        }
+    for (qsizetype cut = 0; cut < elf.size(); cut += elf.size() / 97 + 1) (void)elfNeededLibraries(elf.left(cut));
+}
+
 TEST(DiagnosticRun, DownloadsGoToTheRunsFolder) {
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     QTemporaryDir dir;
