@@ -1,10 +1,14 @@
 #include "Velmora/Window/DiagnosticRun.h"
 
+#include "Velmora/Window/WindowApp.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QQuickWindow>
 #include <QTimer>
+#include <cstdio>
 #include <unistd.h>
 
 namespace velmora::Diagnostics {
@@ -49,6 +53,17 @@ qint64 parentOf(const QString& statPath) {
 }
 
 }  // namespace
+
+std::unique_ptr<WindowApp> showWindow(const QString& folder, const char* run) {
+    auto shell = std::make_unique<WindowApp>(WindowApp::Options{
+        .desktopServices = false, .preferencesFile = QDir(folder).filePath(QStringLiteral("prefs.ini"))});
+    if (!shell->load()) {
+        std::fprintf(stderr, "%s: the main window did not load\n", run);
+        return nullptr;
+    }
+    shell->mainWindow()->show();
+    return shell;
+}
 
 void settle(int ms) {
     QEventLoop loop;

@@ -4,8 +4,18 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
+
+namespace velmora {
+class WindowApp;
+}
 
 namespace velmora::Diagnostics {
+
+// The main window of a diagnostic run, shown, without desktop services and
+// with its preferences in `folder`; null, after saying so on standard
+// error under the run's name, when it does not load.
+std::unique_ptr<WindowApp> showWindow(const QString& folder, const char* run);
 
 // Runs the event loop for this long.
 void settle(int ms);

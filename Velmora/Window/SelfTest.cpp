@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
-#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <optional>
@@ -219,12 +218,9 @@ bool run(const Options& options) {
     Report report;
     Diagnostics::WarningCounter warnings;
     {
-        WindowApp shell({.desktopServices = false, .preferencesFile = root.filePath(QStringLiteral("prefs.ini"))});
-        if (!shell.load()) {
-            std::fprintf(stderr, "selftest: the main window did not load\n");
-            return false;
-        }
-        shell.mainWindow()->show();
+        const auto window = Diagnostics::showWindow(folder, "selftest");
+        if (!window) return false;
+        WindowApp& shell = *window;
         const QList<Step> all = steps(options.quick);
         for (int i = 0; i < all.size(); ++i) runStep(shell.model(), all.at(i), sources, i, report);
         if (options.quick) report.line(QStringLiteral("skip  A3 · A2 · A1 · 배너 · 확대 (--quick: no upscaler)"));

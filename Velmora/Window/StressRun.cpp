@@ -6,7 +6,6 @@
 #include "Velmora/Window/WindowApp.h"
 
 #include <QDir>
-#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -67,13 +66,9 @@ bool run(int cycles) {
     int finished = 0, cancelled = 0, failed = 0;
     Diagnostics::WarningCounter warnings;
     {
-        WindowApp shell({.desktopServices = false, .preferencesFile = root.filePath(QStringLiteral("prefs.ini"))});
-        if (!shell.load()) {
-            std::fprintf(stderr, "stress: the main window did not load\n");
-            return false;
-        }
-        shell.mainWindow()->show();
-        AppModel& model = shell.model();
+        const auto shell = Diagnostics::showWindow(root.path(), "stress");
+        if (!shell) return false;
+        AppModel& model = shell->model();
         const QList<Cycle> kinds = cycleKinds();
         for (int i = 0; i < cycles; ++i) {
             const Cycle& cycle = kinds.at(i % kinds.size());
