@@ -119,6 +119,8 @@ Rectangle {
             Text { text: "그림을 끌어서 바로 옮기기"; font: Theme.label; color: Theme.secondary }
         }
         Item { Layout.fillHeight: true }
+        // The two secondary buttons side by side, the primary one below them
+        // on the right: the card is too narrow for all three in one row.
         RowLayout {
             spacing: 8
             Layout.fillWidth: true
@@ -138,12 +140,12 @@ Rectangle {
                 ToolTip.text: "결과 이미지를 원본으로 삼아 다른 작업을 이어서 해요 (예: 누끼 → A4)"
                 ToolTip.delay: 600
             }
-            Item { Layout.fillWidth: true }
-            PrimaryButton {
-                objectName: "doneButton"
-                text: "완료"
-                onClicked: app.backToSource()
-            }
+        }
+        PrimaryButton {
+            Layout.alignment: Qt.AlignRight
+            objectName: "doneButton"
+            text: "완료"
+            onClicked: app.backToSource()
         }
     }
 }
