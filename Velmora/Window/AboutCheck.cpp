@@ -49,12 +49,13 @@ const QList<Owner>& linkedLibraries() {
         {QStringLiteral("libdnnl\\.so.*"), {QStringLiteral("oneDNN")}},
         {QStringLiteral("libpotrace\\.so.*"), {QStringLiteral("potrace")}},
         {QStringLiteral("libstb\\.so.*"), {QStringLiteral("stb")}},
-        {QStringLiteral("lib(OpenEXR|Imath|cfitsio|Xpm).*\\.so.*"), {QStringLiteral("side-formats")}},
+        {QStringLiteral("lib(OpenEXR|Iex|IlmThread|Imath|cfitsio|Xpm).*\\.so.*"), {QStringLiteral("side-formats")}},
         {QStringLiteral("lib(png16|jpeg|tiff|webp|webpdemux|webpmux|gif|z|deflate)\\.so.*"),
          {QStringLiteral("codecs")}},
-        // The operating system: C and C++ runtimes, graphics and windowing.
-        {QStringLiteral(
-             "(libc|libm|libmvec|libdl|librt|libpthread|libstdc\\+\\+|libgcc_s|libgomp|ld-linux-x86-64)\\.so.*"),
+        // The operating system: C and C++ runtimes (with the compiler's
+        // sanitizer runtimes of a checking build), graphics and windowing.
+        {QStringLiteral("(libc|libm|libmvec|libdl|librt|libpthread|libstdc\\+\\+|libgcc_s|libgomp|libasan|libubsan|"
+                        "liblsan|libtsan|ld-linux-x86-64)\\.so.*"),
          {}},
         {QStringLiteral("lib(GL|EGL|OpenGL|GLX|vulkan|xcb|X11|xcb-.*)\\.so.*"), {}},
     };
