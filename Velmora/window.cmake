@@ -6,7 +6,7 @@ find_package(Qt6 REQUIRED COMPONENTS Quick Qml Svg)
 set(_window ${CMAKE_CURRENT_LIST_DIR}/Window)
 set(_window_qml
   AboutWindow BrandSymbol Chip CompareView DropZone FactPill LicenseSheet Main OptionsRow PaperPreview PrimaryButton
-  ProgressCard ProofBar PurposePicker ResultCard ResultView RunRow SegmentedChoice StatusLine Theme
+  ProgressCard ProofBar PurposePicker ResultCard ResultView RunRow SegmentedChoice StatusLine SymbolLabel Theme
   TextPanel BlockRow AlignBar BlockEditor ItemRow ItemStyleEditor)
 set(_window_qml_files)
 foreach(name IN LISTS _window_qml)
@@ -26,12 +26,16 @@ qt_add_qml_module(velmora_window
   OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/qml/Velmora/Window
   QML_FILES ${_window_qml_files}
   SOURCES
+    ${_window}/AboutCheck.cpp ${_window}/AboutCheck.h
     ${_window}/AboutInfo.cpp ${_window}/AboutInfo.h
     ${_window}/Checkerboard.cpp ${_window}/Checkerboard.h
     ${_window}/CheckerboardItem.cpp ${_window}/CheckerboardItem.h
     ${_window}/CompareState.cpp ${_window}/CompareState.h
     ${_window}/CompareViewItem.cpp ${_window}/CompareViewItem.h
+    ${_window}/DiagnosticRun.cpp ${_window}/DiagnosticRun.h
     ${_window}/EditCommands.cpp ${_window}/EditCommands.h
+    ${_window}/ElfNeeded.cpp ${_window}/ElfNeeded.h
+    ${_window}/FileDrag.cpp ${_window}/FileDrag.h
     ${_window}/OpenSourceItem.cpp ${_window}/OpenSourceItem.h
     ${_window}/Palette.h
     ${_window}/PaperGeometry.cpp ${_window}/PaperGeometry.h
@@ -39,8 +43,12 @@ qt_add_qml_module(velmora_window
     ${_window}/PictureItem.cpp ${_window}/PictureItem.h
     ${_window}/SizeMap.cpp ${_window}/SizeMap.h
     ${_window}/SizeMapItem.cpp ${_window}/SizeMapItem.h
+    ${_window}/SelfTest.cpp ${_window}/SelfTest.h
     ${_window}/Snapshot.cpp ${_window}/Snapshot.h
     ${_window}/SoftShadow.cpp ${_window}/SoftShadow.h
+    ${_window}/StressRun.cpp ${_window}/StressRun.h
+    ${_window}/SymbolIconItem.cpp ${_window}/SymbolIconItem.h
+    ${_window}/SymbolIcons.cpp ${_window}/SymbolIcons.h
     ${_window}/TextOverlay.cpp ${_window}/TextOverlay.h
     ${_window}/TextPanelModel.cpp ${_window}/TextPanelModel.h
     ${_window}/Texts.h
@@ -51,7 +59,7 @@ qt_add_qml_module(velmora_window
 target_include_directories(velmora_window PUBLIC ${CMAKE_SOURCE_DIR})
 # The generated type registration includes the item headers by file name.
 target_include_directories(velmora_window PRIVATE ${_window})
-target_link_libraries(velmora_window PUBLIC velmora_appmodel Qt6::Quick Qt6::Qml Qt6::Gui)
+target_link_libraries(velmora_window PUBLIC velmora_appmodel Qt6::Quick Qt6::Qml Qt6::Gui PRIVATE Qt6::Svg)
 
 find_package(Git QUIET)
 set(_build_id "")
@@ -120,6 +128,7 @@ velmora_bundle_licence(libheif libheif1)
 velmora_bundle_licence(qpdf libqpdf29)
 velmora_bundle_licence(oneTBB libtbb12)
 velmora_bundle_licence(codecs libpng16-16 libjpeg62-turbo libtiff6 libwebp7 libgif7 zlib1g libdeflate0)
+velmora_bundle_licence(side-formats libopenexr-3-1-30 libimath-3-1-29 libcfitsio10 libxpm4)
 foreach(name Real-ESRGAN ncnn)
   configure_file("${_window}/licenses/${name}.txt" "${VELMORA_BUNDLE_DIR}/Licenses/${name}.txt" COPYONLY)
   install(FILES "${_window}/licenses/${name}.txt" DESTINATION "${VELMORA_INSTALL_DIR}/Licenses")

@@ -1,6 +1,7 @@
 #include "Velmora/Window/CompareViewItem.h"
 
 #include "Velmora/Window/Checkerboard.h"
+#include "Velmora/Window/SymbolIcons.h"
 #include "Velmora/Window/Texts.h"
 
 #include <QFontMetricsF>
@@ -103,12 +104,10 @@ void CompareViewItem::paint(QPainter* painter) {
     painter->drawEllipse(handle.translated(0, 1).adjusted(-1, -1, 1, 1));
     painter->setBrush(Qt::white);
     painter->drawEllipse(handle);
-    QFont arrows = QGuiApplication::font();
-    arrows.setPointSizeF(11);
-    arrows.setBold(true);
-    painter->setFont(arrows);
-    painter->setPen(Qt::black);
-    painter->drawText(handle, Qt::AlignCenter, QStringLiteral("↔"));
+    const double arrowSide = 15;
+    const QImage arrows = SymbolIcons::render(QStringLiteral("arrow.left.and.right"), arrowSide,
+                                              painter->device()->devicePixelRatioF(), Qt::black);
+    painter->drawImage(QPointF(handle.center().x() - arrowSide / 2, handle.center().y() - arrowSide / 2), arrows);
 
     paintTag(*painter, WindowTexts::original, f.topLeft() + QPointF(tagInset, tagInset), Qt::AlignLeft, 0);
     paintTag(*painter, WindowTexts::result, f.topLeft() + QPointF(tagInset, tagInset), Qt::AlignRight,

@@ -40,6 +40,10 @@ const QList<OpenSourceItem>& OpenSourceItem::all() {
         {QStringLiteral("이미지 코덱 7종"),
          QStringLiteral("libpng · libjpeg-turbo · libtiff · libwebp · giflib · zlib · libdeflate"),
          QStringLiteral("BSD · zlib · MIT 외"), QStringLiteral("codecs")},
+        {QStringLiteral("부가 이미지 형식 4종"), QStringLiteral("OpenEXR · Imath · CFITSIO · libXpm (velink)"),
+         QStringLiteral("BSD 3-Clause · MIT 외"), QStringLiteral("side-formats")},
+        {QStringLiteral("Tabler Icons"), QStringLiteral("화면 아이콘"), QStringLiteral("MIT"),
+         QStringLiteral("Tabler-Icons")},
         {QStringLiteral("한글 글꼴 6종"), QStringLiteral("블랙한산스·도현·주아·나눔고딕·나눔명조·나눔손글씨"),
          QStringLiteral("SIL OFL 1.1"), QStringLiteral("Fonts-OFL")},
     };

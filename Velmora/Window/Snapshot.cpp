@@ -1,15 +1,13 @@
 #include "Velmora/Window/Snapshot.h"
 
+#include "Velmora/Window/DiagnosticRun.h"
 #include "Velmora/Window/TextOverlay.h"
 #include "Velmora/Window/WindowApp.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QEventLoop>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -21,19 +19,10 @@ namespace {
 constexpr int settleMs = 450;  // longer than the window's page animation
 constexpr int toolTimeoutMs = 180000;
 
-void settle(int ms = settleMs) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+void settle(int ms = settleMs) { Diagnostics::settle(ms); }
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs = toolTimeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        settle(50);
-    }
-    return true;
+    return Diagnostics::waitFor(done, timeoutMs);
 }
 
 class Run {

@@ -116,6 +116,11 @@ QQuickWindow* WindowApp::mainWindow() const {
 
 void WindowApp::openFiles(const QStringList& paths) {
     if (!paths.isEmpty()) m_model->open(paths.first());
+    // Handed over by a later start: the window comes to the front.
+    QQuickWindow* window = mainWindow();
+    if (!window || !window->isVisible() || QGuiApplication::platformName() == QStringLiteral("offscreen")) return;
+    window->raise();
+    window->requestActivate();
 }
 
 void WindowApp::showAbout() {

@@ -38,7 +38,8 @@ public:
 
     // Creates the main window; false when the QML could not be loaded.
     bool load();
-    // Files handed over on start: the first is opened, the rest ignored.
+    // Files handed over on start or by a later start: the first is opened,
+    // the rest ignored, and the window comes to the front.
     void openFiles(const QStringList& paths);
     // Shows the About window, creating it on first use.
     Q_INVOKABLE void showAbout();

@@ -1,17 +1,82 @@
+#include "Velmora/Window/AboutCheck.h"
+#include "Velmora/Window/DiagnosticRun.h"
+#include "Velmora/Window/SelfTest.h"
 #include "Velmora/Window/Snapshot.h"
+#include "Velmora/Window/StressRun.h"
 #include "Velmora/Window/WindowApp.h"
+#include "Velmora/platform/SingleInstance.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
+#include <ctime>
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Velmora_WindowPlugin)
 
 namespace {
 
-const QStringList laterSwitches = {QStringLiteral("--selftest"), QStringLiteral("--check-about"),
-                                   QStringLiteral("--stress")};
+const QStringList diagnosticSwitches = {QStringLiteral("--selftest"), QStringLiteral("--snapshot"),
+                                        QStringLiteral("--check-about"), QStringLiteral("--stress")};
+
+bool hasDiagnosticSwitch(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (diagnosticSwitches.contains(QString::fromLocal8Bit(argv[i]))) return true;
+    return false;
+}
+
+// The argument after `name`, unless it is missing or another switch.
+QString valueAfter(const QStringList& args, const QString& name) {
+    const int at = args.indexOf(name);
+    if (at < 0 || at + 1 >= args.size() || args.at(at + 1).startsWith(QStringLiteral("--"))) return {};
+    return args.at(at + 1);
+}
+
+// Milliseconds since the kernel started this process, so that loading the
+// libraries before main counts too.
+qint64 sinceProcessStart() {
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    timespec now{};
+    if (fields.size() <= 19 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    const double startedMs = fields.at(19).toDouble() / ticks * 1000.0;
+    return qint64(double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6 - startedMs);
+}
+
+int fail(const char* message) {
+    std::fprintf(stderr, "Velmora: %s\n", message);
+    return 2;
+}
+
+// The diagnostic run the arguments ask for, with its exit status.
+int runDiagnostic(const QStringList& args) {
+    if (args.contains(QStringLiteral("--check-about"))) return velmora::AboutCheck::run() ? 0 : 1;
+    if (args.contains(QStringLiteral("--stress"))) {
+        bool number = false;
+        const int cycles = valueAfter(args, QStringLiteral("--stress")).toInt(&number);
+        if (!number || cycles < 1) return fail("--stress needs a number of cycles");
+        return velmora::StressRun::run(cycles) ? 0 : 1;
+    }
+    if (args.contains(QStringLiteral("--selftest")))
+        return velmora::SelfTest::run({.folder = valueAfter(args, QStringLiteral("--selftest")),
+                                       .quick = args.contains(QStringLiteral("--quick"))})
+                   ? 0
+                   : 1;
+    const QString folder = valueAfter(args, QStringLiteral("--snapshot"));
+    if (folder.isEmpty()) return fail("--snapshot needs a folder");
+    // The jobs' results are not the snapshot's: they go to a folder of this
+    // run instead of the user's Downloads.
+    QTemporaryDir results;
+    if (!results.isValid() || !velmora::Diagnostics::redirectDownloads(results.path()))
+        return fail("no temporary folder");
+    return velmora::Snapshot::run(folder) ? 0 : 1;
+}
 
 }  // namespace
 
@@ -19,44 +84,54 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
-    // The diagnostic runs draw without a display.
-    const bool snapshot = [&] {
-        for (int i = 1; i < argc; ++i)
-            if (QByteArray(argv[i]) == "--snapshot") return true;
-        return false;
-    }();
-    if (snapshot && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The software scene graph draws the same pixels everywhere, so
-    // snapshots can be compared.
-    if (snapshot) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // The diagnostic runs draw without a display, on the software scene
+    // graph, which draws the same pixels everywhere.
+    const bool diagnostic = hasDiagnosticSwitch(argc, argv);
+    if (diagnostic && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (diagnostic) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
-    velmora::WindowApp::useBundledFonts();
-
-    QStringList args = QCoreApplication::arguments().mid(1);
-    const int at = args.indexOf(QStringLiteral("--snapshot"));
-    if (at >= 0) {
-        if (at + 1 >= args.size()) {
-            std::fprintf(stderr, "Velmora: --snapshot needs a folder\n");
-            return 2;
-        }
-        return velmora::Snapshot::run(args.at(at + 1)) ? 0 : 1;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (diagnostic) {
+        velmora::WindowApp::useBundledFonts();
+        return runDiagnostic(args);
     }
-    for (const QString& name : laterSwitches)
-        if (args.contains(name)) {
-            std::fprintf(stderr, "Velmora: %s is not available in this build\n", qPrintable(name));
-            return 2;
-        }
 
-    velmora::WindowApp shell({});
-    if (!shell.load()) return 1;
-    // Files given on the command line count as opened from the file manager:
-    // the first one, once the window is up.
+    // Files given on the command line count as opened from the file manager.
     QStringList files;
     for (const QString& arg : args)
         if (!arg.startsWith(QStringLiteral("--"))) files << arg;
+    files = velmora::SingleInstance::absolutePaths(files);
+
+    // A Velmora already running takes the files, and this one is done.
+    velmora::WindowApp* running = nullptr;
+    velmora::SingleInstance instance;
+    const bool first = instance.claim([&running](const QStringList& paths) {
+        if (running) running->openFiles(paths);
+    });
+    if (!first && instance.handOver(files)) return 0;
+
+    velmora::WindowApp::useBundledFonts();
+    velmora::WindowApp shell({});
+    if (!shell.load()) return 1;
+    running = &shell;
+    // For the start-up benchmark: the time to the first frame on screen,
+    // then quit.
+    if (qEnvironmentVariableIsSet("VELMORA_EXIT_AFTER_FIRST_FRAME"))
+        QObject::connect(
+            shell.mainWindow(), &QQuickWindow::frameSwapped, &app,
+            [] {
+                std::printf("first frame after %lld ms\n", static_cast<long long>(sinceProcessStart()));
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            },
+            // Swapped on the render thread; reported once, on this one.
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // The first file, once the window is up.
     QMetaObject::invokeMethod(
         &shell, [&shell, files] { shell.openFiles(files); }, Qt::QueuedConnection);
-    return QGuiApplication::exec();
+    const int status = QGuiApplication::exec();
+    running = nullptr;
+    return status;
 }

@@ -93,7 +93,12 @@ Window {
                                     }
                                 }
                                 FactPill { text: entry.modelData.license }
-                                Text { text: "›"; font: Theme.title; color: Theme.tertiary }
+                                SymbolIcon {
+                                    symbol: "chevron.right"
+                                    width: 14
+                                    height: 14
+                                    color: Theme.tertiary
+                                }
                             }
                         }
                         Rectangle {

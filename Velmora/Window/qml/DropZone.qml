@@ -72,10 +72,11 @@ Item {
                     required property int index
                     required property string modelData
                     spacing: 10
-                    Text {
+                    SymbolIcon {
                         visible: index > 0
-                        text: "›"
-                        font: Theme.caption
+                        symbol: "chevron.right"
+                        width: 12
+                        height: 12
                         color: Theme.tertiary
                         anchors.verticalCenter: parent.verticalCenter
                     }

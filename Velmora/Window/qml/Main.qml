@@ -72,9 +72,16 @@ ApplicationWindow {
             }
             Item { Layout.fillWidth: true }
             ToolButton {
+                id: openAnother
                 objectName: "openAnotherButton"
-                text: "＋ 다른 이미지 열기"
+                text: "다른 이미지 열기"
                 font: Theme.body
+                contentItem: SymbolLabel {
+                    symbol: "photo.badge.plus"
+                    text: openAnother.text
+                    font: openAnother.font
+                    enabled: openAnother.enabled
+                }
                 enabled: app.phase !== "running"
                 onClicked: app.chooseFile()
                 ToolTip.visible: hovered
@@ -268,27 +275,37 @@ ApplicationWindow {
         }
     }
 
-    FileDialog {
+    // The dialogs are made on first use: building them costs more of the
+    // start-up than the whole main window.
+    Loader {
         id: fileDialog
-        objectName: "fileDialog"
-        onAccepted: dialogs.fileChosen(selectedFile)
-        onRejected: dialogs.fileDismissed()
+        active: false
+        sourceComponent: FileDialog {
+            objectName: "fileDialog"
+            onAccepted: dialogs.fileChosen(selectedFile)
+            onRejected: dialogs.fileDismissed()
+        }
     }
-    MessageDialog {
+    Loader {
         id: alert
-        buttons: MessageDialog.Ok
+        active: false
+        sourceComponent: MessageDialog {
+            buttons: MessageDialog.Ok
+        }
     }
     Connections {
         target: dialogs
         function onFileRequested(title, nameFilters) {
-            fileDialog.title = title
-            fileDialog.nameFilters = nameFilters
-            fileDialog.open()
+            fileDialog.active = true
+            fileDialog.item.title = title
+            fileDialog.item.nameFilters = nameFilters
+            fileDialog.item.open()
         }
         function onAlertRequested(message, informative) {
-            alert.text = message
-            alert.informativeText = informative
-            alert.open()
+            alert.active = true
+            alert.item.text = message
+            alert.item.informativeText = informative
+            alert.item.open()
         }
     }
 }

@@ -39,11 +39,17 @@ Flow {
         height: 32
     }
     Button {
+        id: textButton
         objectName: "textButton"
         visible: app.purposeKind === "print"
-        text: "T  " + app.textButtonLabel
+        text: app.textButtonLabel
         font: Theme.body
         flat: true
+        contentItem: SymbolLabel {
+            symbol: "textformat"
+            text: textButton.text
+            font: textButton.font
+        }
         onClicked: app.textButtonPressed()
         ToolTip.visible: hovered
         ToolTip.text: "메뉴명·가격 같은 문구를 인쇄 해상도로 넣어요. PDF도 함께 저장돼요."
@@ -53,9 +59,15 @@ Flow {
         id: outputButton
         objectName: "outputButton"
         visible: app.purposeKind === "print"
-        text: app.outputLabel + "  ▾"
+        text: app.outputLabel
         font: Theme.body
         flat: true
+        contentItem: SymbolLabel {
+            symbol: "printer"
+            trailingSymbol: "chevron.down"
+            text: outputButton.text
+            font: outputButton.font
+        }
         onClicked: outputMenu.open()
         ToolTip.visible: hovered && !outputMenu.visible
         ToolTip.text: "저장 형식(PNG·CMYK TIFF·CMYK JPEG), 재단 여백, 인쇄소 CMYK 프로필"

@@ -33,7 +33,18 @@ Row {
         height: 16
         anchors.verticalCenter: parent.verticalCenter
     }
+    SymbolIcon {
+        objectName: "proofSymbol"
+        anchors.verticalCenter: parent.verticalCenter
+        width: 14
+        height: 14
+        visible: proofText.visible && !app.isProofing
+        symbol: app.proofError !== "" ? "exclamationmark.triangle"
+              : app.proofAllPrintable ? "checkmark.circle" : "exclamationmark.circle"
+        color: proofText.color
+    }
     Text {
+        id: proofText
         objectName: "proofText"
         anchors.verticalCenter: parent.verticalCenter
         font: Theme.label
@@ -44,10 +55,8 @@ Row {
             if (app.isProofing)
                 return "인쇄 색 계산 중…"
             if (app.proofError !== "")
-                return "⚠ " + app.proofError
-            if (app.proofText === "")
-                return ""
-            return (app.proofAllPrintable ? "✓ " : "ⓘ ") + app.proofText
+                return app.proofError
+            return app.proofText
         }
     }
 }

@@ -19,12 +19,19 @@ Rectangle {
 
         RowLayout {
             spacing: 8
-            Text {
-                text: app.resultWarning !== "" ? "!" : "✓"
-                font.family: Theme.family
-                font.pixelSize: 16
-                font.bold: true
+            SymbolIcon {
+                id: savedSymbol
+                objectName: "savedSymbol"
+                width: 20
+                height: 20
+                symbol: app.resultWarning !== "" ? "exclamationmark.circle.fill" : "checkmark.circle.fill"
                 color: app.resultWarning !== "" ? Theme.orange : Theme.green
+                // One bounce when the card comes up.
+                SequentialAnimation on scale {
+                    running: app.phase === "done"
+                    NumberAnimation { from: 1; to: 1.25; duration: Theme.quick; easing.type: Easing.OutQuad }
+                    NumberAnimation { to: 1; duration: Theme.page; easing.type: Easing.OutBack }
+                }
             }
             Text { text: "저장 완료"; font: Theme.title; color: Theme.primary }
         }
@@ -48,25 +55,49 @@ Rectangle {
                 }
             }
         }
-        Text {
-            objectName: "resultWarning"
+        RowLayout {
             visible: app.resultWarning !== ""
-            text: "⚠ " + app.resultWarning
-            font: Theme.body
-            color: Theme.orange
-            wrapMode: Text.Wrap
+            spacing: 6
             Layout.fillWidth: true
+            SymbolIcon {
+                symbol: "exclamationmark.triangle"
+                color: Theme.orange
+                Layout.alignment: Qt.AlignTop
+            }
+            Text {
+                objectName: "resultWarning"
+                text: app.resultWarning
+                font: Theme.body
+                color: Theme.orange
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
         }
         RowLayout {
             spacing: 10
             Rectangle {
+                id: handle
                 objectName: "dragHandle"
                 Layout.preferredWidth: 52
                 Layout.preferredHeight: 52
                 radius: 8
                 color: "white"
-                border.color: Theme.primaryAt(0.12)
+                border.color: Theme.primaryAt(handleHover.hovered ? 0.35 : 0.12)
                 clip: true
+                scale: handleHover.hovered ? 1.05 : 1
+                Behavior on scale { NumberAnimation { duration: Theme.quick; easing.type: Easing.OutQuad } }
+                HoverHandler {
+                    id: handleHover
+                    cursorShape: Qt.OpenHandCursor
+                }
+                DragHandler {
+                    objectName: "dragHandleDrag"
+                    target: null
+                    onActiveChanged: if (active) FileDrag.start(handle, app.resultUrl, app.resultImage)
+                }
+                ToolTip.visible: handleHover.hovered
+                ToolTip.text: "끌어서 미리캔버스·카카오톡·파일 관리자로 바로 옮길 수 있어요"
+                ToolTip.delay: 600
                 PictureItem {
                     anchors.fill: parent
                     visible: app.resultKind !== "vector"
@@ -84,15 +115,18 @@ Rectangle {
                     fillMode: Image.PreserveAspectFit
                 }
             }
+            SymbolIcon { symbol: "hand.draw"; color: Theme.secondary }
             Text { text: "그림을 끌어서 바로 옮기기"; font: Theme.label; color: Theme.secondary }
         }
         Item { Layout.fillHeight: true }
+        // The two secondary buttons side by side, the primary one below them
+        // on the right: the card is too narrow for all three in one row.
         RowLayout {
             spacing: 8
             Layout.fillWidth: true
             Button {
                 objectName: "revealButton"
-                text: "Finder에서 보기"
+                text: "파일 관리자에서 보기"
                 font: Theme.body
                 onClicked: app.revealResult()
             }
@@ -106,12 +140,12 @@ Rectangle {
                 ToolTip.text: "결과 이미지를 원본으로 삼아 다른 작업을 이어서 해요 (예: 누끼 → A4)"
                 ToolTip.delay: 600
             }
-            Item { Layout.fillWidth: true }
-            PrimaryButton {
-                objectName: "doneButton"
-                text: "완료"
-                onClicked: app.backToSource()
-            }
+        }
+        PrimaryButton {
+            Layout.alignment: Qt.AlignRight
+            objectName: "doneButton"
+            text: "완료"
+            onClicked: app.backToSource()
         }
     }
 }

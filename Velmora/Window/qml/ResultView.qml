@@ -47,7 +47,14 @@ Item {
         }
     }
     HoverHandler { id: hover }
+    // The compare view drags its dividing line; the other kinds drag the file.
+    DragHandler {
+        objectName: "resultDrag"
+        enabled: view.kind !== "compare" && view.kind !== ""
+        target: null
+        onActiveChanged: if (active) FileDrag.start(view, app.resultUrl, app.resultImage)
+    }
     ToolTip.visible: hover.hovered && view.kind !== "compare"
-    ToolTip.text: "끌어서 미리캔버스·카카오톡·Finder로 바로 옮길 수 있어요"
+    ToolTip.text: "끌어서 미리캔버스·카카오톡·파일 관리자로 바로 옮길 수 있어요"
     ToolTip.delay: 1200
 }

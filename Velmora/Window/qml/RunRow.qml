@@ -7,10 +7,15 @@ import QtQuick.Layouts
 RowLayout {
     spacing: 12
 
+    SymbolIcon {
+        visible: app.phase === "failed"
+        symbol: "exclamationmark.triangle"
+        color: Theme.red
+    }
     Text {
         objectName: "failedMessage"
         visible: app.phase === "failed"
-        text: "⚠ " + app.failedMessage
+        text: app.failedMessage
         font: Theme.body
         color: Theme.red
         elide: Text.ElideRight

@@ -17,10 +17,10 @@ Row {
         height: 16
         anchors.verticalCenter: parent.verticalCenter
     }
-    Text {
+    SymbolIcon {
+        objectName: "statusSymbol"
         visible: line.level !== "info"
-        text: line.level === "warning" ? "⚠" : "✓"
-        font: Theme.body
+        symbol: line.level === "warning" ? "exclamationmark.triangle" : "checkmark.circle"
         color: line.level === "warning" ? Theme.orange : Theme.green
         anchors.verticalCenter: parent.verticalCenter
     }
