@@ -24,7 +24,8 @@ session() {
   local pid=$!
   local window
   window="$(timeout 30 xdotool search --sync --onlyvisible --name 'poster\.png .* Velmora$' | head -1)"
-  xdotool windowfocus --sync "$window"
+  # Without a window manager focus may never be confirmed: bounded.
+  timeout 20 xdotool windowfocus --sync "$window" || true
   sleep 1
   xdotool key Return
   for _ in $(seq 300); do
@@ -33,6 +34,14 @@ session() {
   done
   sleep 1
   "$close_window" "$window"
+  for _ in $(seq 150); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "Velmora did not quit after its window was closed" >&2
+    kill "$pid"
+  fi
   local status=0
   wait "$pid" || status=$?
   echo "exit status $status"
