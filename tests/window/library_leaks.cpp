@@ -8,3 +8,7 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:QQuickIconImage\n"
            "leak:QSGRenderContext::textureForFactory\n";
 }
+
+// Qt is built without frame pointers: only the slow unwinder sees the Qt
+// frames the suppressions above name.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
