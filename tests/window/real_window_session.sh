@@ -16,6 +16,8 @@ echo "XDG_DOWNLOAD_DIR=\"$work/Downloads\"" >"$work/.config/user-dirs.dirs"
 export XDG_CONFIG_HOME="$work/.config"
 # No session bus: another Velmora must not take the picture over.
 unset DBUS_SESSION_BUS_ADDRESS
+# A real X11 window, even when the test run as a whole is offscreen.
+export QT_QPA_PLATFORM=xcb
 # Large enough for A4 without the upscaler.
 convert -size 2600x3700 gradient:orange-teal "PNG24:$work/poster.png"
 
