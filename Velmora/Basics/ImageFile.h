@@ -25,10 +25,12 @@ public:
     static QImage load(const QString& path);
 
     // How hard a PNG is compressed: results as usual; working files that
-    // only a tool reads right away are written fast.
+    // only a tool reads right away are stored uncompressed, and as RGB when
+    // every pixel is opaque.
     enum class Compression { standard, fast };
 
-    // Writes the picture as an 8-bit RGBA PNG in sRGB, whole or not at all.
+    // Writes the picture as an 8-bit RGBA PNG in sRGB (RGB for an opaque
+    // working file), whole or not at all.
     // With a resolution it carries a pHYs chunk; without, none.
     static void writePNG(const QImage& image, const QString& path, std::optional<double> dpi = std::nullopt,
                          Compression compression = Compression::standard);

@@ -16,9 +16,9 @@ struct CmykPicture {
     // True when the sizes agree and the profile is a CMYK one.
     bool isValid() const;
 
-    // Compresses the samples for a PDF page and lets them go, so that the
-    // work can be done on the thread that read the picture rather than when
-    // the document is written.
+    // Compresses the samples for a PDF page and lets them go, so that a
+    // print-sized picture is not held twice, raw and compressed, while the
+    // document is written.
     void compress();
 };
 
