@@ -1,10 +1,10 @@
 #include "Velmora/BackgroundRemover/SubjectModel.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "Velmora/Basics/AppError.h"
@@ -12,6 +12,7 @@
 #include "Velmora/BundledTools/BundledTool.h"
 #include "Velmora/platform/Bundle.h"
 #include "Velmora/platform/Cancellation.h"
+#include "Velmora/platform/PngWriter.h"
 
 namespace velmora {
 
@@ -22,20 +23,45 @@ namespace {
 const QString kProgram = QStringLiteral("velmora-subject");
 const QString kModel = QStringLiteral("isnet-general-512.onnx");
 
-// The picture as the model sees it: opaque BGR on white, kSide square.
-cv::Mat modelInput(const cv::Mat& rgba) {
+// The picture as the model sees it: opaque RGB on white, kSide square.
+QImage modelInput(const cv::Mat& rgba) {
     cv::Mat small;
     cv::resize(rgba, small, {kSide, kSide}, 0, 0, cv::INTER_AREA);
-    cv::Mat bgr(small.size(), CV_8UC3);
+    QImage rgb(small.cols, small.rows, QImage::Format_RGB888);
     for (int y = 0; y < small.rows; ++y) {
         const cv::Vec4b* s = small.ptr<cv::Vec4b>(y);
-        cv::Vec3b* d = bgr.ptr<cv::Vec3b>(y);
+        uchar* d = rgb.scanLine(y);
         for (int x = 0; x < small.cols; ++x) {
             const int a = s[x][3];
-            for (int c = 0; c < 3; ++c) d[x][2 - c] = uchar((s[x][c] * a + 255 * (255 - a) + 127) / 255);
+            for (int c = 0; c < 3; ++c) d[3 * x + c] = uchar((s[x][c] * a + 255 * (255 - a) + 127) / 255);
         }
     }
-    return bgr;
+    return rgb;
+}
+
+// Files go through Qt and libpng rather than OpenCV's image codecs, whose
+// library drags some hundred more libraries into every start of the app.
+void writeInput(const QImage& picture, const QString& path) {
+    PngWriter::Settings settings;
+    settings.level = 1;
+    settings.filtered = false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !PngWriter::write(picture, file, settings) || !file.commit())
+        throw AppError::cannotSave();
+}
+
+// The model's 16-bit probabilities, or an empty matrix when the file is not
+// such a picture.
+cv::Mat readProbability(const QString& path) {
+    const QImage mask(path);
+    if (mask.format() != QImage::Format_Grayscale16 || mask.width() != kSide || mask.height() != kSide) return {};
+    cv::Mat probability(kSide, kSide, CV_32F);
+    for (int y = 0; y < kSide; ++y) {
+        const auto* s = reinterpret_cast<const quint16*>(mask.constScanLine(y));
+        float* d = probability.ptr<float>(y);
+        for (int x = 0; x < kSide; ++x) d[x] = float(s[x]) / 65535.0f;
+    }
+    return probability;
 }
 
 QString errorMessage(const QString& line) {
@@ -56,7 +82,7 @@ cv::Mat subjectProbability(const cv::Mat& rgba, std::stop_token stop) {
     if (!work.isValid()) throw AppError::cannotSave();
     const QString input = work.filePath(QStringLiteral("picture.png"));
     const QString output = work.filePath(QStringLiteral("subject.png"));
-    if (!cv::imwrite(QFile::encodeName(input).toStdString(), modelInput(rgba))) throw AppError::cannotSave();
+    writeInput(modelInput(rgba), input);
 
     QString reason;
     const auto onLine = [&reason](const QString& line) {
@@ -71,10 +97,8 @@ cv::Mat subjectProbability(const cv::Mat& rgba, std::stop_token stop) {
     }
 
     if (!QFileInfo(output).isFile()) throw AppError::toolFailed(kProgram);
-    const cv::Mat mask = cv::imread(QFile::encodeName(output).toStdString(), cv::IMREAD_UNCHANGED);
-    if (mask.type() != CV_16UC1 || mask.rows != kSide || mask.cols != kSide) throw AppError::toolFailed(kProgram);
-    cv::Mat probability;
-    mask.convertTo(probability, CV_32F, 1.0 / 65535.0);
+    cv::Mat probability = readProbability(output);
+    if (probability.empty()) throw AppError::toolFailed(kProgram);
     return probability;
 }
 
