@@ -21,7 +21,7 @@ add_library(velmora_upscale_core STATIC
 target_include_directories(velmora_upscale_core PUBLIC "${CMAKE_SOURCE_DIR}" "${DNNL_INCLUDE_DIR}")
 target_link_libraries(velmora_upscale_core PUBLIC "${DNNL_LIBRARY}" PNG::PNG)
 
-add_executable(velmora-upscale src/main.cpp)
+add_executable(velmora-upscale src/HugePages.cpp src/main.cpp)
 target_link_libraries(velmora-upscale PRIVATE velmora_upscale_core)
 set_target_properties(velmora-upscale PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VELMORA_BUNDLE_DIR}/bin")
 install(TARGETS velmora-upscale RUNTIME DESTINATION "${VELMORA_INSTALL_DIR}/bin")

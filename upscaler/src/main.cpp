@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "upscaler/src/HugePages.h"
 #include "upscaler/src/Options.h"
 #include "upscaler/src/Upscale.h"
 
@@ -28,6 +29,7 @@ int fail(const std::string& message) {
 
 int main(int argc, char** argv) {
     using namespace velmora::upscale;
+    relaunch_with_huge_pages(argv);
     const Result<Options> options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!options) {
         std::fprintf(stderr, "%s", kUsage);
