@@ -4,6 +4,7 @@
 #include "Velmora/Window/Snapshot.h"
 #include "Velmora/Window/StressRun.h"
 #include "Velmora/Window/WindowApp.h"
+#include "Velmora/platform/GraphicsDevice.h"
 #include "Velmora/platform/SingleInstance.h"
 
 #include <QFile>
@@ -88,7 +89,12 @@ int main(int argc, char** argv) {
     // graph, which draws the same pixels everywhere.
     const bool diagnostic = hasDiagnosticSwitch(argc, argv);
     if (diagnostic && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (diagnostic) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // Without a GPU the window draws in software too, unless the user chose
+    // a renderer through Qt's own variables.
+    const bool rendererChosen =
+        !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND");
+    if (diagnostic || (!rendererChosen && !velmora::hasRenderNode()))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
