@@ -9,6 +9,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace velmora::Diagnostics {
@@ -106,6 +107,11 @@ int childProcessCount() {
 }
 
 qint64 residentBytes() {
+#ifdef __GLIBC__
+    // Freed memory that malloc still holds (one arena per worker thread) is
+    // not growth; hand it back first so the figure shows what is in use.
+    malloc_trim(0);
+#endif
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.readAll().split('\n'))

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace velmora::StressRun {
@@ -90,7 +91,9 @@ bool run(int cycles) {
             Diagnostics::waitFor([&] { return !model.phase().is(Phase::Kind::running); }, jobTimeoutMs);
             finished += model.phase().is(Phase::Kind::done);
             failed += model.phase().is(Phase::Kind::failed);
-            if (i == 0) warmMemory = Diagnostics::residentBytes();
+            // Measured once every kind of job has run, so that the first
+            // use of each (a cut-out, an SVG preview) is not counted as growth.
+            if (i == std::min<int>(kinds.size(), cycles) - 1) warmMemory = Diagnostics::residentBytes();
         }
         model.backToSource();
         Diagnostics::waitFor([&] { return model.runningWork() == 0; }, jobTimeoutMs);
@@ -106,8 +109,8 @@ bool run(int cycles) {
         std::printf("temporary folders left: %lld\n", static_cast<long long>(foldersLeft.size()));
         for (const QString& path : foldersLeft) std::printf("  %s\n", qPrintable(path));
         std::printf("child processes left: %d\n", childrenLeft);
-        std::printf("memory: %.1f MB after the first cycle, %.1f MB at the end (%+.1f MB)\n", megabytes(warmMemory),
-                    megabytes(endMemory), megabytes(endMemory - warmMemory));
+        std::printf("memory: %.1f MB after the first round of jobs, %.1f MB at the end (%+.1f MB)\n",
+                    megabytes(warmMemory), megabytes(endMemory), megabytes(endMemory - warmMemory));
         std::printf("Qt/QML warnings: %d\n", warnings.count());
         for (const QString& warning : warnings.first()) std::printf("  %s\n", qPrintable(warning));
         std::fflush(stdout);
