@@ -3,7 +3,9 @@
 # driver here), same inputs, same run:
 #  - agreement on five varied 64 × 64 pictures (photo, flat logo, text,
 #    gradients, logo with alpha): share of samples within 5 levels of the
-#    shipped result, and ours tiled against ours whole;
+#    shipped result;
+#  - seams: ours cut into 128-pixel tiles against ours whole, on a noisy and
+#    a drawn 512 × 512 picture;
 #  - wall time and peak memory on a 128 × 128 picture (the shipped tool at
 #    its default tile setting), with the speed-up;
 #  - with --large, ours alone on a 1024 × 1024 picture.
@@ -65,11 +67,18 @@ for name in photo logo text gradients alpha; do
     run "shipped_$name" "$shipped" -i "$work/$name.png" -o "$work/shipped_$name.png" -n realesrgan-x4plus -s 4 \
       -m "$models" -f png >/dev/null
   run "ours_$name" "$ours" -i "$work/$name.png" -o "$work/ours_$name.png" -m "$models" >/dev/null
-  run "tiled_$name" "$ours" -i "$work/$name.png" -o "$work/tiled_$name.png" -m "$models" -t 24 >/dev/null
   echo "-- $name: ours against shipped"
   "$compare" "$work/ours_$name.png" "$work/shipped_$name.png" | grep '^all'
-  echo "   tiled (24 px) against whole"
-  "$compare" "$work/tiled_$name.png" "$work/ours_$name.png" | grep '^all'
+done
+
+echo "== seams: 128-pixel tiles against the whole picture (512 x 512)"
+picture seams-noise PNG24 -seed 3 -size 512x512 plasma:fractal -blur 0x1
+picture seams-drawn PNG24 wizard: -resize 512x512^ -gravity center -extent 512x512
+for name in seams-noise seams-drawn; do
+  run "whole_$name" "$ours" -i "$work/$name.png" -o "$work/whole_$name.png" -m "$models" -t 512 >/dev/null
+  run "tiled_$name" "$ours" -i "$work/$name.png" -o "$work/tiled_$name.png" -m "$models" -t 128 >/dev/null
+  echo "-- $name"
+  "$compare" "$work/tiled_$name.png" "$work/whole_$name.png" | grep '^all'
 done
 
 echo "== speed, 128 x 128 input"
@@ -89,6 +98,6 @@ if [ "$large" = 1 ]; then
   picture large PNG24 -seed 9 -size 1024x1024 plasma:fractal -blur 0x1
   read -r large_s large_mb < <(run ours_large "$ours" -i "$work/large.png" -o "$work/ours_large.png" -m "$models")
   # 17.9 M multiply-adds per input pixel, two operations each.
-  echo "ours: ${large_s} s, peak ${large_mb} MiB, $(echo "1024 * 1024 * 2 * 17.9 / $large_s / 1000" | bc -l | cut -c1-6) GFLOP/s of network work (tile overlap not counted)"
+  echo "ours: ${large_s} s, peak ${large_mb} MiB, $(echo "1024 * 1024 * 2 * 17.9 / $large_s / 1000" | bc -l | cut -c1-6) GFLOP/s of network work (context around tiles not counted)"
 fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -100,7 +100,7 @@ TEST(UpscaleCommand, EnlargesFourTimesLikeThePlainEvaluation) {
         ASSERT_EQ(out->width, 76);
         ASSERT_EQ(out->height, 44);
         ASSERT_EQ(out->channels, c.channels) << c.what;
-        const Picture expected = testing::reference_upscale(*net, *in, UpscaleSettings{}.pad);
+        const Picture expected = testing::reference_upscale(*net, *in, UpscaleSettings{}.edge);
         int largest = 0;
         for (std::size_t i = 0; i < expected.pixels.size(); ++i)
             largest = std::max(largest, std::abs(int(expected.pixels[i]) - int(out->pixels[i])));
@@ -130,16 +130,17 @@ TEST(UpscaleCommand, TilesPutTogetherTheWholePicture) {
     const Workspace space({16, 16, 1, 9});
     const Result<RrdbNet> net = load_model(space.models(), "m");
     ASSERT_TRUE(net.ok());
-    fixtures::write_bytes(space.path("in.png"), picture_png(37, 21, fixtures::PngColor::Rgba));
+    fixtures::write_bytes(space.path("in.png"), picture_png(71, 49, fixtures::PngColor::Rgba));
     // One block: 17 convolutions at input size, then half a pixel and three
     // quarters of one at the larger sizes.
     const int pad = 19;
-    ASSERT_TRUE(upscale_png(*net, space.path("in.png"), space.path("whole.png"), {64, pad, false}, {}).ok());
-    for (int tile : {8, 13, 36}) {
+    ASSERT_TRUE(upscale_png(*net, space.path("in.png"), space.path("whole.png"), {.tile = 128, .pad = pad}, {}).ok());
+    for (int tile : {10, 36}) {
         std::vector<double> progress;
-        ASSERT_TRUE(upscale_png(*net, space.path("in.png"), space.path("tiled.png"), {tile, pad, false}, [&](double p) {
-                        progress.push_back(p);
-                    }).ok());
+        ASSERT_TRUE(
+            upscale_png(*net, space.path("in.png"), space.path("tiled.png"), {.tile = tile, .pad = pad}, [&](double p) {
+                progress.push_back(p);
+            }).ok());
         const Result<Picture> whole = read_png(space.path("whole.png"));
         const Result<Picture> tiled = read_png(space.path("tiled.png"));
         ASSERT_TRUE(whole.ok() && tiled.ok());
@@ -147,7 +148,7 @@ TEST(UpscaleCommand, TilesPutTogetherTheWholePicture) {
         for (std::size_t i = 0; i < whole->pixels.size(); ++i)
             largest = std::max(largest, std::abs(int(whole->pixels[i]) - int(tiled->pixels[i])));
         EXPECT_LE(largest, 1) << "tile " << tile;
-        const int tiles = ((37 + tile - 1) / tile) * ((21 + tile - 1) / tile);
+        const int tiles = ((71 + tile - 1) / tile) * ((49 + tile - 1) / tile);
         EXPECT_EQ(progress.size(), std::size_t(tiles) + 1) << "tile " << tile;
     }
 }

@@ -61,6 +61,54 @@ TEST(OnednnNetwork, AgreesWithThePlainEvaluation) {
     }
 }
 
+// The enlarging steps over a wanted part, in pieces, against the same part of
+// the whole window's enlargement: pieces smaller than the part, one piece
+// larger than it, parts touching the window's edges or not, and a second run
+// at another place.
+TEST(OnednnNetwork, WantedPartInPiecesMatchesTheWholeWindow) {
+    struct Case {
+        Region wanted;
+        int piece;
+        int top, left;  // of the second run
+    };
+    const int height = 19, width = 23;
+    const Case cases[] = {
+        {{0, 0, height, width}, 4, 0, 0}, {{3, 5, 11, 9}, 4, 8, 14},  {{3, 5, 11, 9}, 1, 0, 0},
+        {{0, 7, 19, 16}, 5, 0, 0},        {{6, 2, 7, 7}, 40, 12, 16},
+    };
+    const Result<RrdbNet> net = small_model({16, 16, 1, 7});
+    ASSERT_TRUE(net.ok()) << net.error().message;
+    Result<std::unique_ptr<OnednnNetwork>> whole = OnednnNetwork::build(*net, height, width);
+    ASSERT_TRUE(whole.ok()) << whole.error().message;
+    const Planes input = random_window(height, width, 7);
+    std::copy(input.values.begin(), input.values.end(), (*whole)->input());
+    ASSERT_TRUE((*whole)->run().ok());
+    const auto at = [](const float* planes, int h, int w, int c, int y, int x) {
+        return planes[(std::size_t(c) * std::size_t(h) + std::size_t(y)) * std::size_t(w) + std::size_t(x)];
+    };
+    for (const Case& c : cases) {
+        Result<std::unique_ptr<OnednnNetwork>> part = OnednnNetwork::build(*net, height, width, c.wanted, c.piece);
+        ASSERT_TRUE(part.ok()) << part.error().message;
+        std::copy(input.values.begin(), input.values.end(), (*part)->input());
+        for (const auto& [top, left] : {std::pair{c.wanted.top, c.wanted.left}, std::pair{c.top, c.left}}) {
+            ASSERT_TRUE((*part)->run(top, left).ok());
+            const int h = 4 * c.wanted.height, w = 4 * c.wanted.width;
+            float largest = 0.0f;
+            for (int ch = 0; ch < 3; ++ch)
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        largest = std::max(largest, std::fabs(at((*part)->output(), h, w, ch, y, x) -
+                                                              at((*whole)->output(), 4 * height, 4 * width, ch,
+                                                                 4 * top + y, 4 * left + x)));
+            EXPECT_LT(largest, 1e-5f) << "part at " << top << "," << left << " piece " << c.piece;
+        }
+    }
+    Result<std::unique_ptr<OnednnNetwork>> part = OnednnNetwork::build(*net, height, width, {3, 5, 11, 9}, 4);
+    ASSERT_TRUE(part.ok());
+    EXPECT_FALSE((*part)->run(9, 0).ok()) << "a part reaching beyond the window";
+    EXPECT_FALSE(OnednnNetwork::build(*net, height, width, {10, 0, 10, 4}, 4).ok());
+}
+
 TEST(OnednnNetwork, RefusesChannelCountsThatBreakTheBlockedLayout) {
     const Result<RrdbNet> net = small_model({24, 16, 1, 1});
     ASSERT_TRUE(net.ok()) << net.error().message;

@@ -46,7 +46,7 @@ TEST(ShippedModel, AgreesWithThePlainEvaluationWithinOneLevel) {
         ASSERT_EQ(run.status, 0) << run.errors;
         const Result<Picture> input = read_png(in), output = read_png(out);
         ASSERT_TRUE(input.ok() && output.ok());
-        const Picture expected = testing::reference_upscale(*net, *input, UpscaleSettings{}.pad);
+        const Picture expected = testing::reference_upscale(*net, *input, UpscaleSettings{}.edge);
         ASSERT_EQ(expected.pixels.size(), output->pixels.size());
         int largest = 0;
         for (std::size_t i = 0; i < expected.pixels.size(); ++i)

@@ -2,6 +2,8 @@
 
 #include <oneapi/dnnl/dnnl.hpp>
 
+#include <algorithm>
+#include <optional>
 #include <span>
 #include <unordered_map>
 
@@ -29,17 +31,54 @@ memory::desc planar_desc(int channels, int height, int width) {
 
 bool is_reference(const std::string& implementation) { return implementation.find("ref") != std::string::npos; }
 
+// Pixels of trunk output read around a piece of the wanted part: the
+// enlarging steps see 1¼ input pixels around every output pixel (one
+// convolution at twice the size, three at four times).
+constexpr int kHeadHalo = 2;
+
+// One axis of the pieces the enlarging steps run over. Every piece's window
+// has the same size and reaches kHeadHalo beyond the piece, or to the
+// window's edge, where the trunk's own evaluation ends too.
+struct PieceAxis {
+    struct Piece {
+        int start, begin, end;  // its window's first pixel; the pixels it delivers
+    };
+    int size = 0;
+    std::vector<Piece> pieces;
+
+    PieceAxis(int window, int wanted_begin, int wanted_length, int piece) {
+        size = std::min(window, piece + 2 * kHeadHalo);
+        for (int b = wanted_begin; b < wanted_begin + wanted_length; b += piece) {
+            const int e = std::min(b + piece, wanted_begin + wanted_length);
+            pieces.push_back({std::clamp(b - kHeadHalo, 0, window - size), b, e});
+        }
+    }
+};
+
 }  // namespace
 
 struct OnednnNetwork::State {
     dnnl::engine engine{dnnl::engine::kind::cpu, 0};
     dnnl::stream stream{engine};
     int height = 0, width = 0;
+    Region wanted;
     Tag blocked = Tag::undef;
     int block = 0;
     memory input, output;
-    std::vector<Step> steps;
+    // The trunk's result, and the enlarging steps' input and output for one
+    // piece.
+    memory trunk, head_input, head_output;
+    std::vector<Step> steps, head_steps;
     std::vector<std::string> implementations;
+    int piece = 0;
+    std::optional<PieceAxis> rows, columns;
+
+    void place_wanted(int top, int left) {
+        wanted.top = top;
+        wanted.left = left;
+        rows.emplace(height, wanted.top, wanted.height, piece);
+        columns.emplace(width, wanted.left, wanted.width, piece);
+    }
 
     memory::desc blocked_desc(int channels, int h, int w) const {
         return memory::desc({1, channels, h, w}, memory::data_type::f32, blocked);
@@ -170,7 +209,6 @@ struct OnednnNetwork::State {
         const int f = net.features, g = net.growth, h = height, w = width;
         const float s = net.residual_scale;
         input = memory(planar_desc(3, h, w), engine);
-        output = memory(planar_desc(3, 4 * h, 4 * w), engine);
         const memory features = buffer(f, h, w);
         memory dense[3] = {buffer(f + 4 * g, h, w), buffer(f + 4 * g, h, w), buffer(f + 4 * g, h, w)};
 
@@ -197,30 +235,90 @@ struct OnednnNetwork::State {
             }
             in = a;
         }
-        const memory trunk = channels(dense[(in + 1) % 3], 0, f);
+        trunk = channels(dense[(in + 1) % 3], 0, f);
         const Residual first_features[1] = {{1.0f, features}};
         if (r) r = conv(net.trunk_conv, channels(dense[in], 0, f), trunk, first_features, "trunk convolution");
+        if (r) r = build_head(net);
+        return r;
+    }
+
+    Result<void> build_head(const RrdbNet& net) {
+        const int f = net.features, h = rows->size, w = columns->size;
+        output = memory(planar_desc(3, 4 * wanted.height, 4 * wanted.width), engine);
+        head_input = buffer(f, h, w);
+        head_output = memory(planar_desc(3, 4 * h, 4 * w), engine);
+        std::vector<Step> trunk_steps = std::move(steps);
+        steps.clear();
         const memory half[2] = {buffer(f, 2 * h, 2 * w), buffer(f, 2 * h, 2 * w)};
         const memory full[2] = {buffer(f, 4 * h, 4 * w), buffer(f, 4 * h, 4 * w)};
-        if (r) r = upsample(trunk, half[0], "first enlargement");
+        Result<void> r = upsample(head_input, half[0], "first enlargement");
         if (r) r = conv(net.up1, half[0], half[1], {}, "first enlargement convolution");
         if (r) r = upsample(half[1], full[0], "second enlargement");
         if (r) r = conv(net.up2, full[0], full[1], {}, "second enlargement convolution");
         if (r) r = conv(net.high_res, full[1], full[0], {}, "high-resolution convolution");
-        if (r) r = conv(net.last, full[0], output, {}, "last convolution");
+        if (r) r = conv(net.last, full[0], head_output, {}, "last convolution");
+        head_steps = std::move(steps);
+        steps = std::move(trunk_steps);
         return r;
+    }
+
+    // The trunk's channels around one piece, into the enlarging steps' input;
+    // in the blocked layout each channel block's row is one stretch.
+    void take_piece(const PieceAxis::Piece& y, const PieceAxis::Piece& x) {
+        const int h = rows->size, w = columns->size;
+        const int blocks = int(trunk.get_desc().dims()[1]) / block;
+        const float* from = static_cast<const float*>(trunk.get_data_handle());
+        float* to = static_cast<float*>(head_input.get_data_handle());
+        const std::size_t run = std::size_t(w) * std::size_t(block);
+        for (int b = 0; b < blocks; ++b)
+            for (int row = 0; row < h; ++row) {
+                const std::size_t source =
+                    ((std::size_t(b) * std::size_t(height) + std::size_t(y.start + row)) * std::size_t(width) +
+                     std::size_t(x.start)) *
+                    std::size_t(block);
+                const std::size_t target = (std::size_t(b) * std::size_t(h) + std::size_t(row)) * run;
+                std::copy_n(from + source, run, to + target);
+            }
+    }
+
+    // The part of one piece's enlargement it delivers, into the output.
+    void place_piece(const PieceAxis::Piece& y, const PieceAxis::Piece& x) {
+        const int h = 4 * rows->size, w = 4 * columns->size;
+        const int out_h = 4 * wanted.height, out_w = 4 * wanted.width;
+        const float* from = static_cast<const float*>(head_output.get_data_handle());
+        float* to = static_cast<float*>(output.get_data_handle());
+        const int count = 4 * (x.end - x.begin);
+        for (int c = 0; c < 3; ++c)
+            for (int row = 4 * y.begin; row < 4 * y.end; ++row) {
+                const std::size_t source =
+                    (std::size_t(c) * std::size_t(h) + std::size_t(row - 4 * y.start)) * std::size_t(w) +
+                    std::size_t(4 * (x.begin - x.start));
+                const std::size_t target =
+                    (std::size_t(c) * std::size_t(out_h) + std::size_t(row - 4 * wanted.top)) * std::size_t(out_w) +
+                    std::size_t(4 * (x.begin - wanted.left));
+                std::copy_n(from + source, count, to + target);
+            }
     }
 };
 
 OnednnNetwork::OnednnNetwork(std::unique_ptr<State> state) : state_(std::move(state)) {}
 OnednnNetwork::~OnednnNetwork() = default;
 
-Result<std::unique_ptr<OnednnNetwork>> OnednnNetwork::build(const RrdbNet& net, int height, int width) {
+Result<std::unique_ptr<OnednnNetwork>> OnednnNetwork::build(const RrdbNet& net, int height, int width, Region wanted,
+                                                            int piece) {
     if (height <= 0 || width <= 0) return Error{"empty tile"};
+    if (wanted.height == 0 && wanted.width == 0) wanted = {0, 0, height, width};
+    if (wanted.top < 0 || wanted.left < 0 || wanted.height <= 0 || wanted.width <= 0 ||
+        wanted.top + wanted.height > height || wanted.left + wanted.width > width)
+        return Error{"the wanted part lies outside the window"};
+    if (piece <= 0) return Error{"empty piece"};
     try {
         auto state = std::make_unique<State>();
         state->height = height;
         state->width = width;
+        state->wanted = wanted;
+        state->piece = piece;
+        state->place_wanted(wanted.top, wanted.left);
         if (Result<void> r = state->build(net); !r) return r.error();
         return std::unique_ptr<OnednnNetwork>(new OnednnNetwork(std::move(state)));
     } catch (const dnnl::error& e) {
@@ -232,14 +330,29 @@ Result<std::unique_ptr<OnednnNetwork>> OnednnNetwork::build(const RrdbNet& net, 
 
 int OnednnNetwork::height() const { return state_->height; }
 int OnednnNetwork::width() const { return state_->width; }
+Region OnednnNetwork::wanted() const { return state_->wanted; }
 float* OnednnNetwork::input() { return static_cast<float*>(state_->input.get_data_handle()); }
 const float* OnednnNetwork::output() const { return static_cast<const float*>(state_->output.get_data_handle()); }
 const std::vector<std::string>& OnednnNetwork::implementations() const { return state_->implementations; }
 
-Result<void> OnednnNetwork::run() {
+Result<void> OnednnNetwork::run() { return run(state_->wanted.top, state_->wanted.left); }
+
+Result<void> OnednnNetwork::run(int top, int left) {
+    State& s = *state_;
+    if (top < 0 || left < 0 || top + s.wanted.height > s.height || left + s.wanted.width > s.width)
+        return Error{"the wanted part lies outside the window"};
+    // Same size, so the pieces' windows keep their size too.
+    s.place_wanted(top, left);
     try {
-        for (Step& step : state_->steps) step.primitive.execute(state_->stream, step.args);
-        state_->stream.wait();
+        for (Step& step : s.steps) step.primitive.execute(s.stream, step.args);
+        s.stream.wait();
+        for (const PieceAxis::Piece& y : s.rows->pieces)
+            for (const PieceAxis::Piece& x : s.columns->pieces) {
+                s.take_piece(y, x);
+                for (Step& step : s.head_steps) step.primitive.execute(s.stream, step.args);
+                s.stream.wait();
+                s.place_piece(y, x);
+            }
         return {};
     } catch (const dnnl::error& e) {
         return Error{std::string("oneDNN failed: ") + e.what()};

@@ -1,10 +1,12 @@
 #pragma once
-// How a picture is cut into tiles. Every tile window has the same size, so
-// the network is built once: the last column and row are shifted back inside
-// the picture and overlap their neighbours instead of being smaller. Each
-// window is read with `pad` more pixels of context on every side (the
-// picture's edge pixels repeated beyond its border); only the window's own
-// pixels, the part assigned to it, are kept.
+// How a picture is cut into tiles. Every window has the same size, so the
+// network is built once: the last column and row are shifted back inside the
+// picture and overlap their neighbours instead of being smaller. A window is
+// its tile with `pad` pixels of context on each side where the picture goes
+// on; at the picture's border it reaches exactly `edge` pixels beyond (the
+// edge pixels repeated), as a window holding the whole picture would, so a
+// tiled picture and a whole one differ only by what lies beyond the context.
+// Only the part assigned to a tile is kept.
 
 namespace velmora::upscale {
 
@@ -15,24 +17,37 @@ struct Span {
 
 struct TileAxis {
     int length = 0;  // of the picture
-    int tile = 0;    // window size without context, at most `length`
+    int tile = 0;    // at most `length`
+    int pad = 0;
+    int edge = 0;  // at most `pad`
 
     int count() const { return (length + tile - 1) / tile; }
-    // First pixel of the window of tile i.
-    int window(int i) const { return i * tile + tile <= length ? i * tile : length - tile; }
+    // First pixel of tile i.
+    int start(int i) const { return i * tile + tile <= length ? i * tile : length - tile; }
     // The pixels tile i delivers.
     Span assigned(int i) const { return {i * tile, i * tile + tile < length ? i * tile + tile : length}; }
+    // A window that would take in the whole picture is the picture and its
+    // edges.
+    int window_size() const { return tile + 2 * pad >= length ? length + 2 * edge : tile + 2 * pad; }
+    // First pixel of tile i's window; negative beyond the picture's start.
+    int window_start(int i) const {
+        const int size = window_size();
+        if (size == length + 2 * edge) return -edge;
+        const int t = start(i);
+        if (t - pad < 0) return -edge;
+        if (t + tile + pad > length) return length + edge - size;
+        return t - pad;
+    }
 };
 
 struct TileGrid {
     TileAxis x, y;
-    int pad = 0;
 
     int count() const { return x.count() * y.count(); }
-    int window_width() const { return x.tile + 2 * pad; }
-    int window_height() const { return y.tile + 2 * pad; }
+    int window_width() const { return x.window_size(); }
+    int window_height() const { return y.window_size(); }
 };
 
-TileGrid make_grid(int width, int height, int tile, int pad);
+TileGrid make_grid(int width, int height, int tile, int pad, int edge);
 
 }  // namespace velmora::upscale

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "upscaler/src/AlphaEnlarge.h"
 #include "upscaler/src/AtomicOutput.h"
@@ -28,12 +29,19 @@ std::int64_t weight_count(const RrdbNet& net) {
     return n;
 }
 
-// Floats the network holds per pixel of its input window: the trunk's
-// buffers, two buffers at ×2 and two at ×4, the blocked last output at ×4
-// and the planar ends.
-std::int64_t floats_per_window_pixel(const RrdbNet& net) {
+// Floats the trunk holds per pixel of its input window: the planar input,
+// the first features and three dense-block buffers.
+std::int64_t trunk_floats_per_pixel(const RrdbNet& net) {
     const std::int64_t f = net.features, g = net.growth;
-    return 3 * (f + 4 * g) + f + 2 * f * 4 + 2 * f * 16 + 16 * 16 + 3 + 3 * 16;
+    return 3 + f + 3 * (f + 4 * g);
+}
+
+// Floats the enlarging steps hold per pixel of a piece's window: their input,
+// two buffers at ×2 and two at ×4, the blocked last output at ×4 and the
+// planar one.
+std::int64_t head_floats_per_pixel(const RrdbNet& net) {
+    const std::int64_t f = net.features;
+    return f + 2 * f * 4 + 2 * f * 16 + 16 * 16 + 3 * 16;
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -51,7 +59,7 @@ std::uint8_t to_byte(float v) {
 // picture's edge repeated beyond its border.
 void fill_window(const Picture& picture, const TileGrid& grid, int column, int row, float* input) {
     const int w = grid.window_width(), h = grid.window_height();
-    const int x0 = grid.x.window(column) - grid.pad, y0 = grid.y.window(row) - grid.pad;
+    const int x0 = grid.x.window_start(column), y0 = grid.y.window_start(row);
     const std::size_t plane = std::size_t(w) * std::size_t(h);
     for (int y = 0; y < h; ++y) {
         const int sy = std::clamp(y0 + y, 0, picture.height - 1);
@@ -64,14 +72,13 @@ void fill_window(const Picture& picture, const TileGrid& grid, int column, int r
 }
 
 // Copies the RGB of the output part assigned to the tile into the band of
-// rows of its tile row.
+// rows of its tile row. The network enlarged the tile without its context.
 void take_output(const OnednnNetwork& network, const TileGrid& grid, int column, int row, int channels,
                  std::uint8_t* band, std::size_t band_stride) {
-    const int w = kScale * grid.window_width();
-    const std::size_t plane = std::size_t(w) * std::size_t(kScale * grid.window_height());
+    const int w = kScale * grid.x.tile;
+    const std::size_t plane = std::size_t(w) * std::size_t(kScale * grid.y.tile);
     const Span xs = grid.x.assigned(column), ys = grid.y.assigned(row);
-    const int offset_x = kScale * (grid.pad - grid.x.window(column)),
-              offset_y = kScale * (grid.pad - grid.y.window(row));
+    const int offset_x = -kScale * grid.x.start(column), offset_y = -kScale * grid.y.start(row);
     const float* out = network.output();
     for (int y = kScale * ys.begin; y < kScale * ys.end; ++y) {
         std::uint8_t* dst = band + std::size_t(y - kScale * ys.begin) * band_stride;
@@ -86,16 +93,27 @@ void take_output(const OnednnNetwork& network, const TileGrid& grid, int column,
 
 }  // namespace
 
-int choose_tile(const RrdbNet& net, int width, int height, int channels, int pad) {
-    const std::int64_t fixed =
-        2 * 4 * weight_count(net) + std::int64_t(width) * height * channels + (std::int64_t(64) << 20);
-    for (int tile = 256; tile > 16; tile -= 16) {
+int choose_tile(const RrdbNet& net, int width, int height, int channels, int pad, int edge) {
+    const std::int64_t fixed = 2 * 4 * weight_count(net) + std::int64_t(width) * height * channels +
+                               (kPiece + 4) * (kPiece + 4) * head_floats_per_pixel(net) * 4 + (std::int64_t(64) << 20);
+    // Every window carries its context, so the fewest window pixels in all
+    // is the least work: large tiles, sized to divide the picture well.
+    int best = 16;
+    std::int64_t best_work = std::numeric_limits<std::int64_t>::max();
+    for (int tile = std::min(std::max(width, height), kLargestTile); tile >= 16; --tile) {
         const std::int64_t tw = std::min(tile, width), th = std::min(tile, height);
         const std::int64_t band = std::int64_t(kScale) * th * kScale * width * channels;
-        const std::int64_t window = (tw + 2 * pad) * (th + 2 * pad) * floats_per_window_pixel(net) * 4;
-        if (fixed + band + window <= kMemoryBudget) return tile;
+        const std::int64_t output = 3 * kScale * kScale * tw * th * 4;
+        const TileGrid grid = make_grid(width, height, tile, pad, edge);
+        const std::int64_t window = std::int64_t(grid.window_width()) * grid.window_height();
+        if (fixed + band + output + window * trunk_floats_per_pixel(net) * 4 > kMemoryBudget) continue;
+        const std::int64_t count = grid.count();
+        if (count * window < best_work) {
+            best_work = count * window;
+            best = tile;
+        }
     }
-    return 16;
+    return best;
 }
 
 Result<void> upscale_png(const RrdbNet& net, const std::string& input, const std::string& output,
@@ -105,11 +123,12 @@ Result<void> upscale_png(const RrdbNet& net, const std::string& input, const std
     if (!picture) return picture.error();
     const Picture& pic = *picture;
 
-    const int tile =
-        settings.tile > 0 ? settings.tile : choose_tile(net, pic.width, pic.height, pic.channels, settings.pad);
-    const TileGrid grid = make_grid(pic.width, pic.height, tile, settings.pad);
-    Result<std::unique_ptr<OnednnNetwork>> network =
-        OnednnNetwork::build(net, grid.window_height(), grid.window_width());
+    const int tile = settings.tile > 0
+                         ? settings.tile
+                         : choose_tile(net, pic.width, pic.height, pic.channels, settings.pad, settings.edge);
+    const TileGrid grid = make_grid(pic.width, pic.height, tile, settings.pad, settings.edge);
+    Result<std::unique_ptr<OnednnNetwork>> network = OnednnNetwork::build(
+        net, grid.window_height(), grid.window_width(), Region{0, 0, grid.y.tile, grid.x.tile}, kPiece);
     if (!network) return network.error();
     if (settings.verbose)
         for (const std::string& line : (*network)->implementations()) std::fprintf(stderr, "%s\n", line.c_str());
@@ -127,7 +146,9 @@ Result<void> upscale_png(const RrdbNet& net, const std::string& input, const std
     for (int row = 0; row < grid.y.count(); ++row) {
         for (int column = 0; column < grid.x.count(); ++column) {
             fill_window(pic, grid, column, row, (*network)->input());
-            if (Result<void> r = (*network)->run(); !r) return r;
+            const int top = grid.y.start(row) - grid.y.window_start(row),
+                      left = grid.x.start(column) - grid.x.window_start(column);
+            if (Result<void> r = (*network)->run(top, left); !r) return r;
             take_output(**network, grid, column, row, pic.channels, band.data(), stride);
             ++done;
             if (progress) progress(100.0 * done / grid.count());

@@ -12,16 +12,27 @@
 namespace velmora::upscale {
 
 struct UpscaleSettings {
-    int tile = 0;          // window size without context; 0 chooses by memory
-    int pad = 12;          // context on each side of a window
+    int tile = 0;  // window size without context; 0 chooses by memory
+    // Context on each side of a window. The network's reach is wide: on a
+    // noisy 256-pixel picture cut into 128-pixel tiles, tiled and whole
+    // results differ by up to 49 levels with 32 pixels of context, 10 with
+    // 64 and 1 with 96; on drawn and photographic pictures 64 gives 1.
+    int pad = 64;
+    // Picture edge pixels repeated beyond its border, at most `pad`.
+    int edge = 12;
     bool verbose = false;  // lists oneDNN's implementations on standard error
 };
 
-// Upper bound of what a run may use, weights and pictures included.
-constexpr std::int64_t kMemoryBudget = std::int64_t(1280) << 20;
+// Upper bound of what a run may use, weights and pictures included; the
+// process stays within 1.5 GiB.
+constexpr std::int64_t kMemoryBudget = std::int64_t(1400) << 20;
+// Largest tile considered, and the side of the pieces the enlarging steps
+// run over.
+constexpr int kLargestTile = 1024;
+constexpr int kPiece = 96;
 
-// The largest tile whose run stays within kMemoryBudget; at least 16.
-int choose_tile(const RrdbNet& net, int width, int height, int channels, int pad);
+// The tile whose run does the least work within kMemoryBudget; at least 16.
+int choose_tile(const RrdbNet& net, int width, int height, int channels, int pad, int edge);
 
 // `progress` receives per cent done after each tile.
 Result<void> upscale_png(const RrdbNet& net, const std::string& input, const std::string& output,
