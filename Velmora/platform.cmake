@@ -22,6 +22,7 @@ add_library(velmora_platform STATIC
   ${_platform}/DesktopFileRevealer.cpp ${_platform}/FileRevealer.h
   ${_platform}/DesktopNotifier.cpp ${_platform}/Notifier.h
   ${_platform}/GraphicsDevice.cpp ${_platform}/GraphicsDevice.h
+  ${_platform}/HeapPolicy.cpp ${_platform}/HeapPolicy.h
   ${_platform}/PlatformError.h
   ${_platform}/PngWriter.cpp ${_platform}/PngWriter.h
   ${_platform}/Preferences.h ${_platform}/SettingsPreferences.cpp

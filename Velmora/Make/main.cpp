@@ -5,6 +5,7 @@
 #include "Velmora/Make/Texts.h"
 #include "Velmora/TextLayer/AppFont.h"
 #include "Velmora/platform/Bundle.h"
+#include "Velmora/platform/HeapPolicy.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +18,7 @@
 using namespace velmora;
 
 int main(int argc, char** argv) {
+    velmora::giveLargeBlocksBackWhenFreed();
     // No window is ever shown; the offscreen platform needs no display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -5,6 +5,7 @@
 #include "Velmora/Window/StressRun.h"
 #include "Velmora/Window/WindowApp.h"
 #include "Velmora/platform/GraphicsDevice.h"
+#include "Velmora/platform/HeapPolicy.h"
 #include "Velmora/platform/SingleInstance.h"
 
 #include <QFile>
@@ -82,6 +83,7 @@ int runDiagnostic(const QStringList& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    velmora::giveLargeBlocksBackWhenFreed();
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
