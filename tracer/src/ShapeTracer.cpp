@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <potracelib.h>
@@ -89,6 +90,16 @@ public:
         for (int y = 0; y < mask.height; ++y) {
             const unsigned char* row = &padded[size_t(y + 1) * pw + 1];
             for (int x = 0; x < mask.width; ++x) {
+                // Eight pixels with the same sides at once, empty or filled: most of a layer's box.
+                for (; x + 8 <= mask.width; x += 8) {
+                    const uint64_t left = eight(row + x - 1), right = eight(row + x + 1), up = eight(row + x - pw),
+                                   down = eight(row + x + pw);
+                    if (!(left | right | up | down)) continue;
+                    constexpr uint64_t kFilled = 0x0101010101010101;
+                    if (left != kFilled || right != kFilled || up != kFilled || down != kFilled) break;
+                    for (int k = 0; k < 8; ++k) setBlock(x + k, y);
+                }
+                if (x >= mask.width) break;
                 const bool v = row[x] != 0;
                 const bool plain = (row[x - 1] != 0) == v && (row[x + 1] != 0) == v && (row[x - pw] != 0) == v &&
                                    (row[x + pw] != 0) == v;
@@ -128,6 +139,11 @@ public:
     potrace_bitmap_t view() { return {width_, height_, wordsPerLine_, words_.data()}; }
 
 private:
+    static uint64_t eight(const unsigned char* p) {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
     // The pixel's whole kScale x kScale block; its cells share a word in each line.
     void setBlock(int x, int y) {
         const int cx = x * kScale;
