@@ -41,19 +41,30 @@ void floodOutside(std::vector<unsigned char>& cells, int w, int h) {
     }
 }
 
-// Flags the cells within `radius` (chessboard distance) of an own cell.
+// Flags the cells within `radius` (chessboard distance) of an own cell: along
+// each row by runs of own cells, then down the columns a whole row at a time.
 void flagNear(std::vector<unsigned char>& cells, int w, int h, int radius) {
+    static_assert(kNear == kNearInRow << 1);
     for (int y = 0; y < h; ++y) {
         unsigned char* row = &cells[size_t(y) * w];
-        for (int x = 0; x < w; ++x)
-            if (row[x] & kOwn)
-                for (int nx = std::max(0, x - radius); nx <= std::min(w - 1, x + radius); ++nx) row[nx] |= kNearInRow;
+        for (int x = 0; x < w;) {
+            if (!(row[x] & kOwn)) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < w && (row[x] & kOwn)) ++x;
+            for (int nx = std::max(0, start - radius); nx <= std::min(w - 1, x - 1 + radius); ++nx)
+                row[nx] |= kNearInRow;
+        }
     }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (cells[size_t(y) * w + x] & kNearInRow)
-                for (int ny = std::max(0, y - radius); ny <= std::min(h - 1, y + radius); ++ny)
-                    cells[size_t(ny) * w + x] |= kNear;
+    for (int y = 0; y < h; ++y) {
+        unsigned char* row = &cells[size_t(y) * w];
+        for (int sy = std::max(0, y - radius); sy <= std::min(h - 1, y + radius); ++sy) {
+            const unsigned char* source = &cells[size_t(sy) * w];
+            for (int x = 0; x < w; ++x) row[x] |= static_cast<unsigned char>((source[x] & kNearInRow) << 1);
+        }
+    }
 }
 
 }  // namespace

@@ -41,14 +41,18 @@ Contacts contactsOf(const Partition& part) {
         seen[fill[a]++] = b;
         seen[fill[b]++] = a;
     }
+    // Sides tallied per neighbour: a long border repeats one neighbour many
+    // times, and only the few distinct ones need sorting.
     Contacts contacts(n);
+    std::vector<uint32_t> tally(n, 0), distinct;
     for (size_t p = 0; p < n; ++p) {
-        auto first = seen.begin() + std::ptrdiff_t(start[p]), last = seen.begin() + std::ptrdiff_t(start[p + 1]);
-        std::sort(first, last);
-        for (auto it = first; it != last;) {
-            auto end = std::upper_bound(it, last, *it);
-            contacts[p].push_back({*it, uint32_t(end - it)});
-            it = end;
+        distinct.clear();
+        for (size_t i = start[p]; i < start[p + 1]; ++i)
+            if (tally[seen[i]]++ == 0) distinct.push_back(seen[i]);
+        std::sort(distinct.begin(), distinct.end());
+        for (uint32_t q : distinct) {
+            contacts[p].push_back({q, tally[q]});
+            tally[q] = 0;
         }
     }
     return contacts;
