@@ -448,3 +448,49 @@ TEST_F(TracerRun, SpeckleFilterStillRemovesLoneSpecks) {
         EXPECT_GT(darkness(o.back.at(60, 60)), 0.9) << mode << ": a one-pixel line is not a speck";
     }
 }
+
+// A line of small grey letters, anti-aliased as text is: rings, stems and
+// arcs about six pixels high, drawn at 4 x 4 samples a pixel.
+Picture smallGreyText(std::vector<int>& glyphLeft, int& pitch) {
+    pitch = 7;
+    const Rgba grey{85, 85, 85, 255};
+    const int count = 24;
+    for (int i = 0; i < count; ++i) glyphLeft.push_back(4 + i * pitch);
+    auto ink = [&](double x, double y) {
+        const int i = int((x - 4) / pitch);
+        if (x < 4 || i >= count) return false;
+        const double gx = x - glyphLeft[size_t(i)], gy = y - 8;  // glyph box 5 x 6 from (left, 8)
+        const double dx = gx - 2.5, dy = gy - 3, r2 = dx * dx + dy * dy;
+        switch (i % 3) {
+            case 0: return r2 <= 2.6 * 2.6 && r2 >= 1.4 * 1.4;                // o
+            case 1: return gx >= 1.9 && gx <= 3.2 && gy >= -2 && gy <= 6;     // l
+            default: return r2 <= 2.6 * 2.6 && r2 >= 1.4 * 1.4 && dx <= 1.2;  // c
+        }
+    };
+    return paint(4 + count * pitch + 4, 22, [&](int x, int y) {
+        int covered = 0;
+        for (int s = 0; s < 16; ++s) covered += ink(x + (s % 4 + 0.5) / 4, y + (s / 4 + 0.5) / 4);
+        auto mix = [&](int c) { return uint8_t((c * covered + 255 * (16 - covered) + 8) / 16); };
+        return Rgba{mix(grey.r), mix(grey.g), mix(grey.b), 255};
+    });
+}
+
+TEST_F(TracerRun, SmallAntiAliasedLettersKeepTheirInk) {
+    std::vector<int> left;
+    int pitch = 0;
+    const Picture p = smallGreyText(left, pitch);
+    const fs::path in = save(p, "small-grey-text.png");
+    for (const Detail& d : {kDetails[1], kDetails[2]}) {
+        const Outcome o = traceBack(in, "color", d);
+        ASSERT_EQ(o.status, 0) << o.stderrText;
+        for (size_t g = 0; g < left.size(); ++g) {
+            double source = 0, traced = 0;
+            for (int y = 0; y < p.h; ++y)
+                for (int x = left[g] - 1; x < left[g] + pitch - 1; ++x) {
+                    source += darkness(p.at(x, y));
+                    traced += darkness(o.back.at(x, y));
+                }
+            EXPECT_GT(traced, 0.6 * source) << d.name << ": letter " << g << " lost its ink";
+        }
+    }
+}

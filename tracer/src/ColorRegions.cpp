@@ -148,8 +148,15 @@ void absorbSpeckles(Partition& part, int speckle, int gradientStep) {
         // Half the speckle size at least on one side: stray edge pixels are not letters.
         if (!small(r) || neighbours[r].empty() || 2 * std::max(p.maxX - p.minX + 1, p.maxY - p.minY + 1) < speckle)
             continue;
-        double closest = 1e9;
-        for (uint32_t nb : neighbours[r]) closest = std::min(closest, patches[r].distance(patches[nb]));
+        // Judged against the large patches around it: the small ones beside a
+        // glyph are mostly its own anti-aliasing, close to it in colour.
+        double closest = 1e9, closestLarge = 1e9;
+        for (uint32_t nb : neighbours[r]) {
+            const double d = patches[r].distance(patches[nb]);
+            closest = std::min(closest, d);
+            if (!small(nb)) closestLarge = std::min(closestLarge, d);
+        }
+        if (closestLarge < 1e9) closest = closestLarge;
         kept[r] = closest >= contrast && hasKinNearby(patches, r, speckle, sameColour);
     }
     auto isSpeckle = [&](uint32_t r) { return small(r) && !kept[r]; };
@@ -215,6 +222,7 @@ RegionMap clusterColors(const RgbaImage& image, const ClusterSettings& settings)
     Partition part = labelComponents(smooth, settings.colorPrecision);
     mergeSimilarNeighbours(part, settings.gradientStep);
     foldFringes(part, smooth, settings.gradientStep);
+    mergeSimilarNeighbours(part, settings.gradientStep);
     absorbSpeckles(part, settings.filterSpeckle, settings.gradientStep);
     return toRegionMap(std::move(part));
 }
