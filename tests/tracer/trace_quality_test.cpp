@@ -393,6 +393,65 @@ TEST_F(TracerRun, SoftAndNoisyEdgesFoldIntoTheShapes) {
     }
 }
 
+namespace {
+
+// A badge on transparency: a teal disc with a yellow cap, white letter stems
+// crossing the edge between them, drawn at 4 x 4 samples a pixel. Two pairs of
+// stems stand less than a pixel apart: the column between them is mostly the
+// background, white at its sides, yellow or teal only at its ends.
+Picture stemsAcrossAColourEdge() {
+    const Rgba teal{42, 157, 143, 255}, yellow{233, 196, 106, 255};
+    struct Stem {
+        double x0, x1;
+    };
+    const Stem stems[] = {{34, 39.25}, {40, 45}, {58.5, 63.5}, {76.5, 80.25}, {81, 86}};
+    auto colourAt = [&](double x, double y) {
+        const double dx = x - 60, dy = y - 45;
+        if (dx * dx + dy * dy > 44 * 44) return kClear;
+        for (const Stem& s : stems)
+            if (x >= s.x0 && x < s.x1 && y >= 25 && y < 62) return kWhite;
+        return (x - 60) * (x - 60) + y * y <= 45 * 45 ? yellow : teal;
+    };
+    return paint(120, 90, [&](int x, int y) {
+        int r = 0, g = 0, b = 0, a = 0;
+        for (int s = 0; s < 16; ++s) {
+            const Rgba c = colourAt(x + (s % 4 + 0.5) / 4, y + (s / 4 + 0.5) / 4);
+            r += c.r * c.a;
+            g += c.g * c.a;
+            b += c.b * c.a;
+            a += c.a;
+        }
+        if (a == 0) return kClear;
+        return Rgba{uint8_t(r / a), uint8_t(g / a), uint8_t(b / a), uint8_t(a / 16)};
+    });
+}
+
+}  // namespace
+
+TEST_F(TracerRun, HairlineGapsBetweenStemsFoldIntoTheBackground) {
+    const Picture p = stemsAcrossAColourEdge();
+    const fs::path in = save(p, "stems.png");
+    const Rgba teal = p.at(60, 80), yellow = p.at(60, 10);
+    for (const Detail& d : {kDetails[1], kDetails[2]}) {
+        const Outcome o = traceBack(in, "color", d);
+        ASSERT_EQ(o.status, 0) << o.stderrText;
+        std::ifstream s(dir / ("stems-color-" + std::string(d.name) + ".svg"));
+        const std::string svg((std::istreambuf_iterator<char>(s)), {});
+        for (size_t pos = 0; (pos = svg.find("fill=\"#", pos)) != std::string::npos; pos += 7) {
+            const unsigned long hex = std::stoul(svg.substr(pos + 7, 6), nullptr, 16);
+            const Rgba fill{uint8_t(hex >> 16), uint8_t(hex >> 8), uint8_t(hex), 255};
+            EXPECT_LE(std::min({distance(fill, teal), distance(fill, yellow), distance(fill, kWhite)}), 12)
+                << d.name << ": a path in an in-between colour, #" << svg.substr(pos + 7, 6);
+        }
+        // The gaps are still there, in the colour that shows through them.
+        for (int x : {39, 80}) {
+            EXPECT_LE(distance(o.back.at(x, 30), yellow), 12) << d.name << " gap at " << x;
+            EXPECT_LE(distance(o.back.at(x, 55), teal), 12) << d.name << " gap at " << x;
+        }
+        EXPECT_LT(meanColourError(p, o.back), 2.0) << d.name;
+    }
+}
+
 TEST_F(TracerRun, SquareEndsAndOnePixelLinesStay) {
     constexpr Rgba kInk{0, 0, 0, 255};
     struct Bar {
