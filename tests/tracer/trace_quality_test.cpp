@@ -429,6 +429,7 @@ Picture stemsAcrossAColourEdge() {
 }  // namespace
 
 TEST_F(TracerRun, HairlineGapsBetweenStemsFoldIntoTheBackground) {
+    // Seven shapes: the disc, its cap and five stems.
     const Picture p = stemsAcrossAColourEdge();
     const fs::path in = save(p, "stems.png");
     const Rgba teal = p.at(60, 80), yellow = p.at(60, 10);
@@ -448,7 +449,31 @@ TEST_F(TracerRun, HairlineGapsBetweenStemsFoldIntoTheBackground) {
             EXPECT_LE(distance(o.back.at(x, 30), yellow), 12) << d.name << " gap at " << x;
             EXPECT_LE(distance(o.back.at(x, 55), teal), 12) << d.name << " gap at " << x;
         }
+        EXPECT_LE(o.paths, 7) << d.name;
         EXPECT_LT(meanColourError(p, o.back), 2.0) << d.name;
+    }
+}
+
+TEST_F(TracerRun, ShapesAPixelApartAreOnePathEach) {
+    // Two flat squares on a background: three paths, however close they stand.
+    struct Case {
+        const char* name;
+        int dx, dy;  // where the second square stands beside the first
+    };
+    const Case cases[] = {{"side by side", 21, 0}, {"one above the other", 0, 21}};
+    for (const Case& c : cases) {
+        const Picture p = paint(90, 90, [&](int x, int y) {
+            if (x >= 10 && x < 30 && y >= 10 && y < 30) return kRed;
+            if (x >= 10 + c.dx && x < 30 + c.dx && y >= 10 + c.dy && y < 30 + c.dy) return kBlue;
+            return kWhite;
+        });
+        const fs::path in = save(p, "squares.png");
+        for (const Detail& d : kDetails) {
+            const Outcome o = traceBack(in, "color", d);
+            ASSERT_EQ(o.status, 0) << o.stderrText;
+            EXPECT_EQ(o.paths, 3) << c.name << " " << d.name;
+            EXPECT_LT(meanColourError(p, o.back), 1.0) << c.name << " " << d.name;
+        }
     }
 }
 

@@ -67,6 +67,38 @@ void flagNear(std::vector<unsigned char>& cells, int w, int h, int radius) {
     }
 }
 
+// Margin cells cut off from the region's own cells (8-connected, through
+// margin) lie beyond a layer painted earlier, whose own margin already reaches
+// under them: kept, each such piece would be a path of its own for nothing.
+// `cells` holds kMaskOwn, kMaskMargin or 0 and ends with 1 or 0 per cell.
+enum : unsigned char { kMaskOwn = 1, kMaskMargin = 2 };
+void dropDetachedMargin(std::vector<unsigned char>& cells, int w, int h) {
+    std::vector<std::pair<int, int>> stack;
+    auto touchesOwn = [&](int x, int y) {
+        for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny)
+            for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx)
+                if (cells[size_t(ny) * w + nx] == kMaskOwn) return true;
+        return false;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (cells[size_t(y) * w + x] == kMaskMargin && touchesOwn(x, y)) stack.emplace_back(x, y);
+    for (auto [x, y] : stack) cells[size_t(y) * w + x] = kMaskOwn;
+    while (!stack.empty()) {
+        auto [x, y] = stack.back();
+        stack.pop_back();
+        for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny)
+            for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx) {
+                unsigned char& c = cells[size_t(ny) * w + nx];
+                if (c == kMaskMargin) {
+                    c = kMaskOwn;
+                    stack.emplace_back(nx, ny);
+                }
+            }
+    }
+    for (unsigned char& c : cells) c = c == kMaskOwn;
+}
+
 }  // namespace
 
 std::vector<int32_t> stackingOrder(const RegionMap& map) {
@@ -100,16 +132,17 @@ Layer stackedLayer(const RegionMap& map, const RgbaImage& image, const std::vect
         for (int x = 0; x < w; ++x) {
             unsigned char& c = cells[size_t(y) * w + x];
             if (c & kOwn) {
-                c = 1;
+                c = kMaskOwn;
                 continue;
             }
             const int32_t label = map.labels[size_t(y + y0) * map.width + x + x0];
             // Only under what is painted later: the layers below are already down.
             const bool later = label >= 0 && rank[size_t(label)] > rank[size_t(index)];
             const bool hole = !(c & kOutside) && image.at(x + x0, y + y0)[3] >= kOpaqueAlpha;
-            c = later && ((c & kNear) || hole);
+            c = later && ((c & kNear) || hole) ? kMaskMargin : 0;
         }
     }
+    dropDetachedMargin(cells, w, h);
     Layer layer{{w, h, std::move(cells)}, x0, y0};
     return layer;
 }
