@@ -67,10 +67,10 @@ void flagNear(std::vector<unsigned char>& cells, int w, int h, int radius) {
     }
 }
 
-// Margin cells cut off from the region's own cells (8-connected, through
-// margin) lie beyond a layer painted earlier, whose own margin already reaches
-// under them: kept, each such piece would be a path of its own for nothing.
-// `cells` holds kMaskOwn, kMaskMargin or 0 and ends with 1 or 0 per cell.
+// Margin cells cut off from the region and what it encloses (8-connected,
+// through margin) lie beyond a layer painted earlier, whose own margin already
+// reaches under them: kept, each such piece would be a path of its own for
+// nothing. `cells` holds kMaskOwn, kMaskMargin or 0 and ends with 1 or 0.
 enum : unsigned char { kMaskOwn = 1, kMaskMargin = 2 };
 void dropDetachedMargin(std::vector<unsigned char>& cells, int w, int h) {
     std::vector<std::pair<int, int>> stack;
@@ -128,6 +128,7 @@ Layer stackedLayer(const RegionMap& map, const RgbaImage& image, const std::vect
     floodOutside(cells, w, h);
     flagNear(cells, w, h, kUnderlap);
     // The flags turn into the mask in place: one picture-sized buffer less.
+    bool cutOff = false;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             unsigned char& c = cells[size_t(y) * w + x];
@@ -139,10 +140,17 @@ Layer stackedLayer(const RegionMap& map, const RgbaImage& image, const std::vect
             // Only under what is painted later: the layers below are already down.
             const bool later = label >= 0 && rank[size_t(label)] > rank[size_t(index)];
             const bool hole = !(c & kOutside) && image.at(x + x0, y + y0)[3] >= kOpaqueAlpha;
-            c = later && ((c & kNear) || hole) ? kMaskMargin : 0;
+            // An earlier layer or a clear pixel near the region may cut a piece
+            // of the margin off; what the region encloses stays with it.
+            cutOff |= !later && (c & kNear);
+            c = !later ? 0 : (c & kNear) ? kMaskMargin : hole ? kMaskOwn : 0;
         }
     }
-    dropDetachedMargin(cells, w, h);
+    if (cutOff)
+        dropDetachedMargin(cells, w, h);
+    else
+        std::replace(cells.begin(), cells.end(), static_cast<unsigned char>(kMaskMargin),
+                     static_cast<unsigned char>(kMaskOwn));
     Layer layer{{w, h, std::move(cells)}, x0, y0};
     return layer;
 }
