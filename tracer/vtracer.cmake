@@ -23,6 +23,11 @@ target_link_libraries(vtracer_core PRIVATE "${POTRACE_LIBRARY}" "${STB_LIBRARY}"
 
 add_executable(vtracer src/main.cpp)
 target_link_libraries(vtracer PRIVATE vtracer_core)
+# The app starts the tracer once per picture: without the C++ runtime's symbols
+# to bind at every start, a small picture takes a tenth fewer instructions.
+if(NOT VELMORA_SANITIZE)
+  target_link_options(vtracer PRIVATE -static-libstdc++ -static-libgcc)
+endif()
 set_target_properties(vtracer PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VELMORA_BUNDLE_DIR}/bin")
 install(TARGETS vtracer RUNTIME DESTINATION "${VELMORA_INSTALL_DIR}/bin")
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Quality bench of the tracer: ten pictures, three presets, colour and bw,
 # rendered back with rsvg-convert. Extra LABEL=TRACER pairs (a build of an
-# older tracer, say) are measured beside ours.
+# older tracer, say) are measured beside ours; the public vtracer library runs
+# as "peer=$PWD/bench/tracer/peer-vtracer" once bench/tracer/setup-peer.sh has
+# installed it (PEER_TIME_LOG=FILE records its time without Node's start-up).
 #
 #   bench/tracer/run.sh [build-dir] [LABEL=TRACER ...]
 set -euo pipefail

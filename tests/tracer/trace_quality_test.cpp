@@ -393,6 +393,90 @@ TEST_F(TracerRun, SoftAndNoisyEdgesFoldIntoTheShapes) {
     }
 }
 
+namespace {
+
+// A badge on transparency: a teal disc with a yellow cap, white letter stems
+// crossing the edge between them, drawn at 4 x 4 samples a pixel. Two pairs of
+// stems stand less than a pixel apart: the column between them is mostly the
+// background, white at its sides, yellow or teal only at its ends.
+Picture stemsAcrossAColourEdge() {
+    const Rgba teal{42, 157, 143, 255}, yellow{233, 196, 106, 255};
+    struct Stem {
+        double x0, x1;
+    };
+    const Stem stems[] = {{34, 39.25}, {40, 45}, {58.5, 63.5}, {76.5, 80.25}, {81, 86}};
+    auto colourAt = [&](double x, double y) {
+        const double dx = x - 60, dy = y - 45;
+        if (dx * dx + dy * dy > 44 * 44) return kClear;
+        for (const Stem& s : stems)
+            if (x >= s.x0 && x < s.x1 && y >= 25 && y < 62) return kWhite;
+        return (x - 60) * (x - 60) + y * y <= 45 * 45 ? yellow : teal;
+    };
+    return paint(120, 90, [&](int x, int y) {
+        int r = 0, g = 0, b = 0, a = 0;
+        for (int s = 0; s < 16; ++s) {
+            const Rgba c = colourAt(x + (s % 4 + 0.5) / 4, y + (s / 4 + 0.5) / 4);
+            r += c.r * c.a;
+            g += c.g * c.a;
+            b += c.b * c.a;
+            a += c.a;
+        }
+        if (a == 0) return kClear;
+        return Rgba{uint8_t(r / a), uint8_t(g / a), uint8_t(b / a), uint8_t(a / 16)};
+    });
+}
+
+}  // namespace
+
+TEST_F(TracerRun, HairlineGapsBetweenStemsFoldIntoTheBackground) {
+    // Seven shapes: the disc, its cap and five stems.
+    const Picture p = stemsAcrossAColourEdge();
+    const fs::path in = save(p, "stems.png");
+    const Rgba teal = p.at(60, 80), yellow = p.at(60, 10);
+    for (const Detail& d : {kDetails[1], kDetails[2]}) {
+        const Outcome o = traceBack(in, "color", d);
+        ASSERT_EQ(o.status, 0) << o.stderrText;
+        std::ifstream s(dir / ("stems-color-" + std::string(d.name) + ".svg"));
+        const std::string svg((std::istreambuf_iterator<char>(s)), {});
+        for (size_t pos = 0; (pos = svg.find("fill=\"#", pos)) != std::string::npos; pos += 7) {
+            const unsigned long hex = std::stoul(svg.substr(pos + 7, 6), nullptr, 16);
+            const Rgba fill{uint8_t(hex >> 16), uint8_t(hex >> 8), uint8_t(hex), 255};
+            EXPECT_LE(std::min({distance(fill, teal), distance(fill, yellow), distance(fill, kWhite)}), 12)
+                << d.name << ": a path in an in-between colour, #" << svg.substr(pos + 7, 6);
+        }
+        // The gaps are still there, in the colour that shows through them.
+        for (int x : {39, 80}) {
+            EXPECT_LE(distance(o.back.at(x, 30), yellow), 12) << d.name << " gap at " << x;
+            EXPECT_LE(distance(o.back.at(x, 55), teal), 12) << d.name << " gap at " << x;
+        }
+        EXPECT_LE(o.paths, 7) << d.name;
+        EXPECT_LT(meanColourError(p, o.back), 2.0) << d.name;
+    }
+}
+
+TEST_F(TracerRun, ShapesAPixelApartAreOnePathEach) {
+    // Two flat squares on a background: three paths, however close they stand.
+    struct Case {
+        const char* name;
+        int dx, dy;  // where the second square stands beside the first
+    };
+    const Case cases[] = {{"side by side", 21, 0}, {"one above the other", 0, 21}};
+    for (const Case& c : cases) {
+        const Picture p = paint(90, 90, [&](int x, int y) {
+            if (x >= 10 && x < 30 && y >= 10 && y < 30) return kRed;
+            if (x >= 10 + c.dx && x < 30 + c.dx && y >= 10 + c.dy && y < 30 + c.dy) return kBlue;
+            return kWhite;
+        });
+        const fs::path in = save(p, "squares.png");
+        for (const Detail& d : kDetails) {
+            const Outcome o = traceBack(in, "color", d);
+            ASSERT_EQ(o.status, 0) << o.stderrText;
+            EXPECT_EQ(o.paths, 3) << c.name << " " << d.name;
+            EXPECT_LT(meanColourError(p, o.back), 1.0) << c.name << " " << d.name;
+        }
+    }
+}
+
 TEST_F(TracerRun, SquareEndsAndOnePixelLinesStay) {
     constexpr Rgba kInk{0, 0, 0, 255};
     struct Bar {
@@ -446,5 +530,51 @@ TEST_F(TracerRun, SpeckleFilterStillRemovesLoneSpecks) {
         EXPECT_LT(darkness(o.back.at(20, 20)), 0.1) << mode;
         EXPECT_LT(darkness(o.back.at(91, 31)), 0.1) << mode;
         EXPECT_GT(darkness(o.back.at(60, 60)), 0.9) << mode << ": a one-pixel line is not a speck";
+    }
+}
+
+// A line of small grey letters, anti-aliased as text is: rings, stems and
+// arcs about six pixels high, drawn at 4 x 4 samples a pixel.
+Picture smallGreyText(std::vector<int>& glyphLeft, int& pitch) {
+    pitch = 7;
+    const Rgba grey{85, 85, 85, 255};
+    const int count = 24;
+    for (int i = 0; i < count; ++i) glyphLeft.push_back(4 + i * pitch);
+    auto ink = [&](double x, double y) {
+        const int i = int((x - 4) / pitch);
+        if (x < 4 || i >= count) return false;
+        const double gx = x - glyphLeft[size_t(i)], gy = y - 8;  // glyph box 5 x 6 from (left, 8)
+        const double dx = gx - 2.5, dy = gy - 3, r2 = dx * dx + dy * dy;
+        switch (i % 3) {
+            case 0: return r2 <= 2.6 * 2.6 && r2 >= 1.4 * 1.4;                // o
+            case 1: return gx >= 1.9 && gx <= 3.2 && gy >= -2 && gy <= 6;     // l
+            default: return r2 <= 2.6 * 2.6 && r2 >= 1.4 * 1.4 && dx <= 1.2;  // c
+        }
+    };
+    return paint(4 + count * pitch + 4, 22, [&](int x, int y) {
+        int covered = 0;
+        for (int s = 0; s < 16; ++s) covered += ink(x + (s % 4 + 0.5) / 4, y + (s / 4 + 0.5) / 4);
+        auto mix = [&](int c) { return uint8_t((c * covered + 255 * (16 - covered) + 8) / 16); };
+        return Rgba{mix(grey.r), mix(grey.g), mix(grey.b), 255};
+    });
+}
+
+TEST_F(TracerRun, SmallAntiAliasedLettersKeepTheirInk) {
+    std::vector<int> left;
+    int pitch = 0;
+    const Picture p = smallGreyText(left, pitch);
+    const fs::path in = save(p, "small-grey-text.png");
+    for (const Detail& d : {kDetails[1], kDetails[2]}) {
+        const Outcome o = traceBack(in, "color", d);
+        ASSERT_EQ(o.status, 0) << o.stderrText;
+        for (size_t g = 0; g < left.size(); ++g) {
+            double source = 0, traced = 0;
+            for (int y = 0; y < p.h; ++y)
+                for (int x = left[g] - 1; x < left[g] + pitch - 1; ++x) {
+                    source += darkness(p.at(x, y));
+                    traced += darkness(o.back.at(x, y));
+                }
+            EXPECT_GT(traced, 0.6 * source) << d.name << ": letter " << g << " lost its ink";
+        }
     }
 }

@@ -13,61 +13,67 @@ namespace {
 // Colour differences up to this are taken for noise whatever the preset.
 constexpr int kNoiseTolerance = 24;
 
-bool opaque(const RgbaImage& image, int x, int y) { return image.at(x, y)[3] >= kOpaqueAlpha; }
+// A horizontal run of pixels of one quantised colour in one row.
+struct ColourRun {
+    int y, x0, x1;  // x1 inclusive
+    uint32_t key;
+};
 
 // Connected patches of equal quantised colour. Diagonal neighbours join too,
 // so that a one-pixel diagonal line is one patch and not a row of specks.
+// Patches are joined from runs, not pixels: a flat picture has few of them.
 Partition labelComponents(const RgbaImage& image, int colorPrecision) {
     const int w = image.width, h = image.height;
-    const size_t n = size_t(w) * size_t(h);
     const uint8_t mask = uint8_t(0xFF << (8 - std::clamp(colorPrecision, 1, 8)));
     constexpr uint32_t kClear = 0xFFFFFFFF;  // no quantised colour has this key
-    std::vector<uint32_t> keys(n);
+    auto keyOf = [&](const uint8_t* p) {
+        return p[3] < kOpaqueAlpha
+                   ? kClear
+                   : (uint32_t(p[0] & mask) << 16) | (uint32_t(p[1] & mask) << 8) | uint32_t(p[2] & mask);
+    };
+    std::vector<ColourRun> runs;
+    std::vector<size_t> rowStart(size_t(h) + 1, 0);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* p = image.at(x, y);
-            keys[size_t(y) * w + x] = p[3] < kOpaqueAlpha ? kClear
-                                                          : (uint32_t(p[0] & mask) << 16) |
-                                                                (uint32_t(p[1] & mask) << 8) | uint32_t(p[2] & mask);
+        rowStart[size_t(y)] = runs.size();
+        for (int x = 0; x < w;) {
+            const uint32_t key = keyOf(image.at(x, y));
+            const int start = x;
+            while (x < w && keyOf(image.at(x, y)) == key) ++x;
+            if (key != kClear) runs.push_back({y, start, x - 1, key});
         }
     }
-    DisjointSets pixels(n);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * w + x;
-            const uint32_t k = keys[i];
-            if (k == kClear) continue;
-            const bool left = x > 0 && keys[i - 1] == k, up = y > 0 && keys[i - w] == k;
-            if (left) pixels.join(uint32_t(i - 1), uint32_t(i));
-            if (up) pixels.join(uint32_t(i - w), uint32_t(i));
-            if (y == 0) continue;
-            // A diagonal neighbour needs its own join only where no side
-            // neighbour of the same colour links the two already.
-            if (x > 0 && !left && !up && keys[i - w - 1] == k) pixels.join(uint32_t(i - w - 1), uint32_t(i));
-            if (x + 1 < w && !up && keys[i + 1] != k && keys[i - w + 1] == k)
-                pixels.join(uint32_t(i - w + 1), uint32_t(i));
+    rowStart[size_t(h)] = runs.size();
+    DisjointSets sets(runs.size());
+    for (int y = 1; y < h; ++y) {
+        size_t above = rowStart[size_t(y - 1)];
+        const size_t aboveEnd = rowStart[size_t(y)];
+        for (size_t r = rowStart[size_t(y)]; r < rowStart[size_t(y) + 1]; ++r) {
+            while (above < aboveEnd && runs[above].x1 + 1 < runs[r].x0) ++above;
+            for (size_t a = above; a < aboveEnd && runs[a].x0 - 1 <= runs[r].x1; ++a)
+                if (runs[a].key == runs[r].key) sets.join(uint32_t(a), uint32_t(r));
         }
     }
-    Partition part{w, h, std::vector<int32_t>(n, -1), {}};
-    std::vector<int32_t> rootLabel(n, -1);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (!opaque(image, x, y)) continue;
-            const size_t i = size_t(y) * w + x;
-            const uint32_t root = pixels.find(uint32_t(i));
-            if (rootLabel[root] < 0) {
-                rootLabel[root] = int32_t(part.patches.size());
-                part.patches.push_back(Patch{0, 0, 0, 0, x, y, x, y});
-            }
-            part.labels[i] = rootLabel[root];
-            const uint8_t* p = image.at(x, y);
-            Patch& patch = part.patches[size_t(rootLabel[root])];
+    Partition part{w, h, std::vector<int32_t>(size_t(w) * size_t(h), -1), {}};
+    std::vector<int32_t> rootLabel(runs.size(), -1);
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const ColourRun& run = runs[r];
+        const uint32_t root = sets.find(uint32_t(r));
+        if (rootLabel[root] < 0) {
+            rootLabel[root] = int32_t(part.patches.size());
+            part.patches.push_back(Patch{0, 0, 0, 0, run.x0, run.y, run.x0, run.y});
+        }
+        const int32_t label = rootLabel[root];
+        Patch& patch = part.patches[size_t(label)];
+        std::fill_n(&part.labels[size_t(run.y) * w + run.x0], run.x1 - run.x0 + 1, label);
+        for (int x = run.x0; x <= run.x1; ++x) {
+            const uint8_t* p = image.at(x, run.y);
             patch.r += p[0];
             patch.g += p[1];
             patch.b += p[2];
-            patch.weight += 1;
-            patch.addPixel(x, y);
         }
+        patch.weight += run.x1 - run.x0 + 1;
+        patch.addPixel(run.x0, run.y);
+        patch.addPixel(run.x1, run.y);
     }
     return part;
 }
@@ -142,8 +148,15 @@ void absorbSpeckles(Partition& part, int speckle, int gradientStep) {
         // Half the speckle size at least on one side: stray edge pixels are not letters.
         if (!small(r) || neighbours[r].empty() || 2 * std::max(p.maxX - p.minX + 1, p.maxY - p.minY + 1) < speckle)
             continue;
-        double closest = 1e9;
-        for (uint32_t nb : neighbours[r]) closest = std::min(closest, patches[r].distance(patches[nb]));
+        // Judged against the large patches around it: the small ones beside a
+        // glyph are mostly its own anti-aliasing, close to it in colour.
+        double closest = 1e9, closestLarge = 1e9;
+        for (uint32_t nb : neighbours[r]) {
+            const double d = patches[r].distance(patches[nb]);
+            closest = std::min(closest, d);
+            if (!small(nb)) closestLarge = std::min(closestLarge, d);
+        }
+        if (closestLarge < 1e9) closest = closestLarge;
         kept[r] = closest >= contrast && hasKinNearby(patches, r, speckle, sameColour);
     }
     auto isSpeckle = [&](uint32_t r) { return small(r) && !kept[r]; };
@@ -209,6 +222,7 @@ RegionMap clusterColors(const RgbaImage& image, const ClusterSettings& settings)
     Partition part = labelComponents(smooth, settings.colorPrecision);
     mergeSimilarNeighbours(part, settings.gradientStep);
     foldFringes(part, smooth, settings.gradientStep);
+    mergeSimilarNeighbours(part, settings.gradientStep);
     absorbSpeckles(part, settings.filterSpeckle, settings.gradientStep);
     return toRegionMap(std::move(part));
 }

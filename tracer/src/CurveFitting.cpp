@@ -1,8 +1,8 @@
 #include "tracer/src/CurveFitting.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace vtracer {
 namespace {
@@ -38,13 +38,21 @@ public:
 private:
     void number(double v) {
         // Two decimals is far below a pixel; trailing zeros only cost bytes.
-        char buf[32];
-        double rounded = std::round(v * 100.0) / 100.0;
-        if (rounded == 0) rounded = 0;  // no "-0"
-        int len = std::snprintf(buf, sizeof buf, "%.2f", rounded);
-        while (len > 0 && buf[len - 1] == '0') --len;
-        if (len > 0 && buf[len - 1] == '.') --len;
-        d_.append(buf, size_t(len));
+        // Written from whole hundredths: printf's float formatting was a fifth
+        // of a small picture's time.
+        long long hundredths = std::llround(v * 100.0);
+        if (hundredths < 0) {
+            d_ += '-';
+            hundredths = -hundredths;
+        }
+        char buf[24];
+        const auto end = std::to_chars(buf, buf + sizeof buf, hundredths / 100).ptr;
+        d_.append(buf, end);
+        const int fraction = int(hundredths % 100);
+        if (fraction == 0) return;
+        d_ += '.';
+        d_ += char('0' + fraction / 10);
+        if (fraction % 10) d_ += char('0' + fraction % 10);
     }
 
     std::string& d_;

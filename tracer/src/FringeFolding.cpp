@@ -14,6 +14,8 @@ namespace {
 constexpr long long kSmallPatch = 64;
 // Colour distance within which a fringe counts as its neighbour's colour.
 constexpr int kMinTolerance = 24;
+// How far along the blend a line may lie and still be its nearer colour.
+constexpr double kMostly = 0.4;
 // Rounds of folding: each clears the specks that the last one uncovered.
 constexpr int kRounds = 3;
 
@@ -61,21 +63,40 @@ std::vector<char> fringeCandidates(const Partition& part) {
 
 // A fringe is a step between its two colours: much of its edge meets the
 // lighter side and much the darker one. A thin stroke in a blended colour
-// (a faint glyph stem) meets mostly one side and is kept.
-bool betweenItsSides(const Partition& part, const std::vector<Contact>& around, Colour a, Colour b, double t) {
-    const Colour ab{b.r - a.r, b.g - a.g, b.b - a.b};
+// (a faint glyph stem) meets mostly one side and is kept. So is a line that
+// runs along large shapes of one colour and is mostly the other, a plainly
+// flat patch it touches only at its ends, with one difference: it joins that
+// patch, since its pixels grow from there and the line stays where it was
+// (the background seen through a hairline gap between two parts of a
+// letter). Small glyphs keep such lines: they are their detail.
+bool foldsAway(const Partition& part, const std::vector<char>& candidate, const std::vector<Contact>& around,
+               uint32_t a, uint32_t b, double t) {
+    const Colour ca = meanOf(part.patches[a]), cb = meanOf(part.patches[b]);
+    const Colour ab{cb.r - ca.r, cb.g - ca.g, cb.b - ca.b};
     const double length2 = ab.r * ab.r + ab.g * ab.g + ab.b * ab.b;
-    long long lower = 0, upper = 0, total = 0;
+    long long lower = 0, upper = 0, total = 0, lowerLarge = 0, upperLarge = 0;
+    bool touchesA = false, touchesB = false;
     for (const Contact& contact : around) {
         const Colour q = meanOf(part.patches[contact.neighbour]);
-        const double tq = ((q.r - a.r) * ab.r + (q.g - a.g) * ab.g + (q.b - a.b) * ab.b) / length2;
+        const double tq = ((q.r - ca.r) * ab.r + (q.g - ca.g) * ab.g + (q.b - ca.b) * ab.b) / length2;
+        const bool large = part.patches[contact.neighbour].weight > kSmallPatch;
         total += contact.sides;
-        if (tq < t)
+        if (tq < t) {
             lower += contact.sides;
-        else if (tq > t)
+            lowerLarge += large ? contact.sides : 0;
+        } else if (tq > t) {
             upper += contact.sides;
+            upperLarge += large ? contact.sides : 0;
+        }
+        touchesA |= contact.neighbour == a;
+        touchesB |= contact.neighbour == b;
     }
-    return lower * 5 >= total && upper * 5 >= total;
+    if (lower * 5 >= total && upper * 5 >= total) return true;
+    auto lineOf = [&](bool touches, uint32_t end, long long atEnd, long long along, long long alongLarge) {
+        return touches && !candidate[end] && atEnd < along && alongLarge * 2 > along;
+    };
+    return (t <= kMostly && lineOf(touchesA, a, lower, upper, upperLarge)) ||
+           (t >= 1 - kMostly && lineOf(touchesB, b, upper, lower, lowerLarge));
 }
 
 // Candidates whose colour is a blend of two anchors among their neighbours,
@@ -102,9 +123,9 @@ void foldExplained(const Partition& part, const Contacts& contacts, const std::v
         near.erase(std::unique(near.begin(), near.end()), near.end());
         for (size_t i = 0; i < near.size() && !folded[p]; ++i) {
             for (size_t j = i + 1; j < near.size() && !folded[p]; ++j) {
-                const Colour a = meanOf(part.patches[near[i]]), b = meanOf(part.patches[near[j]]);
-                const auto t = blendPosition(c, a, b, tolerance);
-                folded[p] = t && betweenItsSides(part, contacts[p], a, b, *t);
+                const auto t =
+                    blendPosition(c, meanOf(part.patches[near[i]]), meanOf(part.patches[near[j]]), tolerance);
+                folded[p] = t && foldsAway(part, candidate, contacts[p], near[i], near[j], *t);
             }
         }
     }

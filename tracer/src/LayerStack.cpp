@@ -41,19 +41,62 @@ void floodOutside(std::vector<unsigned char>& cells, int w, int h) {
     }
 }
 
-// Flags the cells within `radius` (chessboard distance) of an own cell.
+// Flags the cells within `radius` (chessboard distance) of an own cell: along
+// each row by runs of own cells, then down the columns a whole row at a time.
 void flagNear(std::vector<unsigned char>& cells, int w, int h, int radius) {
+    static_assert(kNear == kNearInRow << 1);
     for (int y = 0; y < h; ++y) {
         unsigned char* row = &cells[size_t(y) * w];
-        for (int x = 0; x < w; ++x)
-            if (row[x] & kOwn)
-                for (int nx = std::max(0, x - radius); nx <= std::min(w - 1, x + radius); ++nx) row[nx] |= kNearInRow;
+        for (int x = 0; x < w;) {
+            if (!(row[x] & kOwn)) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < w && (row[x] & kOwn)) ++x;
+            for (int nx = std::max(0, start - radius); nx <= std::min(w - 1, x - 1 + radius); ++nx)
+                row[nx] |= kNearInRow;
+        }
     }
+    for (int y = 0; y < h; ++y) {
+        unsigned char* row = &cells[size_t(y) * w];
+        for (int sy = std::max(0, y - radius); sy <= std::min(h - 1, y + radius); ++sy) {
+            const unsigned char* source = &cells[size_t(sy) * w];
+            for (int x = 0; x < w; ++x) row[x] |= static_cast<unsigned char>((source[x] & kNearInRow) << 1);
+        }
+    }
+}
+
+// Margin cells cut off from the region and what it encloses (8-connected,
+// through margin) lie beyond a layer painted earlier, whose own margin already
+// reaches under them: kept, each such piece would be a path of its own for
+// nothing. `cells` holds kMaskOwn, kMaskMargin or 0 and ends with 1 or 0.
+enum : unsigned char { kMaskOwn = 1, kMaskMargin = 2 };
+void dropDetachedMargin(std::vector<unsigned char>& cells, int w, int h) {
+    std::vector<std::pair<int, int>> stack;
+    auto touchesOwn = [&](int x, int y) {
+        for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny)
+            for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx)
+                if (cells[size_t(ny) * w + nx] == kMaskOwn) return true;
+        return false;
+    };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (cells[size_t(y) * w + x] & kNearInRow)
-                for (int ny = std::max(0, y - radius); ny <= std::min(h - 1, y + radius); ++ny)
-                    cells[size_t(ny) * w + x] |= kNear;
+            if (cells[size_t(y) * w + x] == kMaskMargin && touchesOwn(x, y)) stack.emplace_back(x, y);
+    for (auto [x, y] : stack) cells[size_t(y) * w + x] = kMaskOwn;
+    while (!stack.empty()) {
+        auto [x, y] = stack.back();
+        stack.pop_back();
+        for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny)
+            for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx) {
+                unsigned char& c = cells[size_t(ny) * w + nx];
+                if (c == kMaskMargin) {
+                    c = kMaskOwn;
+                    stack.emplace_back(nx, ny);
+                }
+            }
+    }
+    for (unsigned char& c : cells) c = c == kMaskOwn;
 }
 
 }  // namespace
@@ -85,20 +128,29 @@ Layer stackedLayer(const RegionMap& map, const RgbaImage& image, const std::vect
     floodOutside(cells, w, h);
     flagNear(cells, w, h, kUnderlap);
     // The flags turn into the mask in place: one picture-sized buffer less.
+    bool cutOff = false;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             unsigned char& c = cells[size_t(y) * w + x];
             if (c & kOwn) {
-                c = 1;
+                c = kMaskOwn;
                 continue;
             }
             const int32_t label = map.labels[size_t(y + y0) * map.width + x + x0];
             // Only under what is painted later: the layers below are already down.
             const bool later = label >= 0 && rank[size_t(label)] > rank[size_t(index)];
             const bool hole = !(c & kOutside) && image.at(x + x0, y + y0)[3] >= kOpaqueAlpha;
-            c = later && ((c & kNear) || hole);
+            // An earlier layer or a clear pixel near the region may cut a piece
+            // of the margin off; what the region encloses stays with it.
+            cutOff |= !later && (c & kNear);
+            c = !later ? 0 : (c & kNear) ? kMaskMargin : hole ? kMaskOwn : 0;
         }
     }
+    if (cutOff)
+        dropDetachedMargin(cells, w, h);
+    else
+        std::replace(cells.begin(), cells.end(), static_cast<unsigned char>(kMaskMargin),
+                     static_cast<unsigned char>(kMaskOwn));
     Layer layer{{w, h, std::move(cells)}, x0, y0};
     return layer;
 }

@@ -11,7 +11,11 @@ namespace {
 
 constexpr int kRadius = 2;
 
-bool sameColour(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 4) == 0; }
+uint32_t word(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
 
 bool close(const uint8_t* a, const uint8_t* b, int tolerance) {
     return b[3] >= kOpaqueAlpha && std::abs(a[0] - b[0]) <= tolerance && std::abs(a[1] - b[1]) <= tolerance &&
@@ -21,29 +25,37 @@ bool close(const uint8_t* a, const uint8_t* b, int tolerance) {
 // One direction of the filter: each opaque pixel becomes the mean of the
 // pixels within kRadius along (dx, dy) whose colour is close to its own. Two
 // passes, across and down, cost 10 looks a pixel instead of 25 for the square.
-RgbaImage smoothAlong(const RgbaImage& image, int dx, int dy, int tolerance) {
+// Pixels deep inside a run of one colour, most of a flat picture, stay as
+// they are without a look.
+RgbaImage smoothAlong(const RgbaImage& image, bool across, int tolerance) {
     RgbaImage out = image;
-    const int w = image.width, h = image.height;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* c = image.at(x, y);
-            if (c[3] < kOpaqueAlpha) continue;
-            int sum[3] = {0, 0, 0}, count = 0;
-            bool flat = true;
-            for (int k = -kRadius; k <= kRadius; ++k) {
-                const int nx = x + k * dx, ny = y + k * dy;
-                if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-                const uint8_t* q = image.at(nx, ny);
-                flat = flat && sameColour(q, c);
-                if (!close(c, q, tolerance)) continue;
-                sum[0] += q[0];
-                sum[1] += q[1];
-                sum[2] += q[2];
-                ++count;
+    const int lines = across ? image.height : image.width, length = across ? image.width : image.height;
+    const size_t step = across ? 4 : size_t(image.width) * 4;
+    for (int line = 0; line < lines; ++line) {
+        const uint8_t* first = image.at(across ? 0 : line, across ? line : 0);
+        uint8_t* target = &out.pixels[size_t(first - image.pixels.data())];
+        for (int runStart = 0; runStart < length;) {
+            const uint32_t colour = word(first + size_t(runStart) * step);
+            int runEnd = runStart;  // inclusive
+            while (runEnd + 1 < length && word(first + size_t(runEnd + 1) * step) == colour) ++runEnd;
+            for (int i = runStart; i <= runEnd; ++i) {
+                const int low = std::max(0, i - kRadius), high = std::min(length - 1, i + kRadius);
+                if (low >= runStart && high <= runEnd) continue;
+                const uint8_t* c = first + size_t(i) * step;
+                if (c[3] < kOpaqueAlpha) continue;
+                int sum[3] = {0, 0, 0}, count = 0;
+                for (int k = low; k <= high; ++k) {
+                    const uint8_t* q = first + size_t(k) * step;
+                    if (!close(c, q, tolerance)) continue;
+                    sum[0] += q[0];
+                    sum[1] += q[1];
+                    sum[2] += q[2];
+                    ++count;
+                }
+                uint8_t* o = target + size_t(i) * step;
+                for (int k = 0; k < 3; ++k) o[k] = uint8_t((sum[k] + count / 2) / count);
             }
-            if (flat) continue;
-            uint8_t* o = &out.pixels[(size_t(y) * w + x) * 4];
-            for (int k = 0; k < 3; ++k) o[k] = uint8_t((sum[k] + count / 2) / count);
+            runStart = runEnd + 1;
         }
     }
     return out;
@@ -52,7 +64,7 @@ RgbaImage smoothAlong(const RgbaImage& image, int dx, int dy, int tolerance) {
 }  // namespace
 
 RgbaImage smoothNoise(const RgbaImage& image, int tolerance) {
-    return smoothAlong(smoothAlong(image, 1, 0, tolerance), 0, 1, tolerance);
+    return smoothAlong(smoothAlong(image, true, tolerance), false, tolerance);
 }
 
 }  // namespace vtracer

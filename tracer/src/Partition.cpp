@@ -16,39 +16,43 @@ std::vector<std::pair<uint32_t, uint32_t>> adjacentPairs(const Partition& part) 
 Contacts contactsOf(const Partition& part) {
     const int w = part.width, h = part.height;
     const size_t n = part.patches.size();
-    // Each side between two patches, once from each of them, bucketed by the
-    // patch it is seen from.
-    auto eachSide = [&](auto&& visit) {
-        for (int y = 0; y < h; ++y) {
-            const int32_t* row = &part.labels[size_t(y) * w];
-            for (int x = 0; x < w; ++x) {
-                const int32_t here = row[x];
-                if (here < 0) continue;
-                if (x + 1 < w && row[x + 1] >= 0 && row[x + 1] != here) {
-                    visit(uint32_t(here), uint32_t(row[x + 1]));
-                    visit(uint32_t(row[x + 1]), uint32_t(here));
-                }
-                if (y + 1 < h && row[x + w] >= 0 && row[x + w] != here) {
-                    visit(uint32_t(here), uint32_t(row[x + w]));
-                    visit(uint32_t(row[x + w]), uint32_t(here));
-                }
-            }
+    // Each side between two patches, found in one scan (sides are few beside
+    // pixels), then bucketed by the patch it is seen from, once from each.
+    std::vector<std::pair<uint32_t, uint32_t>> sides;
+    for (int y = 0; y < h; ++y) {
+        const int32_t* row = &part.labels[size_t(y) * w];
+        const int32_t* below = y + 1 < h ? row + w : nullptr;
+        for (int x = 0; x < w; ++x) {
+            const int32_t here = row[x];
+            if (here < 0) continue;
+            if (x + 1 < w && row[x + 1] != here && row[x + 1] >= 0) sides.emplace_back(here, row[x + 1]);
+            if (below && below[x] != here && below[x] >= 0) sides.emplace_back(here, below[x]);
         }
-    };
+    }
     std::vector<size_t> start(n + 1, 0);
-    eachSide([&](uint32_t from, uint32_t) { ++start[from + 1]; });
+    for (auto [a, b] : sides) {
+        ++start[a + 1];
+        ++start[b + 1];
+    }
     for (size_t p = 0; p < n; ++p) start[p + 1] += start[p];
     std::vector<uint32_t> seen(start[n]);
     std::vector<size_t> fill(start.begin(), start.end() - 1);
-    eachSide([&](uint32_t from, uint32_t to) { seen[fill[from]++] = to; });
+    for (auto [a, b] : sides) {
+        seen[fill[a]++] = b;
+        seen[fill[b]++] = a;
+    }
+    // Sides tallied per neighbour: a long border repeats one neighbour many
+    // times, and only the few distinct ones need sorting.
     Contacts contacts(n);
+    std::vector<uint32_t> tally(n, 0), distinct;
     for (size_t p = 0; p < n; ++p) {
-        auto first = seen.begin() + std::ptrdiff_t(start[p]), last = seen.begin() + std::ptrdiff_t(start[p + 1]);
-        std::sort(first, last);
-        for (auto it = first; it != last;) {
-            auto end = std::upper_bound(it, last, *it);
-            contacts[p].push_back({*it, uint32_t(end - it)});
-            it = end;
+        distinct.clear();
+        for (size_t i = start[p]; i < start[p + 1]; ++i)
+            if (tally[seen[i]]++ == 0) distinct.push_back(seen[i]);
+        std::sort(distinct.begin(), distinct.end());
+        for (uint32_t q : distinct) {
+            contacts[p].push_back({q, tally[q]});
+            tally[q] = 0;
         }
     }
     return contacts;

@@ -1,8 +1,10 @@
 #include "tracer/src/ShapeTracer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <potracelib.h>
@@ -78,16 +80,31 @@ public:
         : width_(mask.width * kScale), height_(mask.height * kScale),
           wordsPerLine_((width_ + kWordBits - 1) / kWordBits), words_(size_t(wordsPerLine_) * size_t(height_), 0) {
         // Along the bitmap's edge, the edge of the picture, nothing is cut.
+        // A border of empty pixels around a copy spares every look its bounds check.
+        const int pw = mask.width + 2;
+        std::vector<unsigned char> padded(size_t(pw) * size_t(mask.height + 2), 0);
+        for (int y = 0; y < mask.height; ++y)
+            std::copy_n(&mask.filled[size_t(y) * mask.width], mask.width, &padded[size_t(y + 1) * pw + 1]);
         auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < mask.width && y < mask.height; };
-        auto filled = [&](int x, int y) { return inside(x, y) && mask.filled[size_t(y) * mask.width + x] != 0; };
+        auto filled = [&](int x, int y) { return padded[size_t(y + 1) * pw + size_t(x + 1)] != 0; };
         for (int y = 0; y < mask.height; ++y) {
+            const unsigned char* row = &padded[size_t(y + 1) * pw + 1];
             for (int x = 0; x < mask.width; ++x) {
-                const bool v = filled(x, y);
-                const bool plain =
-                    filled(x - 1, y) == v && filled(x + 1, y) == v && filled(x, y - 1) == v && filled(x, y + 1) == v;
+                // Eight pixels with the same sides at once, empty or filled: most of a layer's box.
+                for (; x + 8 <= mask.width; x += 8) {
+                    const uint64_t left = eight(row + x - 1), right = eight(row + x + 1), up = eight(row + x - pw),
+                                   down = eight(row + x + pw);
+                    if (!(left | right | up | down)) continue;
+                    constexpr uint64_t kFilled = 0x0101010101010101;
+                    if (left != kFilled || right != kFilled || up != kFilled || down != kFilled) break;
+                    for (int k = 0; k < 8; ++k) setBlock(x + k, y);
+                }
+                if (x >= mask.width) break;
+                const bool v = row[x] != 0;
+                const bool plain = (row[x - 1] != 0) == v && (row[x + 1] != 0) == v && (row[x - pw] != 0) == v &&
+                                   (row[x + pw] != 0) == v;
                 if (plain) {  // no side differs: no corner to cut or bridge, the common case
-                    if (v)
-                        for (int c = 0; c < kScale * kScale; ++c) set(x * kScale + c % kScale, y * kScale + c / kScale);
+                    if (v) setBlock(x, y);
                     continue;
                 }
                 for (int cy = 0; cy < kScale; ++cy) {
@@ -122,6 +139,18 @@ public:
     potrace_bitmap_t view() { return {width_, height_, wordsPerLine_, words_.data()}; }
 
 private:
+    static uint64_t eight(const unsigned char* p) {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    // The pixel's whole kScale x kScale block; its cells share a word in each line.
+    void setBlock(int x, int y) {
+        const int cx = x * kScale;
+        const potrace_word bits = ((potrace_word(1) << kScale) - 1) << (kWordBits - kScale - cx % kWordBits);
+        for (int cy = y * kScale; cy < (y + 1) * kScale; ++cy)
+            words_[size_t(cy) * wordsPerLine_ + size_t(cx / kWordBits)] |= bits;
+    }
     void set(int x, int y) {
         words_[size_t(y) * wordsPerLine_ + size_t(x / kWordBits)] |= potrace_word(1) << (kWordBits - 1 - x % kWordBits);
     }
@@ -134,6 +163,16 @@ private:
 bool traceShapes(const BitMask& mask, const CurveSettings& settings, int offsetX, int offsetY,
                  std::vector<std::string>& shapes) {
     if (mask.width <= 0 || mask.height <= 0) return true;
+    // A full mask, such as the bottom layer of a picture without transparency,
+    // is its frame: neither the doubled grid nor the tracer is needed.
+    if (std::find(mask.filled.begin(), mask.filled.end(), 0) == mask.filled.end()) {
+        const double w = mask.width * kScale, h = mask.height * kScale;
+        std::string d;
+        appendOutline(d, {{{0, h}, true}, {{0, 0}, true}, {{w, 0}, true}, {{w, h}, true}}, settings.mode, kScale,
+                      offsetX, offsetY);
+        shapes.push_back(std::move(d));
+        return true;
+    }
     CellBitmap cells(mask);
     potrace_bitmap_t bitmap = cells.view();
     std::unique_ptr<potrace_param_t, decltype(&potrace_param_free)> params(potrace_param_default(),

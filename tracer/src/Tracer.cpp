@@ -18,9 +18,9 @@ TraceResult traceBlackAndWhite(const RgbaImage& image, const TraceOptions& optio
             const uint8_t* p = image.at(x, y);
             // Dark on white: the colour is judged as it shows over a white page.
             const int a = p[3];
-            auto over = [a](int c) { return (c * a + 255 * (255 - a)) / 255; };
-            const int luma = (over(p[0]) * 299 + over(p[1]) * 587 + over(p[2]) * 114) / 1000;
-            mask.filled[size_t(y) * image.width + x] = a >= kOpaqueAlpha && luma < 128;
+            if (a < kOpaqueAlpha) continue;
+            auto over = [a](int c) { return a == 255 ? c : (c * a + 255 * (255 - a)) / 255; };
+            mask.filled[size_t(y) * image.width + x] = over(p[0]) * 299 + over(p[1]) * 587 + over(p[2]) * 114 < 128000;
         }
     }
     removeSpecks(mask, options.filterSpeckle);
