@@ -1,12 +1,13 @@
 # velmora-subject: runs the cut-out's subject model (ISNet, AGPL-3.0 weights)
 # on the CPU. A program of its own so that the weights never enter the
 # application's process; the background remover starts it from bin/.
-find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs dnn)
+find_package(OpenCV REQUIRED COMPONENTS core imgproc dnn)
+find_package(PNG REQUIRED)
 
-add_library(velmora_subject_core STATIC src/SubjectNetwork.cpp src/SubjectNetwork.h)
+add_library(velmora_subject_core STATIC src/SubjectNetwork.cpp src/SubjectNetwork.h src/PngFiles.cpp src/PngFiles.h)
 target_include_directories(velmora_subject_core PUBLIC "${CMAKE_SOURCE_DIR}")
 target_include_directories(velmora_subject_core SYSTEM PUBLIC ${OpenCV_INCLUDE_DIRS})
-target_link_libraries(velmora_subject_core PUBLIC opencv_core opencv_imgproc opencv_imgcodecs opencv_dnn)
+target_link_libraries(velmora_subject_core PUBLIC opencv_core opencv_imgproc opencv_dnn PRIVATE PNG::PNG)
 
 add_executable(velmora-subject src/main.cpp)
 target_link_libraries(velmora-subject PRIVATE velmora_subject_core)
