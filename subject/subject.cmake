@@ -4,7 +4,8 @@
 find_package(OpenCV REQUIRED COMPONENTS core imgproc dnn)
 find_package(PNG REQUIRED)
 
-add_library(velmora_subject_core STATIC src/SubjectNetwork.cpp src/SubjectNetwork.h src/PngFiles.cpp src/PngFiles.h)
+add_library(velmora_subject_core STATIC src/SubjectNetwork.cpp src/SubjectNetwork.h src/PngFiles.cpp src/PngFiles.h
+  src/LargePages.cpp src/LargePages.h)
 target_include_directories(velmora_subject_core PUBLIC "${CMAKE_SOURCE_DIR}")
 target_include_directories(velmora_subject_core SYSTEM PUBLIC ${OpenCV_INCLUDE_DIRS})
 target_link_libraries(velmora_subject_core PUBLIC opencv_core opencv_imgproc opencv_dnn PRIVATE PNG::PNG)

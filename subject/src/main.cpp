@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "subject/src/LargePages.h"
 #include "subject/src/PngFiles.h"
 #include "subject/src/SubjectNetwork.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: velmora-subject MODEL INPUT OUTPUT\n");
         return 2;
     }
+    restartWithLargePages(argv);
     const std::string model = argv[1], input = argv[2], output = argv[3];
     std::error_code ec;
     if (!std::filesystem::is_regular_file(model, ec)) return fail("배경 지우기 모델 파일이 없어요.");
