@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "Velmora/BackgroundRemover/ForegroundColours.h"
+#include "Velmora/BackgroundRemover/GuidedFilter.h"
 #include "Velmora/BackgroundRemover/MaskRefinement.h"
 #include "Velmora/BackgroundRemover/SubjectPresence.h"
 
@@ -35,7 +36,68 @@ cv::Mat composite(const cv::Mat& alpha, cv::Vec3b f, cv::Vec3b b) {
     return rgba;
 }
 
+// The colour guided filter written out directly: every window's sums taken
+// pixel by pixel in double precision, borders mirrored as the filter does.
+cv::Mat referenceGuidedFilter(const cv::Mat& rgba, const cv::Mat& p, int r, double eps) {
+    const auto at = [](int i, int n) { return cv::borderInterpolate(i, n, cv::BORDER_REFLECT); };
+    const auto colour = [&](int y, int x) {
+        const cv::Vec4b c = rgba.at<cv::Vec4b>(at(y, rgba.rows), at(x, rgba.cols));
+        return cv::Vec3d(c[0], c[1], c[2]) / 255.0;
+    };
+    const double n = (2 * r + 1) * (2 * r + 1);
+    cv::Mat models(rgba.size(), CV_64FC4);
+    for (int y = 0; y < rgba.rows; ++y)
+        for (int x = 0; x < rgba.cols; ++x) {
+            cv::Vec3d mean, meanIp;
+            cv::Matx33d meanII;
+            double meanP = 0;
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx) {
+                    const cv::Vec3d i = colour(y + dy, x + dx);
+                    const double v = p.at<float>(at(y + dy, p.rows), at(x + dx, p.cols));
+                    mean += i / n;
+                    meanP += v / n;
+                    meanIp += i * (v / n);
+                    meanII += cv::Matx33d(i * i.t()) * (1.0 / n);
+                }
+            const cv::Matx33d cov = meanII - cv::Matx33d(mean * mean.t()) + cv::Matx33d::eye() * eps;
+            const cv::Vec3d a = cov.inv() * (meanIp - mean * meanP);
+            models.at<cv::Vec4d>(y, x) = {a[0], a[1], a[2], meanP - a.dot(mean)};
+        }
+    cv::Mat q(rgba.size(), CV_32F);
+    for (int y = 0; y < rgba.rows; ++y)
+        for (int x = 0; x < rgba.cols; ++x) {
+            cv::Vec4d m;
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx)
+                    m += models.at<cv::Vec4d>(at(y + dy, rgba.rows), at(x + dx, rgba.cols)) / n;
+            const cv::Vec3d i = colour(y, x);
+            q.at<float>(y, x) = float(m[0] * i[0] + m[1] * i[1] + m[2] * i[2] + m[3]);
+        }
+    return q;
+}
+
 }  // namespace
+
+TEST(GuidedFilter, MatchesTheFilterWrittenOutDirectlyAcrossRowsAndBorders) {
+    // Tall enough to be fitted in several bands, and short ones that are
+    // smaller than a window, so every join and mirrored border is crossed.
+    cv::RNG random(7);
+    for (const cv::Size size : {cv::Size(37, 150), cv::Size(20, 3)}) {
+        cv::Mat rgba(size, CV_8UC4), p(size, CV_32F);
+        random.fill(rgba, cv::RNG::UNIFORM, 0, 256);
+        random.fill(p, cv::RNG::UNIFORM, 0.0, 1.0);
+        const int radius = 4;
+        const cv::Mat expected = referenceGuidedFilter(rgba, p, radius, 1e-3);
+        const cv::Mat actual = colourGuidedFilter(rgba, p, radius, 1e-3);
+        ASSERT_EQ(actual.size(), size);
+        cv::Mat difference;
+        cv::absdiff(actual, expected, difference);
+        double worst = 0;
+        cv::minMaxLoc(difference, nullptr, &worst);
+        EXPECT_LT(worst, 1e-3) << size.width << "x" << size.height;
+    }
+}
 
 TEST(SubjectPresence, WantsSomeButNotAllOfTheVisiblePictureConfidentlyForeground) {
     const cv::Size model(64, 64);
