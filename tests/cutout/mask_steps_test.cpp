@@ -126,6 +126,42 @@ TEST(SubjectPresence, WantsSomeButNotAllOfTheVisiblePictureConfidentlyForeground
     EXPECT_FALSE(hasSubject(rightBlob, leftHalfOpaque)) << "only counts what is visible";
 }
 
+TEST(SubjectPresence, LooksCloserOnlyWhenTheModelWasUnsureOfARealSubject) {
+    const cv::Size model(64, 64);
+    const cv::Mat opaque(256, 256, CV_8U, cv::Scalar(255));
+    // A clear answer: a certain core with a thin rim of doubt.
+    cv::Mat clear(model, CV_32F, cv::Scalar(0.02));
+    cv::circle(clear, {32, 32}, 13, cv::Scalar(0.6), cv::FILLED);
+    cv::circle(clear, {32, 32}, 12, cv::Scalar(0.99), cv::FILLED);
+    // The same core lost in a wide halo of doubt, as on a busy background.
+    cv::Mat busy(model, CV_32F, cv::Scalar(0.02));
+    cv::circle(busy, {32, 32}, 20, cv::Scalar(0.4), cv::FILLED);
+    cv::circle(busy, {32, 32}, 12, cv::Scalar(0.99), cv::FILLED);
+    // Something stands out, but nothing near certainty.
+    cv::Mat weak(model, CV_32F, cv::Scalar(0.01));
+    cv::circle(weak, {32, 32}, 12, cv::Scalar(0.45), cv::FILLED);
+    // What an empty picture gives.
+    cv::Mat faint(model, CV_32F, cv::Scalar(0.01));
+    cv::circle(faint, {20, 40}, 10, cv::Scalar(0.15), cv::FILLED);
+    cv::Mat halfOpaque(256, 256, CV_8U, cv::Scalar(0));
+    halfOpaque(cv::Rect(0, 0, 128, 256)).setTo(255);
+    cv::Mat weakOnRight(model, CV_32F, cv::Scalar(0.01));
+    cv::circle(weakOnRight, {52, 32}, 8, cv::Scalar(0.45), cv::FILLED);
+    struct Case {
+        const char* what;
+        cv::Mat probability, alpha;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"a clear subject", clear, opaque, false},
+        {"a subject in a wide halo of doubt", busy, opaque, true},
+        {"a weak subject", weak, opaque, true},
+        {"an empty picture", faint, opaque, false},
+        {"doubt only where the source is transparent", weakOnRight, halfOpaque, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wantsFinerLook(c.probability, c.alpha), c.expected) << c.what;
+}
+
 TEST(MaskRefinement, ACoarseMaskTakesThePicturesOwnOutlineAtFullSize) {
     // The model sees 1/8 of the picture: its disc is blocky and blurred.
     const cv::Mat truth = disc({800, 800}, 250);
