@@ -77,6 +77,20 @@ cv::Mat referenceGuidedFilter(const cv::Mat& rgba, const cv::Mat& p, int r, doub
     return q;
 }
 
+// A picture's own alpha, opaque on its left half only.
+cv::Mat leftHalfOpaque() {
+    cv::Mat alpha(256, 256, CV_8U, cv::Scalar(0));
+    alpha(cv::Rect(0, 0, 128, 256)).setTo(255);
+    return alpha;
+}
+
+// A model answer, the source's alpha, and what the rule should say of them.
+struct PresenceCase {
+    const char* what;
+    cv::Mat probability, alpha;
+    bool expected;
+};
+
 }  // namespace
 
 TEST(GuidedFilter, MatchesTheFilterWrittenOutDirectlyAcrossRowsAndBorders) {
@@ -104,26 +118,19 @@ TEST(SubjectPresence, WantsSomeButNotAllOfTheVisiblePictureConfidentlyForeground
     const cv::Mat opaque(256, 256, CV_8U, cv::Scalar(255));
     cv::Mat blob(model, CV_32F, cv::Scalar(0.05));
     cv::circle(blob, {32, 32}, 12, cv::Scalar(0.97), cv::FILLED);
-    cv::Mat leftHalfOpaque(256, 256, CV_8U, cv::Scalar(0));
-    leftHalfOpaque(cv::Rect(0, 0, 128, 256)).setTo(255);
-    struct Case {
-        const char* what;
-        cv::Mat probability, alpha;
-        bool expected;
-    };
-    const Case cases[] = {
+    const PresenceCase cases[] = {
         {"a subject", blob, opaque, true},
         {"only faint hints", cv::Mat(model, CV_32F, cv::Scalar(0.3)), opaque, false},
         {"everything", cv::Mat(model, CV_32F, cv::Scalar(0.9)), opaque, false},
         {"nothing visible", blob, cv::Mat(256, 256, CV_8U, cv::Scalar(0)), false},
         // The subject lies where the source is already transparent.
-        {"subject under transparency", blob, leftHalfOpaque, true},
+        {"subject under transparency", blob, leftHalfOpaque(), true},
     };
-    for (const Case& c : cases) EXPECT_EQ(hasSubject(c.probability, c.alpha), c.expected) << c.what;
+    for (const PresenceCase& c : cases) EXPECT_EQ(hasSubject(c.probability, c.alpha), c.expected) << c.what;
 
     cv::Mat rightBlob(model, CV_32F, cv::Scalar(0.0));
     cv::circle(rightBlob, {52, 32}, 8, cv::Scalar(1.0), cv::FILLED);
-    EXPECT_FALSE(hasSubject(rightBlob, leftHalfOpaque)) << "only counts what is visible";
+    EXPECT_FALSE(hasSubject(rightBlob, leftHalfOpaque())) << "only counts what is visible";
 }
 
 TEST(SubjectPresence, LooksCloserOnlyWhenTheModelWasUnsureOfARealSubject) {
@@ -143,23 +150,16 @@ TEST(SubjectPresence, LooksCloserOnlyWhenTheModelWasUnsureOfARealSubject) {
     // What an empty picture gives.
     cv::Mat faint(model, CV_32F, cv::Scalar(0.01));
     cv::circle(faint, {20, 40}, 10, cv::Scalar(0.15), cv::FILLED);
-    cv::Mat halfOpaque(256, 256, CV_8U, cv::Scalar(0));
-    halfOpaque(cv::Rect(0, 0, 128, 256)).setTo(255);
     cv::Mat weakOnRight(model, CV_32F, cv::Scalar(0.01));
     cv::circle(weakOnRight, {52, 32}, 8, cv::Scalar(0.45), cv::FILLED);
-    struct Case {
-        const char* what;
-        cv::Mat probability, alpha;
-        bool expected;
-    };
-    const Case cases[] = {
+    const PresenceCase cases[] = {
         {"a clear subject", clear, opaque, false},
         {"a subject in a wide halo of doubt", busy, opaque, true},
         {"a weak subject", weak, opaque, true},
         {"an empty picture", faint, opaque, false},
-        {"doubt only where the source is transparent", weakOnRight, halfOpaque, false},
+        {"doubt only where the source is transparent", weakOnRight, leftHalfOpaque(), false},
     };
-    for (const Case& c : cases) EXPECT_EQ(wantsFinerLook(c.probability, c.alpha), c.expected) << c.what;
+    for (const PresenceCase& c : cases) EXPECT_EQ(wantsFinerLook(c.probability, c.alpha), c.expected) << c.what;
 }
 
 TEST(MaskRefinement, ACoarseMaskTakesThePicturesOwnOutlineAtFullSize) {
