@@ -24,7 +24,9 @@ QImage removeBackground(const QImage& image, std::stop_token stop) {
     cv::extractChannel(rgba, sourceAlpha, 3);
     if (cv::countNonZero(sourceAlpha) == 0) throw AppError::noSubject();
 
-    const cv::Mat probability = SubjectModel::subjectProbability(rgba, stop);
+    cv::Mat probability = SubjectModel::subjectProbability(rgba, SubjectModel::Detail::normal, stop);
+    if (wantsFinerLook(probability, sourceAlpha))
+        probability = SubjectModel::subjectProbability(rgba, SubjectModel::Detail::fine, stop);
     if (!hasSubject(probability, sourceAlpha)) throw AppError::noSubject();
     throwIfCancelled(stop);
 

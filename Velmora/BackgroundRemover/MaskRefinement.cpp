@@ -22,26 +22,25 @@ cv::Mat refineMask(const cv::Mat& probability, const cv::Mat& rgba) {
     cv::Mat soft;
     cv::resize(probability, soft, rgba.size(), 0, 0, cv::INTER_LINEAR);
 
-    cv::Mat rgb, guide;
-    cv::cvtColor(rgba, rgb, cv::COLOR_RGBA2RGB);
-    rgb.convertTo(guide, CV_32FC3, 1.0 / 255.0);
     const int longSide = std::max(rgba.cols, rgba.rows);
     const double upscale = double(longSide) / double(std::max(probability.cols, probability.rows));
     // Every window along the outline must reach across the model's blurred
     // rim, which is about two model pixels wide.
     const int radius = std::max(3, int(std::lround(2.5 * upscale)));
     const int subsample = std::max(1, longSide / kFittingSide);
-    cv::Mat refined = colourGuidedFilter(guide, soft, radius, 1e-4, subsample);
+    cv::Mat alpha = colourGuidedFilter(rgba, soft, radius, 1e-4, subsample);
 
-    // Steepen around one half: what the model left uncertain but the
-    // picture does not explain goes to in or out.
-    refined = (refined - 0.5) * 1.5 + 0.5;
-    cv::Mat alpha;
-    cv::min(cv::max(refined, 0.0), 1.0, alpha);
-    // A faint veil left far from the outline is the model's doubt, not the
-    // picture's: it would show as a haze of the old background.
-    alpha.setTo(0.0, alpha < 0.04);
-    alpha.setTo(1.0, alpha > 0.96);
+    for (int y = 0; y < alpha.rows; ++y) {
+        float* a = alpha.ptr<float>(y);
+        for (int x = 0; x < alpha.cols; ++x) {
+            // Steepen around one half: what the model left uncertain but the
+            // picture does not explain goes to in or out.
+            const float v = std::clamp((a[x] - 0.5f) * 1.5f + 0.5f, 0.0f, 1.0f);
+            // A faint veil left far from the outline is the model's doubt,
+            // not the picture's: it would show as a haze of the old background.
+            a[x] = v < 0.04f ? 0.0f : v > 0.96f ? 1.0f : v;
+        }
+    }
     return alpha;
 }
 

@@ -21,12 +21,12 @@ namespace SubjectModel {
 namespace {
 
 const QString kProgram = QStringLiteral("velmora-subject");
-const QString kModel = QStringLiteral("isnet-general-512.onnx");
+QString modelFile(int side) { return QStringLiteral("isnet-general-%1.onnx").arg(side); }
 
-// The picture as the model sees it: opaque RGB on white, kSide square.
-QImage modelInput(const cv::Mat& rgba) {
+// The picture as the model sees it: opaque RGB on white, `side` square.
+QImage modelInput(const cv::Mat& rgba, int side) {
     cv::Mat small;
-    cv::resize(rgba, small, {kSide, kSide}, 0, 0, cv::INTER_AREA);
+    cv::resize(rgba, small, {side, side}, 0, 0, cv::INTER_AREA);
     QImage rgb(small.cols, small.rows, QImage::Format_RGB888);
     for (int y = 0; y < small.rows; ++y) {
         const cv::Vec4b* s = small.ptr<cv::Vec4b>(y);
@@ -52,14 +52,14 @@ void writeInput(const QImage& picture, const QString& path) {
 
 // The model's 16-bit probabilities, or an empty matrix when the file is not
 // such a picture.
-cv::Mat readProbability(const QString& path) {
+cv::Mat readProbability(const QString& path, int side) {
     const QImage mask(path);
-    if (mask.format() != QImage::Format_Grayscale16 || mask.width() != kSide || mask.height() != kSide) return {};
-    cv::Mat probability(kSide, kSide, CV_32F);
-    for (int y = 0; y < kSide; ++y) {
+    if (mask.format() != QImage::Format_Grayscale16 || mask.width() != side || mask.height() != side) return {};
+    cv::Mat probability(side, side, CV_32F);
+    for (int y = 0; y < side; ++y) {
         const auto* s = reinterpret_cast<const quint16*>(mask.constScanLine(y));
         float* d = probability.ptr<float>(y);
-        for (int x = 0; x < kSide; ++x) d[x] = float(s[x]) / 65535.0f;
+        for (int x = 0; x < side; ++x) d[x] = float(s[x]) / 65535.0f;
     }
     return probability;
 }
@@ -71,10 +71,11 @@ QString errorMessage(const QString& line) {
 
 }  // namespace
 
-cv::Mat subjectProbability(const cv::Mat& rgba, std::stop_token stop) {
+cv::Mat subjectProbability(const cv::Mat& rgba, Detail detail, std::stop_token stop) {
     CV_Assert(rgba.type() == CV_8UC4 && !rgba.empty());
+    const int side = int(detail);
     if (!BundledTool::executablePath(kProgram)) throw AppError::toolMissing(kProgram);
-    const std::optional<QString> model = Bundle::resourceFile(QStringLiteral("bin/models"), kModel);
+    const std::optional<QString> model = Bundle::resourceFile(QStringLiteral("bin/models"), modelFile(side));
     if (!model) throw AppError::toolMessage(RemoverTexts::modelMissing);
     throwIfCancelled(stop);
 
@@ -82,7 +83,7 @@ cv::Mat subjectProbability(const cv::Mat& rgba, std::stop_token stop) {
     if (!work.isValid()) throw AppError::cannotSave();
     const QString input = work.filePath(QStringLiteral("picture.png"));
     const QString output = work.filePath(QStringLiteral("subject.png"));
-    writeInput(modelInput(rgba), input);
+    writeInput(modelInput(rgba, side), input);
 
     QString reason;
     const auto onLine = [&reason](const QString& line) {
@@ -97,7 +98,7 @@ cv::Mat subjectProbability(const cv::Mat& rgba, std::stop_token stop) {
     }
 
     if (!QFileInfo(output).isFile()) throw AppError::toolFailed(kProgram);
-    cv::Mat probability = readProbability(output);
+    cv::Mat probability = readProbability(output, side);
     if (probability.empty()) throw AppError::toolFailed(kProgram);
     return probability;
 }

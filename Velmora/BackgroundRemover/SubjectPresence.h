@@ -11,4 +11,12 @@ namespace velmora {
 // the picture's size (what is already transparent does not count).
 bool hasSubject(const cv::Mat& probability, const cv::Mat& sourceAlpha);
 
+// Whether the model, looking at normal detail, was too unsure for its answer
+// to be kept, so that a finer look is worth its time: something stands out
+// but nothing near certainty, or the doubtful band around the subject is
+// wide beside the subject itself (a loud, busy background). Nothing
+// standing out at all is no reason: that is an empty picture.
+// Arguments as for hasSubject.
+bool wantsFinerLook(const cv::Mat& probability, const cv::Mat& sourceAlpha);
+
 }  // namespace velmora

@@ -32,7 +32,7 @@ const QList<Owner>& shippedFiles() {
         {QStringLiteral("bin/models/realesrgan-x4plus\\..*"), {QStringLiteral("Real-ESRGAN")}},
         {QStringLiteral("bin/vtracer"), {QStringLiteral("potrace"), QStringLiteral("stb")}},
         {QStringLiteral("bin/velmora-subject"), {}},
-        {QStringLiteral("bin/models/isnet-general-512\\.onnx"), {QStringLiteral("background-removal-data")}},
+        {QStringLiteral("bin/models/isnet-general-[0-9]+\\.onnx"), {QStringLiteral("background-removal-data")}},
         {QStringLiteral("Fonts/.*\\.ttf"), {QStringLiteral("Fonts-OFL")}},
         {QStringLiteral("Icons/.*\\.svg"), {QStringLiteral("Tabler-Icons")}},
         {QStringLiteral("Licenses/.*\\.txt"), {}},

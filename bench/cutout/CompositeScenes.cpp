@@ -185,4 +185,17 @@ std::vector<Composite> makeComposites(const std::string& dir) {
     return all;
 }
 
+std::vector<Composite> makeEmptyBackgrounds() {
+    const cv::Size normal(1024, 768);
+    std::vector<Composite> all;
+    const std::pair<const char*, Ground> grounds[] = {{"plain", Ground::plain},       {"cream", Ground::cream},
+                                                      {"gradient", Ground::gradient}, {"vignette", Ground::vignette},
+                                                      {"texture", Ground::texture},   {"noise", Ground::noise},
+                                                      {"photo", Ground::photo},       {"busy", Ground::busy}};
+    unsigned seed = 100;
+    for (const auto& [name, ground] : grounds)
+        all.push_back(compose({}, std::string("empty-") + name, "empty", ground, normal, {}, seed++));
+    return all;
+}
+
 }  // namespace cutoutbench

@@ -22,4 +22,8 @@ struct Composite {
 // Throws std::runtime_error when a render is missing.
 std::vector<Composite> makeComposites(const std::string& subjectsDir);
 
+// The same kinds of background with no subject on them (truth all zero):
+// a remover must report that it found no subject.
+std::vector<Composite> makeEmptyBackgrounds();
+
 }  // namespace cutoutbench

@@ -123,6 +123,18 @@ int main(int argc, char** argv) {
                 std::to_string(int(n)).c_str(), sumNew.iou / n, sumNew.alphaError / n, sumNew.edgeError / n,
                 sumNew.keptBackground / n, sumNew.lostSubject / n, timeNew / n, sumOld.iou / n, sumOld.alphaError / n,
                 sumOld.edgeError / n, sumOld.keptBackground / n, sumOld.lostSubject / n, timeOld / n);
+    // No subject at all: both removers should say so rather than cut
+    // something out of the background.
+    std::printf("\n%-18s | %-14s | %s\n", "empty background", "learned", "former border model");
+    for (const Composite& c : makeEmptyBackgrounds()) {
+        if (c.name.find(only) == std::string::npos) continue;
+        const Outcome a = learned(c.rgba), b = classical(c.rgba);
+        auto verdict = [](const Outcome& o) {
+            const double share = double(cv::countNonZero(o.alpha > 127)) / double(o.alpha.total());
+            return share == 0 ? std::string("no subject") : "cut " + std::to_string(int(share * 100 + 0.5)) + " %";
+        };
+        std::printf("%-18s | %-14s | %s\n", c.name.c_str(), verdict(a).c_str(), verdict(b).c_str());
+    }
     rusage self{}, children{};
     getrusage(RUSAGE_SELF, &self);
     getrusage(RUSAGE_CHILDREN, &children);

@@ -98,6 +98,20 @@ TEST(BackgroundRemoverErrors, AModelProgramThatMisbehavesFailsWithoutAResult) {
     }
 }
 
+TEST(BackgroundRemoverErrors, AMissingFineModelIsAClearErrorWhenAFinerLookIsWanted) {
+    FakeBundle bundle;
+    // An unsure answer (one half everywhere) asks for the finer model, which
+    // this bundle lacks.
+    bundle.addScript(kProgram, "cp \"$(dirname \"$0\")/unsure.png\" \"$3\"");
+    QImage unsure(512, 512, QImage::Format_Grayscale16);
+    unsure.fill(QColor::fromRgbF(0.5, 0.5, 0.5));
+    ASSERT_TRUE(unsure.save(bundle.file(QStringLiteral("bin/unsure.png"))));
+    QDir(bundle.bin()).mkpath(QStringLiteral("models"));
+    bundle.addFile(kModelFile, "x", 0644);
+    EXPECT_EQ(appErrorOf([] { BackgroundRemover::removeBackground(someSubject()); }),
+              AppError::toolMessage(RemoverTexts::modelMissing));
+}
+
 TEST(BackgroundRemoverErrors, NothingVisibleIsNoSubjectWithoutRunningTheModel) {
     FakeBundle bundle;
     bundle.addScript(kProgram, "touch \"$(dirname \"$0\")/ran\"");

@@ -175,3 +175,20 @@ TEST_F(RealModel, CutsARealisticSubjectWithAHoleOutOfAPhotoWithinTolerance) {
     ASSERT_GT(hole, 100) << "the fixture has a hole";
     EXPECT_GT(double(cleared) / double(hole), 0.9);
 }
+
+TEST_F(RealModel, CutsASubjectOffALoudBusyBackground) {
+    // An apple render (Fluent Emoji, MIT) over a sharp room full of bright
+    // things, which compete with it for the model's attention.
+    const QImage picture(QStringLiteral(VELMORA_SOURCE_DIR "/tests/cutout/fixtures/apple-on-busy-room.png"));
+    const QImage truth =
+        QImage(QStringLiteral(VELMORA_SOURCE_DIR "/tests/cutout/fixtures/apple-on-busy-room-truth.png"))
+            .convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_EQ(truth.size(), picture.size());
+    const QImage cut =
+        BackgroundRemover::removeBackground(picture).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    // At its first look the model finds almost nothing here (IoU 0.04); the
+    // finer look finds the apple.
+    std::printf("apple on a busy room IoU %.4f\n", overlap(cut, truth));
+    EXPECT_GT(overlap(cut, truth), 0.85);
+}
