@@ -125,17 +125,18 @@ TEST(AlphaEnlarge, HardEdgesStayClampedAndInPlace) {
 
 // With more context than the network can see, tiles must put together
 // exactly the whole-picture result: this checks where each window is read
-// and which part of it is kept, including the shifted last column and row.
+// and which part of it is kept, including the shifted last column and row,
+// many tiles a row and two (windows narrower on the border's side).
 TEST(UpscaleCommand, TilesPutTogetherTheWholePicture) {
     const Workspace space({16, 16, 1, 9});
     const Result<RrdbNet> net = load_model(space.models(), "m");
     ASSERT_TRUE(net.ok());
-    fixtures::write_bytes(space.path("in.png"), picture_png(71, 49, fixtures::PngColor::Rgba));
+    fixtures::write_bytes(space.path("in.png"), picture_png(97, 61, fixtures::PngColor::Rgba));
     // One block: 17 convolutions at input size, then half a pixel and three
     // quarters of one at the larger sizes.
     const int pad = 19;
     ASSERT_TRUE(upscale_png(*net, space.path("in.png"), space.path("whole.png"), {.tile = 128, .pad = pad}, {}).ok());
-    for (int tile : {10, 36}) {
+    for (int tile : {10, 50}) {
         std::vector<double> progress;
         ASSERT_TRUE(
             upscale_png(*net, space.path("in.png"), space.path("tiled.png"), {.tile = tile, .pad = pad}, [&](double p) {
@@ -148,7 +149,7 @@ TEST(UpscaleCommand, TilesPutTogetherTheWholePicture) {
         for (std::size_t i = 0; i < whole->pixels.size(); ++i)
             largest = std::max(largest, std::abs(int(whole->pixels[i]) - int(tiled->pixels[i])));
         EXPECT_LE(largest, 1) << "tile " << tile;
-        const int tiles = ((71 + tile - 1) / tile) * ((49 + tile - 1) / tile);
+        const int tiles = ((97 + tile - 1) / tile) * ((61 + tile - 1) / tile);
         EXPECT_EQ(progress.size(), std::size_t(tiles) + 1) << "tile " << tile;
     }
 }

@@ -2,8 +2,8 @@
 // How a picture is cut into tiles. Every window has the same size, so the
 // network is built once: the last column and row are shifted back inside the
 // picture and overlap their neighbours instead of being smaller. A window is
-// its tile with `pad` pixels of context on each side where the picture goes
-// on; at the picture's border it reaches exactly `edge` pixels beyond (the
+// its tile with at least `pad` pixels of context on each side where the
+// picture goes on; at the picture's border it reaches exactly `edge` pixels beyond (the
 // edge pixels repeated), as a window holding the whole picture would, so a
 // tiled picture and a whole one differ only by what lies beyond the context.
 // Only the part assigned to a tile is kept.
@@ -27,8 +27,12 @@ struct TileAxis {
     // The pixels tile i delivers.
     Span assigned(int i) const { return {i * tile, i * tile + tile < length ? i * tile + tile : length}; }
     // A window that would take in the whole picture is the picture and its
-    // edges.
-    int window_size() const { return tile + 2 * pad >= length ? length + 2 * edge : tile + 2 * pad; }
+    // edges. With two tiles every window has the border on one side, which
+    // needs only `edge`.
+    int window_size() const {
+        if (tile + 2 * pad >= length) return length + 2 * edge;
+        return count() <= 2 ? tile + pad + edge : tile + 2 * pad;
+    }
     // First pixel of tile i's window; negative beyond the picture's start.
     int window_start(int i) const {
         const int size = window_size();
