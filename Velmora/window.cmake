@@ -28,6 +28,7 @@ qt_add_qml_module(velmora_window
   SOURCES
     ${_window}/AboutCheck.cpp ${_window}/AboutCheck.h
     ${_window}/AboutInfo.cpp ${_window}/AboutInfo.h
+    ${_window}/BlockMotions.cpp ${_window}/BlockMotions.h
     ${_window}/Checkerboard.cpp ${_window}/Checkerboard.h
     ${_window}/CheckerboardItem.cpp ${_window}/CheckerboardItem.h
     ${_window}/CompareState.cpp ${_window}/CompareState.h
@@ -36,6 +37,7 @@ qt_add_qml_module(velmora_window
     ${_window}/EditCommands.cpp ${_window}/EditCommands.h
     ${_window}/ElfNeeded.cpp ${_window}/ElfNeeded.h
     ${_window}/FileDrag.cpp ${_window}/FileDrag.h
+    ${_window}/Motion.cpp ${_window}/Motion.h
     ${_window}/OpenSourceItem.cpp ${_window}/OpenSourceItem.h
     ${_window}/Palette.h
     ${_window}/PaperGeometry.cpp ${_window}/PaperGeometry.h

@@ -15,6 +15,14 @@ Rectangle {
     radius: 6
     color: info.selected ? Theme.accentAt(0.14) : "transparent"
 
+    // Coming in just after it was added: a short fade and growth.
+    function appear() { appearing.restart() }
+    ParallelAnimation {
+        id: appearing
+        NumberAnimation { target: row; property: "opacity"; from: 0; to: 1; duration: Theme.quick; easing.type: Easing.OutQuad }
+        NumberAnimation { target: row; property: "scale"; from: 0.9; to: 1; duration: Theme.quick; easing.type: Easing.OutQuad }
+    }
+
     MouseArea {
         anchors.fill: parent
         onClicked: (mouse) => row.clicked((mouse.modifiers & Qt.ControlModifier) !== 0)
