@@ -330,3 +330,22 @@ TEST_F(TextPanelFixture, HoverShowsAnOpenHandAndTheHelpAndADragAClosedHand) {
     EXPECT_NE(overlay()->cursor().shape(), Qt::OpenHandCursor);
     EXPECT_TRUE(waitUntil([&] { return !tip->property("visible").toBool(); }, 2000));
 }
+
+TEST_F(TextPanelFixture, LongTextScrollsInsideThreeLinesKeepingTheCursorInView) {
+    window()->resize(960, 1300);
+    openPoster();
+    model().addText(TextPreset::titlePrice);
+    settle(50);
+    const QString words = QStringLiteral("하나\n둘\n셋\n넷\n다섯");
+    panel().setItemText(panel().itemIds()[0], words);
+    QQuickItem* field = item("itemText");
+    QQuickItem* view = item("itemTextView");
+    field->forceActiveFocus();
+    field->setProperty("cursorPosition", int(words.size()));
+    settle(100);
+    // Three lines high at most, not five.
+    EXPECT_LT(view->height(), 0.75 * field->height());
+    const QRectF cursor = field->mapRectToItem(view, field->property("cursorRectangle").toRectF());
+    EXPECT_GE(cursor.top(), 0);
+    EXPECT_LE(cursor.bottom(), view->height());
+}
