@@ -7,7 +7,7 @@ set(_window ${CMAKE_CURRENT_LIST_DIR}/Window)
 set(_window_qml
   AboutWindow BrandSymbol Chip CompareView DropZone FactPill LicenseSheet Main OptionsRow PaperPreview PrimaryButton
   ProgressCard ProofBar PurposePicker ResultCard ResultView RunRow SegmentedChoice StatusLine SymbolLabel Theme
-  TextPanel BlockRow AlignBar BlockEditor ItemRow ItemStyleEditor)
+  TextPanel BlockRow AlignBar BlockEditor ItemRow ItemStyleEditor ComeIn)
 set(_window_qml_files)
 foreach(name IN LISTS _window_qml)
   set(file ${_window}/qml/${name}.qml)

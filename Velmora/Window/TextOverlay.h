@@ -74,7 +74,7 @@ public:
     // Where the block is drawn now: its position, or on its way there.
     QPointF drawnPosition(const TextBlock& block) const;
     // The milliseconds the motions follow; an empty function restores the
-    // real clock. Lets a diagnostic picture hold a glide halfway.
+    // real clock. Lets a diagnostic picture hold a glide partway.
     void setClock(std::function<qint64()> clock);
 
     // The trim height in view points: what every text size is a fraction of.

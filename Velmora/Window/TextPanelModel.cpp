@@ -266,8 +266,9 @@ QVariantList TextPanelModel::swatches() {
 
 void TextPanelModel::addText(int presetIndex) {
     if (presetIndex < 0 || presetIndex >= int(allTextPresets.size())) return;
+    const qsizetype count = m_model.blocks().size();
     m_model.addText(allTextPresets[presetIndex]);
-    emit added(idText(m_model.blocks().constLast().id));
+    if (m_model.blocks().size() > count) emit added(idText(m_model.blocks().constLast().id));
 }
 
 void TextPanelModel::selectBlock(const QString& id, bool extend) {

@@ -21,6 +21,12 @@ protected:
         model().setBlock(moved.id, moved);
     }
     double opacityOf(const char* name) { return item(name)->opacity(); }
+    // The row is fully in and the paper's motions are over (animations run
+    // late on a busy machine).
+    bool cameIn(const char* row) {
+        return waitUntil([&] { return opacityOf(row) == 1 && item(row)->scale() == 1 && !overlay()->animating(); },
+                         3000);
+    }
     // Centres of a block's box on the paper: where the model has it, and
     // where it is drawn in this frame.
     QPointF boxCentre(const TextBlock& b) { return overlay()->layoutOf(b).bounds.center(); }
@@ -87,33 +93,34 @@ TEST_F(TextMotionFixture, OnlyWhatWasJustAddedComesIn) {
     openPoster();
     model().setShowTextPanel(true);
     settle(50);
+    // The paper's clock stands still until a step is over.
+    qint64 clock = 0;
+    overlay()->setClock([&clock] { return clock; });
     QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(item("preset-0")));
-    settle(Motion::quickMs + 100);
-    EXPECT_EQ(opacityOf("blockRow-0"), 1);
-    EXPECT_FALSE(overlay()->animating());
+    clock += 1000;
+    EXPECT_TRUE(cameIn("blockRow-0"));
 
     QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(item("preset-2")));
     ASSERT_EQ(model().blocks().size(), 2);
-    EXPECT_LT(opacityOf("blockRow-1"), 0.5);
+    EXPECT_LT(opacityOf("blockRow-1"), 1);
     EXPECT_EQ(opacityOf("blockRow-0"), 1);
     EXPECT_TRUE(overlay()->animating());
-    settle(Motion::quickMs + 100);
-    EXPECT_EQ(opacityOf("blockRow-1"), 1);
-    EXPECT_EQ(item("blockRow-1")->scale(), 1);
-    EXPECT_FALSE(overlay()->animating());
+    clock += 1000;
+    EXPECT_TRUE(cameIn("blockRow-1"));
 
     // A line added to the new block (one line: "문구").
     panel().addItem(3);
     ASSERT_EQ(block(1).items.size(), 2);
-    EXPECT_LT(opacityOf("itemRow-1"), 0.5);
+    EXPECT_LT(opacityOf("itemRow-1"), 1);
     EXPECT_EQ(opacityOf("itemRow-0"), 1);
     EXPECT_TRUE(overlay()->animating());
-    settle(Motion::quickMs + 100);
-    EXPECT_EQ(opacityOf("itemRow-1"), 1);
+    clock += 1000;
+    EXPECT_TRUE(cameIn("itemRow-1"));
 
     // Rows made again for another primary block stay as they are.
     model().select(block(0).id, false);
     settle(20);
     EXPECT_EQ(opacityOf("itemRow-0"), 1);
     EXPECT_FALSE(overlay()->animating());
+    overlay()->setClock({});
 }

@@ -15,13 +15,9 @@ Rectangle {
     radius: 6
     color: info.selected ? Theme.accentAt(0.14) : "transparent"
 
-    // Coming in just after it was added: a short fade and growth.
-    function appear() { appearing.restart() }
-    ParallelAnimation {
-        id: appearing
-        NumberAnimation { target: row; property: "opacity"; from: 0; to: 1; duration: Theme.quick; easing.type: Easing.OutQuad }
-        NumberAnimation { target: row; property: "scale"; from: 0.9; to: 1; duration: Theme.quick; easing.type: Easing.OutQuad }
-    }
+    // Just after it was added.
+    function appear() { comeIn.restart() }
+    ComeIn { id: comeIn; target: row }
 
     MouseArea {
         anchors.fill: parent

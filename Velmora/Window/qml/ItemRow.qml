@@ -21,13 +21,9 @@ Rectangle {
     border.color: info.selected ? Theme.accent : Theme.primaryAt(0.08)
     border.width: info.selected ? 1.5 : 0.5
 
-    // Coming in just after it was added: a short fade and growth.
-    function appear() { appearing.restart() }
-    ParallelAnimation {
-        id: appearing
-        NumberAnimation { target: row; property: "opacity"; from: 0; to: 1; duration: Theme.quick; easing.type: Easing.OutQuad }
-        NumberAnimation { target: row; property: "scale"; from: 0.9; to: 1; duration: Theme.quick; easing.type: Easing.OutQuad }
-    }
+    // Just after it was added.
+    function appear() { comeIn.restart() }
+    ComeIn { id: comeIn; target: row }
 
     TapHandler { onTapped: row.picked() }
     RowLayout {
