@@ -20,6 +20,13 @@ protected:
         moved.position = position;
         model().setBlock(moved.id, moved);
     }
+    // Holds the paper's motions at `clock` milliseconds; the fixture outlives
+    // the overlay's use of it even when a test stops early.
+    void holdClock() {
+        overlay()->setClock([this] { return clock; });
+    }
+    qint64 clock = 0;
+
     double opacityOf(const char* name) { return item(name)->opacity(); }
     // The row is fully in and the paper's motions are over (animations run
     // late on a busy machine).
@@ -50,8 +57,7 @@ TEST_F(TextMotionFixture, AlignedBlocksGlideToWhereTheModelHasThem) {
     settle(50);
 
     const QList<TextBlock> before = model().blocks();
-    qint64 clock = 0;
-    overlay()->setClock([&clock] { return clock; });
+    holdClock();
     QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(item("align-0")));  // left
     ASSERT_GT(std::abs(boxCentre(block(1)).x() - boxCentre(before[1]).x()), 20);
     // Each is drawn where it was, its lines already arranged as aligned, and
@@ -94,8 +100,7 @@ TEST_F(TextMotionFixture, OnlyWhatWasJustAddedComesIn) {
     model().setShowTextPanel(true);
     settle(50);
     // The paper's clock stands still until a step is over.
-    qint64 clock = 0;
-    overlay()->setClock([&clock] { return clock; });
+    holdClock();
     QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(item("preset-0")));
     clock += 1000;
     EXPECT_TRUE(cameIn("blockRow-0"));
