@@ -7,7 +7,7 @@ set(_window ${CMAKE_CURRENT_LIST_DIR}/Window)
 set(_window_qml
   AboutWindow BrandSymbol Chip CompareView DropZone FactPill LicenseSheet Main OptionsRow PaperPreview PrimaryButton
   ProgressCard ProofBar PurposePicker ResultCard ResultView RunRow SegmentedChoice StatusLine SymbolLabel Theme
-  TextPanel BlockRow AlignBar BlockEditor ItemRow ItemStyleEditor)
+  TextPanel BlockRow AlignBar BlockEditor ItemRow ItemStyleEditor ComeIn)
 set(_window_qml_files)
 foreach(name IN LISTS _window_qml)
   set(file ${_window}/qml/${name}.qml)
@@ -28,6 +28,7 @@ qt_add_qml_module(velmora_window
   SOURCES
     ${_window}/AboutCheck.cpp ${_window}/AboutCheck.h
     ${_window}/AboutInfo.cpp ${_window}/AboutInfo.h
+    ${_window}/BlockMotions.cpp ${_window}/BlockMotions.h
     ${_window}/Checkerboard.cpp ${_window}/Checkerboard.h
     ${_window}/CheckerboardItem.cpp ${_window}/CheckerboardItem.h
     ${_window}/CompareState.cpp ${_window}/CompareState.h
@@ -36,6 +37,7 @@ qt_add_qml_module(velmora_window
     ${_window}/EditCommands.cpp ${_window}/EditCommands.h
     ${_window}/ElfNeeded.cpp ${_window}/ElfNeeded.h
     ${_window}/FileDrag.cpp ${_window}/FileDrag.h
+    ${_window}/Motion.cpp ${_window}/Motion.h
     ${_window}/OpenSourceItem.cpp ${_window}/OpenSourceItem.h
     ${_window}/Palette.h
     ${_window}/PaperGeometry.cpp ${_window}/PaperGeometry.h

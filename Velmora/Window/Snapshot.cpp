@@ -2,7 +2,9 @@
 
 #include "Velmora/Window/DiagnosticRun.h"
 #include "Velmora/Window/TextOverlay.h"
+#include "Velmora/Window/TextPanelModel.h"
 #include "Velmora/Window/WindowApp.h"
+#include "Velmora/Window/WindowModel.h"
 
 #include <QDir>
 #include <QPainter>
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int settleMs = 450;  // longer than the window's page animation
 constexpr int toolTimeoutMs = 180000;
+constexpr qint64 glideShownMs = 70;  // the aligned blocks about a third of the way
 
 void settle(int ms = settleMs) { Diagnostics::settle(ms); }
 
@@ -84,8 +87,9 @@ Item* findItem(QQuickItem* root) {
 }
 
 // Text on the A4 poster: the panel with one block, then two selected blocks
-// halfway through a drag, their tops caught by the safe margin's guide.
-void textStates(Run& snap, AppModel& model, QQuickWindow* window, const QString& poster) {
+// halfway through a drag, their tops caught by the safe margin's guide, then
+// the title gliding to the left edge of the other block, held early on.
+void textStates(Run& snap, AppModel& model, TextPanelModel& panel, QQuickWindow* window, const QString& poster) {
     model.open(poster);
     model.setPurpose(Purpose::printGroup().first());
     model.addText(TextPreset::titlePrice);
@@ -107,6 +111,16 @@ void textStates(Run& snap, AppModel& model, QQuickWindow* window, const QString&
     overlay->dragBy(QPointF(4, inset - box.top() + 3));
     snap.grab(QStringLiteral("12-text-drag"));
     overlay->endDrag();
+
+    TextBlock bottom = model.blocks()[1];
+    bottom.position.setX(0.3);
+    model.setBlock(bottom.id, bottom);
+    qint64 clock = 0;
+    overlay->setClock([&clock] { return clock; });
+    panel.align(int(AlignAction::left));
+    clock = glideShownMs;
+    snap.grab(QStringLiteral("13-text-align"));
+    overlay->setClock({});
 }
 
 QString writePicture(const QDir& dir, const QString& name, QSize size) {
@@ -202,7 +216,7 @@ bool run(const QString& folder) {
     model.setPurpose(Purpose::enlarge(2));
     snap.runAndGrab(QStringLiteral("09-result-compare"));
 
-    textStates(snap, model, window, poster);
+    textStates(snap, model, *shell.adapter().textPanel(), window, poster);
 
     shell.showAbout();
     if (QQuickWindow* about = shell.aboutWindow()) {

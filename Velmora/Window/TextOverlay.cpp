@@ -4,6 +4,7 @@
 #include "Velmora/TextLayer/TextCanvas.h"
 #include "Velmora/TextLayer/TextSnapper.h"
 #include "Velmora/Window/Palette.h"
+#include "Velmora/Window/TextPanelModel.h"
 #include "Velmora/Window/Texts.h"
 #include "Velmora/Window/WindowModel.h"
 
@@ -20,6 +21,16 @@ constexpr double frameRadius = 4;
 constexpr double primaryFrameWidth = 1.5;
 constexpr double frameWidth = 1;
 constexpr double guideWidth = 1;
+constexpr int frameIntervalMs = 16;
+
+// Draws with the appearance's opacity, grown about `centre`.
+void applyAppearance(QPainter& painter, const BlockMotions::Appearance& look, QPointF centre) {
+    painter.setOpacity(painter.opacity() * look.opacity);
+    if (look.scale == 1) return;
+    painter.translate(centre);
+    painter.scale(look.scale, look.scale);
+    painter.translate(-centre);
+}
 
 }  // namespace
 
@@ -27,12 +38,26 @@ TextOverlay::TextOverlay(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptHoverEvents(true);
     setAntialiasing(true);
+    m_clock.start();
+    m_frames.setInterval(frameIntervalMs);
+    connect(&m_frames, &QTimer::timeout, this, &TextOverlay::nextFrame);
 }
 
 void TextOverlay::setWindowModel(QObject* adapter) {
     m_windowModel = adapter;
     const auto* window = qobject_cast<WindowModel*>(adapter);
     setModel(window ? &window->model() : nullptr);
+    connectPanel(window ? window->textPanel() : nullptr);
+}
+
+void TextOverlay::connectPanel(QObject* panel) {
+    if (m_panel == panel) return;
+    if (m_panel) disconnect(m_panel, nullptr, this, nullptr);
+    m_panel = panel;
+    if (auto* text = qobject_cast<TextPanelModel*>(panel)) {
+        connect(text, &TextPanelModel::aligned, this, &TextOverlay::glideFrom);
+        connect(text, &TextPanelModel::added, this, [this](const QString& id) { appear(QUuid::fromString(id)); });
+    }
 }
 
 void TextOverlay::setModel(AppModel* model) {
@@ -68,6 +93,63 @@ void TextOverlay::setBleedMM(double mm) {
 
 QString TextOverlay::help() { return WindowTexts::overlayHelp; }
 
+void TextOverlay::glideFrom(const QList<TextBlock>& before) {
+    if (!m_model || size().isEmpty() || !(trimHeight() > 0)) return;
+    // The position that would draw today's layout where the old box stood.
+    QHash<QUuid, QPointF> from;
+    for (const TextBlock& old : before) {
+        const TextBlock block = m_model->block(old.id, TextBlock{});
+        if (block.id != old.id) continue;
+        const QPointF shift = layoutOf(old).bounds.center() - layoutOf(block).bounds.center();
+        from.insert(block.id, block.position + QPointF(shift.x() / width(), shift.y() / height()));
+    }
+    m_motions.glide(from, m_model->blocks(), now());
+    startFrames();
+}
+
+void TextOverlay::appear(const QUuid& id) {
+    if (id.isNull()) return;
+    m_motions.appear(id, now());
+    startFrames();
+}
+
+qint64 TextOverlay::now() const { return m_clockOverride ? m_clockOverride() : m_clock.elapsed(); }
+
+void TextOverlay::setClock(std::function<qint64()> clock) {
+    m_clockOverride = std::move(clock);
+    update();
+}
+
+void TextOverlay::startFrames() {
+    update();
+    if (m_frames.isActive() || !m_motions.running(now())) return;
+    m_frames.start();
+    emit animatingChanged();
+}
+
+void TextOverlay::nextFrame() {
+    update();
+    if (!m_motions.running(now())) finishMotions();
+}
+
+void TextOverlay::finishMotions() {
+    m_motions.finish();
+    if (!m_frames.isActive()) return;
+    m_frames.stop();
+    emit animatingChanged();
+    update();
+}
+
+QPointF TextOverlay::drawnPosition(const TextBlock& block) const {
+    return block.position + m_motions.offset(block.id, now());
+}
+
+TextBlock TextOverlay::drawnBlock(const TextBlock& block) const {
+    TextBlock drawn = block;
+    drawn.position = drawnPosition(block);
+    return drawn;
+}
+
 double TextOverlay::trimHeight() const {
     if (!(m_paperMM.height() > 0)) return 0;
     return TextCanvas::previewTrimHeight(height(), m_paperMM.height(), m_bleedMM);
@@ -92,6 +174,8 @@ std::optional<QUuid> TextOverlay::blockAt(QPointF point) const {
 bool TextOverlay::beginDrag(QPointF point, bool extend) {
     const std::optional<QUuid> id = blockAt(point);
     if (!id) return false;
+    // The press took the block where the model has it: nothing glides on.
+    finishMotions();
     // Pressing a selected block without Ctrl keeps the selection, so that
     // several blocks can be dragged together by any one of them.
     if (!extend && m_model->selectedBlockIDs().contains(*id))
@@ -132,8 +216,19 @@ void TextOverlay::endDrag() {
 
 void TextOverlay::drawBlocks(QPainter& painter) const {
     if (!m_model || size().isEmpty() || !(trimHeight() > 0)) return;
-    for (const TextBlock& block : m_model->blocks())
-        for (const TextRenderer::PlacedLine& line : layoutOf(block).lines) TextRenderer::draw(line, painter, size());
+    const qint64 at = now();
+    for (const TextBlock& block : m_model->blocks()) {
+        const TextRenderer::Layout layout = layoutOf(drawnBlock(block));
+        painter.save();
+        applyAppearance(painter, m_motions.appearance(block.id, at), layout.bounds.center());
+        for (const TextRenderer::PlacedLine& line : layout.lines) {
+            painter.save();
+            applyAppearance(painter, m_motions.appearance(line.item.id, at), line.rect.center());
+            TextRenderer::draw(line, painter, size());
+            painter.restore();
+        }
+        painter.restore();
+    }
 }
 
 void TextOverlay::drawFrames(QPainter& painter) const {
@@ -147,7 +242,7 @@ void TextOverlay::drawFrames(QPainter& painter) const {
         pen.setDashPattern({5 / pen.widthF(), 4 / pen.widthF()});
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(hitArea(block), frameRadius, frameRadius);
+        painter.drawRoundedRect(hitArea(drawnBlock(block)), frameRadius, frameRadius);
     }
 }
 

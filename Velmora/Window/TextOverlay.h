@@ -2,13 +2,17 @@
 
 #include "Velmora/TextLayer/TextBlock.h"
 #include "Velmora/TextLayer/TextRenderer.h"
+#include "Velmora/Window/BlockMotions.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointF>
 #include <QPointer>
 #include <QQuickPaintedItem>
+#include <QTimer>
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <optional>
 
 namespace velmora {
@@ -21,6 +25,11 @@ class AppModel;
 // every selected block, snapping onto the paper's centre lines, its safe
 // margins and the other blocks. The overlay covers the whole sheet, bleed
 // included; presses outside every hit area go on to the items below.
+//
+// Aligned blocks glide to their new places and added blocks and lines come
+// in with a short fade (BlockMotions). Only the drawing moves: hit areas,
+// snapping and the print use the model's final positions, so a press during
+// a glide takes the block where it is going, and ends every motion at once.
 class TextOverlay : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -31,6 +40,7 @@ class TextOverlay : public QQuickPaintedItem {
     Q_PROPERTY(double bleedMM READ bleedMM WRITE setBleedMM NOTIFY inputsChanged)
     Q_PROPERTY(bool dragging READ dragging NOTIFY dragChanged)
     Q_PROPERTY(bool overBlock READ overBlock NOTIFY overBlockChanged)
+    Q_PROPERTY(bool animating READ animating NOTIFY animatingChanged)
     Q_PROPERTY(QString help READ help CONSTANT)
 
 public:
@@ -53,6 +63,19 @@ public:
     bool dragging() const { return !m_dragStart.isEmpty(); }
     bool overBlock() const { return m_overBlock; }
     static QString help();
+    bool animating() const { return m_frames.isActive(); }
+
+    // Blocks drawn elsewhere in `before` glide to where the model has them
+    // now. What glides is the drawn box: an alignment that changed with the
+    // move (left align turns centred lines leading) shows at once.
+    void glideFrom(const QList<TextBlock>& before);
+    // A block, or a line of one, just added.
+    void appear(const QUuid& id);
+    // Where the block is drawn now: its position, or on its way there.
+    QPointF drawnPosition(const TextBlock& block) const;
+    // The milliseconds the motions follow; an empty function restores the
+    // real clock. Lets a diagnostic picture hold a glide partway.
+    void setClock(std::function<qint64()> clock);
 
     // The trim height in view points: what every text size is a fraction of.
     double trimHeight() const;
@@ -78,6 +101,7 @@ signals:
     void inputsChanged();
     void dragChanged();
     void overBlockChanged();
+    void animatingChanged();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -89,6 +113,13 @@ protected:
 
 private:
     void setOverBlock(bool over);
+    void connectPanel(QObject* panel);
+    void startFrames();
+    void nextFrame();
+    void finishMotions();
+    qint64 now() const;
+    // The block as drawn in this frame.
+    TextBlock drawnBlock(const TextBlock& block) const;
     void drawFrames(QPainter& painter) const;
 
     QPointer<QObject> m_windowModel;
@@ -101,6 +132,11 @@ private:
     std::optional<double> m_guideX;
     std::optional<double> m_guideY;
     bool m_overBlock = false;
+    BlockMotions m_motions;
+    QElapsedTimer m_clock;
+    std::function<qint64()> m_clockOverride;
+    QTimer m_frames;
+    QPointer<QObject> m_panel;
 };
 
 }  // namespace velmora

@@ -265,7 +265,10 @@ QVariantList TextPanelModel::swatches() {
 }
 
 void TextPanelModel::addText(int presetIndex) {
-    if (presetIndex >= 0 && presetIndex < int(allTextPresets.size())) m_model.addText(allTextPresets[presetIndex]);
+    if (presetIndex < 0 || presetIndex >= int(allTextPresets.size())) return;
+    const qsizetype count = m_model.blocks().size();
+    m_model.addText(allTextPresets[presetIndex]);
+    if (m_model.blocks().size() > count) emit added(idText(m_model.blocks().constLast().id));
 }
 
 void TextPanelModel::selectBlock(const QString& id, bool extend) {
@@ -281,11 +284,21 @@ void TextPanelModel::deleteBlock(const QString& id) {
 }
 
 void TextPanelModel::align(int actionIndex) {
-    if (const auto action = caseAt<AlignAction>(actionIndex)) m_model.align(*action);
+    const auto action = caseAt<AlignAction>(actionIndex);
+    if (!action) return;
+    const QList<TextBlock> before = m_model.blocks();
+    m_model.align(*action);
+    emit aligned(before);
 }
 
 void TextPanelModel::addItem(int roleIndex) {
-    if (const auto role = caseAt<TextRole>(roleIndex)) m_model.addItem(*role);
+    const auto role = caseAt<TextRole>(roleIndex);
+    if (!role) return;
+    const auto selectedBefore = m_model.selectedItemID();
+    m_model.addItem(*role);
+    // Without a primary block nothing was added.
+    const auto& selected = m_model.selectedItemID();
+    if (selected && selected != selectedBefore) emit added(idText(*selected));
 }
 
 void TextPanelModel::deleteItem(const QString& id) {

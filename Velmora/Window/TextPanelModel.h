@@ -3,6 +3,7 @@
 #include "Velmora/Basics/PrintPlan.h"
 #include "Velmora/TextLayer/TextBlock.h"
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
@@ -119,6 +120,12 @@ public:
 
 signals:
     void changed();
+    // A block or a line that has just been added here, by its id: the views
+    // show it coming in.
+    void added(const QString& id);
+    // The selected blocks were aligned here; every block as it was before,
+    // so that the paper can show them moving.
+    void aligned(const QList<velmora::TextBlock>& before);
 
 private:
     std::optional<TextBlock> primaryBlock() const;

@@ -1,47 +1,16 @@
 // The text panel and the text on the paper in the real window: sections,
 // labels, the paper's selection and snapping, the delete keys with undo and
 // redo, and typing (with an input method) into a line.
-#include "WindowFixture.h"
+#include "TextPanelFixture.h"
 
-#include "Velmora/AppModel/AppModel.h"
-#include "Velmora/Window/TextOverlay.h"
-#include "Velmora/Window/TextPanelModel.h"
 #include "Velmora/platform/KeyMonitor.h"
-#include "Velmora/platform/UndoManager.h"
 
 #include <QInputMethodEvent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace velmora;
-
-namespace {
-
-bool visible(QQuickItem* item) { return item && item->isVisible(); }
-
-QString textOf(QQuickItem* item) { return item ? item->property("text").toString() : QString(); }
-
-class TextPanelFixture : public WindowFixture {
-protected:
-    // A portrait picture: the A4 sheet stays upright (213 × 300 mm with bleed).
-    void openPoster() {
-        model().open(picture("poster.png", {800, 1130}));
-        settle(50);
-    }
-    TextOverlay* overlay() { return qobject_cast<TextOverlay*>(item("textOverlay")); }
-    TextPanelModel& panel() { return *adapter().textPanel(); }
-    const TextBlock& block(int index) { return model().blocks()[index]; }
-    QPoint onPaper(const TextBlock& b) { return overlay()->mapToScene(overlay()->hitArea(b).center()).toPoint(); }
-    // The text of a menu action; fails the test when there is none.
-    QString actionText(const char* name) {
-        QObject* action = window()->findChild<QObject*>(name);
-        EXPECT_TRUE(action) << name;
-        return action ? action->property("text").toString() : QString();
-    }
-    UndoManager& undo() { return *UndoManager::forWindow(window()); }
-};
-
-}  // namespace
 
 TEST_F(TextPanelFixture, SectionsFollowTheSelectionCount) {
     openPoster();
@@ -310,4 +279,73 @@ TEST_F(TextPanelFixture, DeleteDuringAJobDoesNothingAndUndoWaitsForIt) {
     ASSERT_FALSE(model().phase().is(Phase::Kind::running));
     QTest::keyClick(window(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(model().blocks().size(), 2);
+}
+
+namespace {
+
+// The window's one shared tooltip (every ToolTip.visible/text pair drives it).
+QObject* toolTip(QQuickItem* anyItem) {
+    QList<QObject*> candidates = qmlEngine(anyItem)->findChildren<QObject*>();
+    candidates << anyItem->window()->findChildren<QObject*>();
+    for (QObject* object : candidates)
+        if (object->inherits("QQuickToolTip")) return object;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(TextPanelFixture, HoverShowsAnOpenHandAndTheHelpAndADragAClosedHand) {
+    openPoster();
+    model().addText(TextPreset::title);
+    settle(50);
+    const QPoint beside = overlay()->mapToScene(QPointF(3, 3)).toPoint();
+    const QPoint over = onPaper(block(0));
+
+    QTest::mouseMove(window(), beside);
+    EXPECT_FALSE(overlay()->overBlock());
+    EXPECT_NE(overlay()->cursor().shape(), Qt::OpenHandCursor);
+    QTest::mouseMove(window(), over);
+    EXPECT_TRUE(overlay()->overBlock());
+    EXPECT_EQ(overlay()->cursor().shape(), Qt::OpenHandCursor);
+    QObject* tip = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            tip = toolTip(overlay());
+            return tip && tip->property("visible").toBool();
+        },
+        3000));
+    EXPECT_EQ(tip->property("text").toString(),
+              QStringLiteral("끌어서 옮기기 · Ctrl 클릭으로 여러 개 선택 · ⌫ 키로 지우기 (Ctrl+Z 되돌리기)"));
+
+    QTest::mousePress(window(), Qt::LeftButton, {}, over);
+    EXPECT_EQ(overlay()->cursor().shape(), Qt::ClosedHandCursor);
+    EXPECT_TRUE(waitUntil([&] { return !tip->property("visible").toBool(); }, 2000));
+    QTest::mouseMove(window(), over + QPoint(0, -20));
+    EXPECT_EQ(overlay()->cursor().shape(), Qt::ClosedHandCursor);
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, over + QPoint(0, -20));
+    EXPECT_EQ(overlay()->cursor().shape(), Qt::OpenHandCursor);
+
+    QTest::mouseMove(window(), beside);
+    EXPECT_FALSE(overlay()->overBlock());
+    EXPECT_NE(overlay()->cursor().shape(), Qt::OpenHandCursor);
+    EXPECT_TRUE(waitUntil([&] { return !tip->property("visible").toBool(); }, 2000));
+}
+
+TEST_F(TextPanelFixture, LongTextScrollsInsideThreeLinesKeepingTheCursorInView) {
+    window()->resize(960, 1300);
+    openPoster();
+    model().addText(TextPreset::titlePrice);
+    settle(50);
+    const QString words = QStringLiteral("하나\n둘\n셋\n넷\n다섯");
+    panel().setItemText(panel().itemIds()[0], words);
+    QQuickItem* field = item("itemText");
+    QQuickItem* view = item("itemTextView");
+    field->forceActiveFocus();
+    field->setProperty("cursorPosition", int(words.size()));
+    settle(100);
+    // Three lines high at most, not five.
+    EXPECT_LT(view->height(), 0.75 * field->height());
+    const QRectF cursor = field->mapRectToItem(view, field->property("cursorRectangle").toRectF());
+    EXPECT_GE(cursor.top(), 0);
+    EXPECT_LE(cursor.bottom(), view->height());
 }

@@ -57,6 +57,7 @@ ColumnLayout {
     Repeater {
         model: editor.editing.itemIds
         delegate: ItemRow {
+            id: itemRow
             required property int index
             Layout.fillWidth: true
             objectName: "itemRow-" + index
@@ -66,6 +67,10 @@ ColumnLayout {
             onTextEdited: (text) => editor.editing.setItemText(info.id, text)
             onRolePicked: (role) => editor.editing.setItemRole(info.id, role)
             onDeleteRequested: editor.editing.deleteItem(info.id)
+            Connections {
+                target: editor.editing
+                function onAdded(addedId) { if (addedId === itemRow.info.id) itemRow.appear() }
+            }
         }
     }
 

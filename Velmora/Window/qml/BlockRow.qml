@@ -15,6 +15,10 @@ Rectangle {
     radius: 6
     color: info.selected ? Theme.accentAt(0.14) : "transparent"
 
+    // Just after it was added.
+    function appear() { comeIn.restart() }
+    ComeIn { id: comeIn; target: row }
+
     MouseArea {
         anchors.fill: parent
         onClicked: (mouse) => row.clicked((mouse.modifiers & Qt.ControlModifier) !== 0)

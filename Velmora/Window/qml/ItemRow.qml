@@ -21,6 +21,10 @@ Rectangle {
     border.color: info.selected ? Theme.accent : Theme.primaryAt(0.08)
     border.width: info.selected ? 1.5 : 0.5
 
+    // Just after it was added.
+    function appear() { comeIn.restart() }
+    ComeIn { id: comeIn; target: row }
+
     TapHandler { onTapped: row.picked() }
     RowLayout {
         id: content
@@ -56,25 +60,32 @@ Rectangle {
                 }
             }
         }
-        TextArea {
-            id: field
-            objectName: "itemText"
+        // One to three lines high; a longer text scrolls inside, so the line
+        // being typed stays in view.
+        ScrollView {
+            objectName: "itemTextView"
             Layout.fillWidth: true
-            Layout.maximumHeight: 3 * (font.pixelSize * 1.4) + topPadding + bottomPadding
-            placeholderText: "문구"
-            textFormat: TextEdit.PlainText
-            wrapMode: TextEdit.Wrap
-            font: Theme.body
-            text: row.info.text ?? ""
-            background: Rectangle {
-                radius: 4
-                color: "white"
-                border.color: field.activeFocus ? Theme.accent : Theme.divider
+            Layout.preferredHeight: Math.min(field.implicitHeight,
+                                             3 * (field.font.pixelSize * 1.4) + field.topPadding + field.bottomPadding)
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+            TextArea {
+                id: field
+                objectName: "itemText"
+                placeholderText: "문구"
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                font: Theme.body
+                text: row.info.text ?? ""
+                background: Rectangle {
+                    radius: 4
+                    color: "white"
+                    border.color: field.activeFocus ? Theme.accent : Theme.divider
+                }
+                onActiveFocusChanged: if (activeFocus) row.picked()
+                // Only the user's edits go back: the binding's own updates carry
+                // the model's text and change nothing.
+                onTextChanged: if (text !== (row.info.text ?? "")) row.textEdited(text)
             }
-            onActiveFocusChanged: if (activeFocus) row.picked()
-            // Only the user's edits go back: the binding's own updates carry
-            // the model's text and change nothing.
-            onTextChanged: if (text !== (row.info.text ?? "")) row.textEdited(text)
         }
         ToolButton {
             objectName: "deleteItem"

@@ -90,12 +90,17 @@ Rectangle {
                         // Rows are made per id, so they stay while values change.
                         model: panel.editing.blockIds
                         delegate: BlockRow {
+                            id: blockRow
                             required property int index
                             Layout.fillWidth: true
                             objectName: "blockRow-" + index
                             info: panel.editing.blocks[index] ?? ({})
                             onClicked: (extend) => panel.editing.selectBlock(info.id, extend)
                             onDeleteRequested: panel.editing.deleteBlock(info.id)
+                            Connections {
+                                target: panel.editing
+                                function onAdded(addedId) { if (addedId === blockRow.info.id) blockRow.appear() }
+                            }
                         }
                     }
                 }

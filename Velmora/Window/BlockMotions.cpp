@@ -1,0 +1,47 @@
+#include "Velmora/Window/BlockMotions.h"
+
+#include "Velmora/Window/Motion.h"
+
+namespace velmora {
+
+void BlockMotions::glide(const QHash<QUuid, QPointF>& before, const QList<TextBlock>& now, qint64 atMs) {
+    for (const TextBlock& block : now) {
+        const auto was = before.constFind(block.id);
+        if (was == before.cend()) continue;
+        const QPointF from = *was + offset(block.id, atMs) - block.position;
+        if (from.isNull())
+            m_glides.remove(block.id);
+        else
+            m_glides.insert(block.id, {from, atMs});
+    }
+}
+
+void BlockMotions::appear(const QUuid& id, qint64 atMs) { m_appearing.insert(id, atMs); }
+
+void BlockMotions::finish() {
+    m_glides.clear();
+    m_appearing.clear();
+}
+
+QPointF BlockMotions::offset(const QUuid& block, qint64 atMs) const {
+    const auto glide = m_glides.constFind(block);
+    if (glide == m_glides.cend()) return {};
+    return glide->from * (1 - Motion::paper(double(atMs - glide->startMs)));
+}
+
+BlockMotions::Appearance BlockMotions::appearance(const QUuid& id, qint64 atMs) const {
+    const auto start = m_appearing.constFind(id);
+    if (start == m_appearing.cend()) return {};
+    const double done = Motion::quick(double(atMs - *start));
+    return {done, appearScale + (1 - appearScale) * done};
+}
+
+bool BlockMotions::running(qint64 atMs) const {
+    for (const Glide& glide : m_glides)
+        if (atMs - glide.startMs < Motion::paperSettleMs()) return true;
+    for (qint64 start : m_appearing)
+        if (atMs - start < Motion::quickMs) return true;
+    return false;
+}
+
+}  // namespace velmora
