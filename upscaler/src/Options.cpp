@@ -10,7 +10,7 @@ const char* const kUsage = "usage: velmora-upscale -i input.png -o output.png [o
                            "  -m dir     models folder (default: models beside this program)\n"
                            "  -f png     output format\n"
                            "  -t size    tile size in pixels (default: chosen by memory)\n"
-                           "  -p pixels  context read around each tile (default 64)\n"
+                           "  -p pixels  context read around each tile (default 96)\n"
                            "  -v         list the kernels the network runs on\n";
 
 namespace {

@@ -16,8 +16,8 @@ struct UpscaleSettings {
     // Context on each side of a window. The network's reach is wide: on a
     // noisy 256-pixel picture cut into 128-pixel tiles, tiled and whole
     // results differ by up to 49 levels with 32 pixels of context, 10 with
-    // 64 and 1 with 96; on drawn and photographic pictures 64 gives 1.
-    int pad = 64;
+    // 64 and 1 with 96; on a drawn picture 11 with 32 and 1 with 64.
+    int pad = 96;
     // Picture edge pixels repeated beyond its border, at most `pad`.
     int edge = 12;
     bool verbose = false;  // lists oneDNN's implementations on standard error
