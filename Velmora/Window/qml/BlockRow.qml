@@ -29,11 +29,11 @@ Rectangle {
         anchors.leftMargin: 8
         anchors.rightMargin: 8
         spacing: 6
-        Text {
+        SymbolIcon {
+            objectName: "blockSymbol"
             Layout.preferredWidth: 18
-            horizontalAlignment: Text.AlignHCenter
-            text: info.multiline ? "≡" : "T"
-            font: Theme.title
+            Layout.preferredHeight: 18
+            symbol: info.multiline ? "square.stack.3d.up" : "textformat"
             color: info.selected ? Theme.accent : Theme.secondary
         }
         Text {
@@ -47,9 +47,8 @@ Rectangle {
         }
         ToolButton {
             objectName: "deleteBlock"
-            text: "×"
             flat: true
-            font: Theme.body
+            contentItem: SymbolIcon { symbol: "trash"; color: Theme.secondary }
             onClicked: row.deleteRequested()
             ToolTip.visible: hovered
             ToolTip.text: "이 묶음 지우기"

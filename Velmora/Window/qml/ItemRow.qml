@@ -89,9 +89,8 @@ Rectangle {
         }
         ToolButton {
             objectName: "deleteItem"
-            text: "−"
             flat: true
-            font: Theme.title
+            contentItem: SymbolIcon { symbol: "minus.circle"; color: Theme.secondary }
             onClicked: row.deleteRequested()
             ToolTip.visible: hovered
             ToolTip.text: "이 줄 지우기"
