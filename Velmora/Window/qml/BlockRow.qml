@@ -30,7 +30,6 @@ Rectangle {
         anchors.rightMargin: 8
         spacing: 6
         SymbolIcon {
-            objectName: "blockSymbol"
             Layout.preferredWidth: 18
             Layout.preferredHeight: 18
             symbol: info.multiline ? "square.stack.3d.up" : "textformat"
@@ -49,6 +48,8 @@ Rectangle {
             objectName: "deleteBlock"
             flat: true
             contentItem: SymbolIcon { symbol: "trash"; color: Theme.secondary }
+            // Only a symbol shows: the help names the button for assistive tools.
+            Accessible.name: ToolTip.text
             onClicked: row.deleteRequested()
             ToolTip.visible: hovered
             ToolTip.text: "이 묶음 지우기"

@@ -91,6 +91,8 @@ Rectangle {
             objectName: "deleteItem"
             flat: true
             contentItem: SymbolIcon { symbol: "minus.circle"; color: Theme.secondary }
+            // Only a symbol shows: the help names the button for assistive tools.
+            Accessible.name: ToolTip.text
             onClicked: row.deleteRequested()
             ToolTip.visible: hovered
             ToolTip.text: "이 줄 지우기"

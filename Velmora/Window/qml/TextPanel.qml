@@ -29,6 +29,8 @@ Rectangle {
                 objectName: "closeTextPanel"
                 flat: true
                 contentItem: SymbolIcon { symbol: "xmark"; color: Theme.secondary }
+                // Only a symbol shows: the help names the button for assistive tools.
+                Accessible.name: ToolTip.text
                 onClicked: panel.editing.showPanel = false
                 ToolTip.visible: hovered
                 ToolTip.text: "문구 패널 닫기"
