@@ -2,6 +2,8 @@
 
 #include "Velmora/Window/Motion.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 void BlockMotions::glide(const QHash<QUuid, QPointF>& before, const QList<TextBlock>& now, qint64 atMs) {
@@ -18,9 +20,30 @@ void BlockMotions::glide(const QHash<QUuid, QPointF>& before, const QList<TextBl
 
 void BlockMotions::appear(const QUuid& id, qint64 atMs) { m_appearing.insert(id, atMs); }
 
+void BlockMotions::leave(const TextBlock& drawn, qint64 atMs) {
+    m_leaving.removeIf([&](const Gone& gone) { return gone.block.id == drawn.id; });
+    m_leaving.append({drawn, atMs});
+}
+
+void BlockMotions::keep(const QList<TextBlock>& now) {
+    m_leaving.removeIf([&](const Gone& gone) {
+        return std::any_of(now.cbegin(), now.cend(), [&](const TextBlock& b) { return b.id == gone.block.id; });
+    });
+}
+
 void BlockMotions::finish() {
     m_glides.clear();
     m_appearing.clear();
+    m_leaving.clear();
+}
+
+QList<BlockMotions::Leaving> BlockMotions::leaving(qint64 atMs) const {
+    QList<Leaving> fading;
+    for (const Gone& gone : m_leaving) {
+        const double done = Motion::quick(double(atMs - gone.startMs));
+        if (done < 1) fading.append({gone.block, {1 - done, 1 - (1 - appearScale) * done}});
+    }
+    return fading;
 }
 
 QPointF BlockMotions::offset(const QUuid& block, qint64 atMs) const {
@@ -41,6 +64,8 @@ bool BlockMotions::running(qint64 atMs) const {
         if (atMs - glide.startMs < Motion::paperSettleMs()) return true;
     for (qint64 start : m_appearing)
         if (atMs - start < Motion::quickMs) return true;
+    for (const Gone& gone : m_leaving)
+        if (atMs - gone.startMs < Motion::quickMs) return true;
     return false;
 }
 

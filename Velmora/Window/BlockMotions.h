@@ -12,8 +12,10 @@ namespace velmora {
 // How the text overlay shows blocks in motion; the model always holds the
 // final values at once, so this is presentation only. An aligned block
 // glides from where it was drawn to its new position on the paper's spring;
-// a new block or line fades and grows in with the quick motion. Times are
-// milliseconds of one clock chosen by the caller.
+// a new block or line fades and grows in with the quick motion, and a
+// deleted block fades and shrinks out with it, drawn from a copy since the
+// model no longer has it. Times are milliseconds of one clock chosen by the
+// caller.
 class BlockMotions {
 public:
     struct Appearance {
@@ -29,8 +31,19 @@ public:
     void glide(const QHash<QUuid, QPointF>& before, const QList<TextBlock>& now, qint64 atMs);
     // A block, or a line of one, that has just been added.
     void appear(const QUuid& id, qint64 atMs);
+    // A block the model has just dropped, as it was drawn then.
+    void leave(const TextBlock& drawn, qint64 atMs);
+    // Blocks in the model again (an undo) stop leaving: the model draws them.
+    void keep(const QList<TextBlock>& now);
     // Ends every motion: everything is drawn where the model has it.
     void finish();
+
+    struct Leaving {
+        TextBlock block;
+        Appearance look;
+    };
+    // The blocks still fading out, oldest deletion first.
+    QList<Leaving> leaving(qint64 atMs) const;
 
     // What to add to the model's position of the block to draw it.
     QPointF offset(const QUuid& block, qint64 atMs) const;
@@ -44,6 +57,11 @@ private:
     };
     QHash<QUuid, Glide> m_glides;
     QHash<QUuid, qint64> m_appearing;  // start times
+    struct Gone {
+        TextBlock block;
+        qint64 startMs = 0;
+    };
+    QList<Gone> m_leaving;
 };
 
 }  // namespace velmora

@@ -25,9 +25,14 @@ const QList<std::pair<QString, QString>>& table() {
         {QStringLiteral("exclamationmark.circle.fill"), QStringLiteral("filled/alert-circle")},
         {QStringLiteral("exclamationmark.triangle"), QStringLiteral("outline/alert-triangle")},
         {QStringLiteral("hand.draw"), QStringLiteral("outline/hand-move")},
+        {QStringLiteral("minus.circle"), QStringLiteral("outline/circle-minus")},
         {QStringLiteral("photo.badge.plus"), QStringLiteral("outline/photo-plus")},
+        {QStringLiteral("plus"), QStringLiteral("outline/plus")},
         {QStringLiteral("printer"), QStringLiteral("outline/printer")},
+        {QStringLiteral("square.stack.3d.up"), QStringLiteral("outline/stack-3")},
         {QStringLiteral("textformat"), QStringLiteral("outline/typography")},
+        {QStringLiteral("trash"), QStringLiteral("outline/trash")},
+        {QStringLiteral("xmark"), QStringLiteral("outline/x")},
     };
     return icons;
 }

@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
+#include <utility>
 
 namespace velmora {
 
@@ -64,9 +66,11 @@ void TextOverlay::setModel(AppModel* model) {
     if (m_model == model) return;
     if (m_model) disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
+    finishMotions();
+    m_shownBlocks = m_model ? m_model->blocks() : QList<TextBlock>();
     if (m_model) {
-        for (auto signal :
-             {&AppModel::blocksChanged, &AppModel::selectedBlockIDsChanged, &AppModel::primaryBlockIDChanged})
+        connect(m_model, &AppModel::blocksChanged, this, &TextOverlay::blocksChanged);
+        for (auto signal : {&AppModel::selectedBlockIDsChanged, &AppModel::primaryBlockIDChanged})
             connect(m_model, signal, this, [this] { update(); });
     }
     emit inputsChanged();
@@ -138,6 +142,25 @@ void TextOverlay::finishMotions() {
     m_frames.stop();
     emit animatingChanged();
     update();
+}
+
+void TextOverlay::blocksChanged() {
+    const QList<TextBlock>& blocks = m_model->blocks();
+    const qint64 at = now();
+    bool gone = false;
+    for (const TextBlock& old : std::as_const(m_shownBlocks)) {
+        const bool kept =
+            std::any_of(blocks.cbegin(), blocks.cend(), [&](const TextBlock& b) { return b.id == old.id; });
+        if (kept) continue;
+        m_motions.leave(drawnBlock(old), at);
+        gone = true;
+    }
+    m_motions.keep(blocks);
+    m_shownBlocks = blocks;
+    if (gone)
+        startFrames();
+    else
+        update();
 }
 
 QPointF TextOverlay::drawnPosition(const TextBlock& block) const {
@@ -217,6 +240,14 @@ void TextOverlay::endDrag() {
 void TextOverlay::drawBlocks(QPainter& painter) const {
     if (!m_model || size().isEmpty() || !(trimHeight() > 0)) return;
     const qint64 at = now();
+    // Underneath the blocks that stay.
+    for (const BlockMotions::Leaving& gone : m_motions.leaving(at)) {
+        const TextRenderer::Layout layout = layoutOf(gone.block);
+        painter.save();
+        applyAppearance(painter, gone.look, layout.bounds.center());
+        for (const TextRenderer::PlacedLine& line : layout.lines) TextRenderer::draw(line, painter, size());
+        painter.restore();
+    }
     for (const TextBlock& block : m_model->blocks()) {
         const TextRenderer::Layout layout = layoutOf(drawnBlock(block));
         painter.save();

@@ -26,10 +26,11 @@ class AppModel;
 // margins and the other blocks. The overlay covers the whole sheet, bleed
 // included; presses outside every hit area go on to the items below.
 //
-// Aligned blocks glide to their new places and added blocks and lines come
-// in with a short fade (BlockMotions). Only the drawing moves: hit areas,
-// snapping and the print use the model's final positions, so a press during
-// a glide takes the block where it is going, and ends every motion at once.
+// Aligned blocks glide to their new places, added blocks and lines come in
+// with a short fade and deleted blocks go out with one (BlockMotions). Only
+// the drawing moves: hit areas, snapping and the print use the model's final
+// blocks, so a press during a glide takes the block where it is going, a
+// fading block is already out of reach, and a press ends every motion.
 class TextOverlay : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -117,6 +118,8 @@ private:
     void startFrames();
     void nextFrame();
     void finishMotions();
+    // Blocks gone from the model since the last change fade out.
+    void blocksChanged();
     qint64 now() const;
     // The block as drawn in this frame.
     TextBlock drawnBlock(const TextBlock& block) const;
@@ -133,6 +136,7 @@ private:
     std::optional<double> m_guideY;
     bool m_overBlock = false;
     BlockMotions m_motions;
+    QList<TextBlock> m_shownBlocks;  // the model's blocks at its last change
     QElapsedTimer m_clock;
     std::function<qint64()> m_clockOverride;
     QTimer m_frames;

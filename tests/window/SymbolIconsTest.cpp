@@ -36,7 +36,7 @@ TEST(SymbolIcons, EverySymbolHasAnIconInTheBundleThatDraws) {
 // A misspelt name would draw nothing at all, so every name the views ask for
 // must be in the map.
 TEST(SymbolIcons, TheViewsAskOnlyForKnownSymbols) {
-    const QRegularExpression literal(QStringLiteral("(?<![=!]== )\"([a-z]+(?:\\.[a-z]+)*)\""));
+    const QRegularExpression literal(QStringLiteral("(?<![=!]== )\"([a-z][a-z0-9]*(?:\\.[a-z0-9]+)*)\""));
     QDirIterator files(QStringLiteral(VELMORA_SOURCE_DIR "/Velmora/Window/qml"), {QStringLiteral("*.qml")});
     int found = 0;
     while (files.hasNext()) {

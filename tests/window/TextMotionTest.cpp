@@ -1,12 +1,15 @@
 // Motion in the real window: aligned blocks glide on the paper while the
-// model already holds their places, and what is added through the panel
-// comes in, alone.
+// model already holds their places, what is added through the panel comes
+// in, alone, and deleted blocks fade out of the paper.
 #include "TextPanelFixture.h"
 
 #include "Velmora/Window/Motion.h"
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 using namespace velmora;
@@ -41,6 +44,22 @@ protected:
         TextBlock drawn = b;
         drawn.position = overlay()->drawnPosition(b);
         return boxCentre(drawn);
+    }
+    // The text on the paper as the overlay draws it in this frame.
+    QImage paintedText() {
+        QImage image(overlay()->size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        overlay()->drawBlocks(painter);
+        return image;
+    }
+    // The strongest coverage (0 to 1) drawn within `area`.
+    static double inkIn(const QImage& image, QRectF area) {
+        const QRect pixels = area.toAlignedRect() & image.rect();
+        int most = 0;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            for (int x = pixels.left(); x <= pixels.right(); ++x) most = std::max(most, qAlpha(image.pixel(x, y)));
+        return most / 255.0;
     }
 };
 
@@ -127,5 +146,55 @@ TEST_F(TextMotionFixture, OnlyWhatWasJustAddedComesIn) {
     settle(20);
     EXPECT_EQ(opacityOf("itemRow-0"), 1);
     EXPECT_FALSE(overlay()->animating());
+    overlay()->setClock({});
+}
+
+TEST_F(TextMotionFixture, DeletedBlocksFadeOutOfReach) {
+    openPoster();
+    model().setShowTextPanel(true);
+    model().addText(TextPreset::title);
+    model().addText(TextPreset::title);
+    place(0, {0.5, 0.3});
+    place(1, {0.5, 0.7});
+    // Plain lines, so that the ink is one layer that fades as a whole.
+    TextBlock plain = block(0);
+    for (TextItem& line : plain.items) line.effect = TextEffect::plain;
+    model().setBlock(plain.id, plain);
+    model().select(block(0).id, false);
+    settle(50);
+    const QList<TextBlock> original = model().blocks();
+    const QRectF area = overlay()->hitArea(original[0]);
+    const QImage both = paintedText();
+    const double full = inkIn(both, area);
+    ASSERT_GT(full, 0.5);
+
+    // The delete key: the model drops the block at once, the paper shows
+    // it fading, and it is out of reach from the start.
+    holdClock();
+    QTest::keyClick(window(), Qt::Key_Delete);
+    ASSERT_EQ(model().blocks(), QList<TextBlock>{original[1]});
+    EXPECT_TRUE(overlay()->animating());
+    EXPECT_EQ(paintedText(), both);
+    EXPECT_FALSE(overlay()->blockAt(area.center()).has_value());
+    clock = Motion::quickMs / 2;
+    EXPECT_NEAR(inkIn(paintedText(), area) / full, 1 - Motion::quick(Motion::quickMs / 2), 0.03);
+    QTest::mouseClick(window(), Qt::LeftButton, {}, overlay()->mapToScene(area.center()).toPoint());
+    EXPECT_TRUE(model().selectedBlockIDs().isEmpty());
+    clock = Motion::quickMs;
+    EXPECT_EQ(inkIn(paintedText(), area), 0);
+    EXPECT_TRUE(waitUntil([&] { return !overlay()->animating(); }, 3000));
+
+    // The panel's delete button fades too; an undo during the fade shows
+    // the block at once, drawn once.
+    const QImage remaining = paintedText();
+    clock = 1000;
+    QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(item("deleteBlock")));
+    ASSERT_TRUE(model().blocks().isEmpty());
+    EXPECT_TRUE(overlay()->animating());
+    clock += Motion::quickMs / 2;
+    EXPECT_LT(inkIn(paintedText(), overlay()->hitArea(original[1])), 0.5);
+    QTest::keyClick(window(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(model().blocks(), QList<TextBlock>{original[1]});
+    EXPECT_EQ(paintedText(), remaining);
     overlay()->setClock({});
 }

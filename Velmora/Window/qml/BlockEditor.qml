@@ -77,9 +77,14 @@ ColumnLayout {
     ToolButton {
         id: addLine
         objectName: "addLineButton"
-        text: "＋ 줄 추가"
+        text: "줄 추가"
         flat: true
         font: Theme.label
+        contentItem: SymbolLabel {
+            symbol: "plus"
+            text: addLine.text
+            font: addLine.font
+        }
         onClicked: addLineMenu.open()
         Menu {
             id: addLineMenu

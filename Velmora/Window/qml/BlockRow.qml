@@ -29,11 +29,10 @@ Rectangle {
         anchors.leftMargin: 8
         anchors.rightMargin: 8
         spacing: 6
-        Text {
+        SymbolIcon {
             Layout.preferredWidth: 18
-            horizontalAlignment: Text.AlignHCenter
-            text: info.multiline ? "≡" : "T"
-            font: Theme.title
+            Layout.preferredHeight: 18
+            symbol: info.multiline ? "square.stack.3d.up" : "textformat"
             color: info.selected ? Theme.accent : Theme.secondary
         }
         Text {
@@ -47,9 +46,10 @@ Rectangle {
         }
         ToolButton {
             objectName: "deleteBlock"
-            text: "×"
             flat: true
-            font: Theme.body
+            contentItem: SymbolIcon { symbol: "trash"; color: Theme.secondary }
+            // Only a symbol shows: the help names the button for assistive tools.
+            Accessible.name: ToolTip.text
             onClicked: row.deleteRequested()
             ToolTip.visible: hovered
             ToolTip.text: "이 묶음 지우기"

@@ -89,9 +89,10 @@ Rectangle {
         }
         ToolButton {
             objectName: "deleteItem"
-            text: "−"
             flat: true
-            font: Theme.title
+            contentItem: SymbolIcon { symbol: "minus.circle"; color: Theme.secondary }
+            // Only a symbol shows: the help names the button for assistive tools.
+            Accessible.name: ToolTip.text
             onClicked: row.deleteRequested()
             ToolTip.visible: hovered
             ToolTip.text: "이 줄 지우기"

@@ -27,9 +27,10 @@ Rectangle {
             Item { Layout.fillWidth: true }
             ToolButton {
                 objectName: "closeTextPanel"
-                text: "×"
                 flat: true
-                font: Theme.body
+                contentItem: SymbolIcon { symbol: "xmark"; color: Theme.secondary }
+                // Only a symbol shows: the help names the button for assistive tools.
+                Accessible.name: ToolTip.text
                 onClicked: panel.editing.showPanel = false
                 ToolTip.visible: hovered
                 ToolTip.text: "문구 패널 닫기"
@@ -60,13 +61,19 @@ Rectangle {
                     Repeater {
                         model: ["제목+가격", "제목+부제+가격", "문구", "하단 정보"]
                         delegate: Button {
+                            id: preset
                             required property int index
                             required property string modelData
                             objectName: "preset-" + index
                             Layout.fillWidth: true
                             Layout.minimumWidth: 10
-                            text: "＋ " + modelData
+                            text: modelData
                             font: Theme.label
+                            contentItem: SymbolLabel {
+                                symbol: "plus"
+                                text: preset.text
+                                font: preset.font
+                            }
                             onClicked: panel.editing.addText(index)
                         }
                     }
