@@ -73,7 +73,7 @@ void pdfWithCmykBackground(benchmark::State& state) {
     const QSizeF page(213 * 72 / 25.4, 300 * 72 / 25.4);
     QByteArray icc(128, 0);
     icc.replace(16, 4, "CMYK");
-    const CmykPicture background{2516, 3543, QByteArray(qsizetype(2516) * 3543 * 4, char(40)), icc};
+    const CmykPicture background{2516, 3543, QByteArray(qsizetype(2516) * 3543 * 4, char(40)), icc, {}};
     const TextBlock b = menuBlock(TextEffect::shadow, {0.5, 0.4});
     for (auto _ : state) {
         PdfDocument pdf(dir.filePath("bench.pdf"));
