@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "ModelFiles.h"
 #include "ReferenceUpscale.h"
@@ -59,12 +58,22 @@ fixtures::Bytes picture_png(std::uint32_t width, std::uint32_t height, fixtures:
     return fixtures::png(recipe);
 }
 
+// "NN.NN%": one to three digits, a point, two digits, the sign. Written out
+// because GCC 12 warns inside <regex> in the sanitizer build.
+bool is_progress_line(const std::string& line) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const std::size_t point = line.find('.');
+    if (point == std::string::npos || point < 1 || point > 3 || line.size() != point + 4) return false;
+    for (std::size_t i = 0; i < point; ++i)
+        if (!digit(line[i])) return false;
+    return digit(line[point + 1]) && digit(line[point + 2]) && line[point + 3] == '%';
+}
+
 void expect_progress_lines(const std::vector<std::string>& lines) {
     ASSERT_FALSE(lines.empty());
-    const std::regex form(R"(\d{1,3}\.\d\d%)");
     double last = -1.0;
     for (const std::string& line : lines) {
-        ASSERT_TRUE(std::regex_match(line, form)) << line;
+        ASSERT_TRUE(is_progress_line(line)) << line;
         const double value = std::stod(line);
         EXPECT_GE(value, last) << line;
         last = value;
