@@ -45,6 +45,15 @@ public:
         return true;
     }
 
+    // A picture of the running job, or none when the job ended before the
+    // window had settled (it would show the next page half faded in).
+    void grabWhileRunning(const QString& name) {
+        if (!m_model.phase().is(Phase::Kind::running)) return skip(name, QStringLiteral("the job did not run"));
+        settle();
+        if (!m_model.phase().is(Phase::Kind::running)) return skip(name, QStringLiteral("the job ended too soon"));
+        grab(name);
+    }
+
     void skip(const QString& name, const QString& why) {
         std::printf("%s: skipped (%s)\n", qPrintable(name), qPrintable(why));
     }
@@ -181,14 +190,22 @@ bool run(const QString& folder) {
         snap.skip(QStringLiteral("03-print-colours"), model.proofError().value_or(QStringLiteral("no proof")));
     model.setProofEnabled(false);
 
+    // Running: the poster's job ends within the page animation, so the
+    // progress is shown on a picture that needs the AI upscaler for A4, and
+    // that job is cancelled once seen.
+    const QString menu = writePicture(dir, QStringLiteral("menu.png"), QSize(1200, 850));
+    model.open(menu);
     model.run();
-    if (model.phase().is(Phase::Kind::running)) {
-        snap.grab(QStringLiteral("04-running"));
-        if (waitFor([&] { return !model.phase().is(Phase::Kind::running); }) && model.phase().is(Phase::Kind::done))
-            snap.grab(QStringLiteral("05-result-paper"));
-        else
-            snap.skip(QStringLiteral("05-result-paper"), model.phase().text());
-    }
+    snap.grabWhileRunning(QStringLiteral("04-running"));
+    model.cancel();
+    waitFor([&] { return !model.phase().is(Phase::Kind::running); });
+
+    model.open(poster);
+    model.run();
+    if (waitFor([&] { return !model.phase().is(Phase::Kind::running); }) && model.phase().is(Phase::Kind::done))
+        snap.grab(QStringLiteral("05-result-paper"));
+    else
+        snap.skip(QStringLiteral("05-result-paper"), model.phase().text());
 
     // A profile that is not one: the CMYK conversion fails.
     const QString badProfile = dir.filePath(QStringLiteral("broken.icc"));
