@@ -33,6 +33,7 @@ add_library(velmora_platform STATIC
   ${_platform}/pdf/CmykPicture.cpp ${_platform}/pdf/CmykPicture.h
   ${_platform}/pdf/CmykTiff.cpp ${_platform}/pdf/CmykTiff.h
   ${_platform}/pdf/Flate.cpp ${_platform}/pdf/Flate.h
+  ${_platform}/pdf/LzwStrips.cpp ${_platform}/pdf/LzwStrips.h
   ${_platform}/pdf/PdfDocument.cpp ${_platform}/pdf/PdfDocument.h
   ${_platform}/pdf/PdfImages.cpp ${_platform}/pdf/PdfImages.h
   ${_platform}/pdf/PdfUpdate.cpp ${_platform}/pdf/PdfUpdate.h)

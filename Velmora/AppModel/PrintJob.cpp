@@ -69,23 +69,23 @@ void convertToCmyk(const JobContext& context, const QString& png, const QString&
 
 using Background = std::variant<QImage, CmykPicture>;
 
-CmykPicture readCmyk(const QString& tif) {
+CmykStrips readStrips(const QString& tif) {
     try {
-        return CmykTiff::read(tif);
+        return CmykTiff::readStrips(tif);
     } catch (const PlatformError&) {
         throw AppError::cannotOpen();
     }
 }
 
-// velink's conversion of a working picture, read back.
-CmykPicture converted(const JobContext& context, const QImage& picture, const WorkFolder& folder, double dpi,
-                      std::stop_token stop) {
+// velink's conversion of a working picture, as its TIFF holds it.
+CmykStrips converted(const JobContext& context, const QImage& picture, const WorkFolder& folder, double dpi,
+                     std::stop_token stop) {
     const QString png = folder.filePath(QStringLiteral("bands.png"));
     const QString tif = folder.filePath(QStringLiteral("bands.tif"));
     ImageFile::writePNG(picture, png, dpi, ImageFile::Compression::fast);
     ColorTool::cmyk(png, tif, dpi, context.job().printerProfile, stop);
     if (!QFileInfo::exists(tif)) throw AppError::toolFailed(BridgeTexts::colourConversion());
-    return readCmyk(tif);
+    return readStrips(tif);
 }
 
 // A conversion on its own thread, beside the print's. It stops with the job,
@@ -105,12 +105,58 @@ public:
     ConversionBeside(const ConversionBeside&) = delete;
     ConversionBeside& operator=(const ConversionBeside&) = delete;
 
-    CmykPicture take() { return m_result.get(); }
+    CmykStrips take() { return m_result.get(); }
 
 private:
     std::stop_source m_stop;
     std::stop_callback<std::function<void()>> m_forward;
-    std::future<CmykPicture> m_result;
+    std::future<CmykStrips> m_result;
+};
+
+// The PDF page of a CMYK print is the print's conversion without the raster
+// text (the text is vector on it). velink converts pixel by pixel and codes
+// its TIFF strip by strip, so only the strips the text changed are converted
+// again, from the canvas, beside the print's conversion; the page takes the
+// print's strips as velink coded them, with those put in their place.
+class PageWithoutText {
+public:
+    PageWithoutText(const JobContext& context, const QImage& canvas, const QImage& print, const WorkFolder& folder,
+                    double dpi)
+        : m_context(context),
+          m_base(Bitmap::toSrgb(canvas)),
+          m_print(print),
+          m_folder(folder),
+          m_dpi(dpi),
+          m_runs(TextBands::changedStrips(m_base, print, ColorTool::tiffRowsPerStrip(canvas.width()))) {
+        if (!m_runs.isEmpty())
+            m_beside.emplace(context, TextBands::stacked(m_base, m_runs, ColorTool::tiffRowsPerStrip(canvas.width())),
+                             folder, dpi);
+    }
+
+    CmykPicture page(const QString& printTiff) {
+        CmykStrips page = readStrips(printTiff);
+        if (m_beside && !TextBands::patch(page, m_beside->take(), m_runs)) {
+            // velink cut its strips otherwise than expected: convert along its own.
+            m_runs = TextBands::changedStrips(m_base, m_print, page.rowsPerStrip);
+            const CmykStrips again = converted(m_context, TextBands::stacked(m_base, m_runs, page.rowsPerStrip),
+                                               m_folder, m_dpi, m_context.stop());
+            if (!TextBands::patch(page, again, m_runs)) throw AppError::toolFailed(BridgeTexts::colourConversion());
+        }
+        try {
+            return CmykTiff::picture(page);
+        } catch (const PlatformError&) {
+            throw AppError::toolFailed(BridgeTexts::colourConversion());
+        }
+    }
+
+private:
+    const JobContext& m_context;
+    const QImage m_base;
+    const QImage m_print;
+    const WorkFolder& m_folder;
+    const double m_dpi;
+    QList<TextBands::StripRun> m_runs;
+    std::optional<ConversionBeside> m_beside;
 };
 
 void writePdf(const QString& path, const PrintPlan& plan, const Background& background,
@@ -194,17 +240,8 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
 
     std::optional<WorkFolder> folder;
     if (cmyk) folder.emplace();
-    // The PDF page of a CMYK print is the print's conversion without the
-    // raster text (the text is vector on it): velink converts pixel by pixel,
-    // so only the bands the text changed are converted again, from the
-    // canvas, beside the print's conversion.
-    QList<QRect> bands;
-    std::optional<ConversionBeside> bandsConversion;
-    if (withPdf && cmyk) {
-        const QImage base = Bitmap::toSrgb(canvas);
-        bands = TextBands::changed(base, final);
-        if (!bands.isEmpty()) bandsConversion.emplace(context, TextBands::stacked(base, bands), *folder, preset.dpi);
-    }
+    std::optional<PageWithoutText> cmykPage;
+    if (withPdf && cmyk) cmykPage.emplace(context, canvas, final, *folder, preset.dpi);
 
     if (!cmyk) {
         ImageFile::writePNG(final, file, preset.dpi);
@@ -219,18 +256,12 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
     if (withPdf) {
         const QString pdf = QFileInfo(file).dir().filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
         Background background = canvas;
-        if (cmyk) {
-            CmykPicture page = readCmyk(file);
-            if (bandsConversion && !TextBands::patch(page, bandsConversion->take(), bands))
-                throw AppError::toolFailed(BridgeTexts::colourConversion());
-            page.compress();
-            background = std::move(page);
-        }
+        if (cmykPage) background = cmykPage->page(file);
         context.check();
         writePdf(pdf, plan, background, job.blocks);
         context.placed(pdf);
     }
-    bandsConversion.reset();
+    cmykPage.reset();
     folder.reset();
 
     Output output;

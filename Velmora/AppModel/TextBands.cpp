@@ -7,59 +7,67 @@
 
 namespace velmora::TextBands {
 
-QList<QRect> changed(const QImage& before, const QImage& after) {
-    Q_ASSERT(before.size() == after.size() && before.format() == Bitmap::format && after.format() == Bitmap::format);
-    QList<QRect> bands;
-    const int width = before.width();
-    for (int y = 0; y < before.height(); ++y) {
-        const auto* a = reinterpret_cast<const quint32*>(before.constScanLine(y));
-        const auto* b = reinterpret_cast<const quint32*>(after.constScanLine(y));
-        if (std::memcmp(a, b, size_t(width) * 4) == 0) continue;
-        int left = 0;
-        while (a[left] == b[left]) ++left;
-        int right = width - 1;
-        while (a[right] == b[right]) --right;
-        const QRect row(left, y, right - left + 1, 1);
-        if (!bands.isEmpty() && bands.last().bottom() == y - 1)
-            bands.last() = bands.last().united(row);
-        else
-            bands.append(row);
-    }
-    return bands;
+namespace {
+
+int stripCount(int height, int rowsPerStrip) { return (height + rowsPerStrip - 1) / rowsPerStrip; }
+
+int rowsIn(const StripRun& run, int height, int rowsPerStrip) {
+    return std::min((run.first + run.count) * rowsPerStrip, height) - run.first * rowsPerStrip;
 }
 
-QImage stacked(const QImage& picture, const QList<QRect>& bands) {
-    int width = 0, height = 0;
-    for (const QRect& band : bands) {
-        width = std::max(width, band.width());
-        height += band.height();
+}  // namespace
+
+QList<StripRun> changedStrips(const QImage& before, const QImage& after, int rowsPerStrip) {
+    Q_ASSERT(before.size() == after.size() && before.format() == Bitmap::format && after.format() == Bitmap::format);
+    Q_ASSERT(rowsPerStrip > 0);
+    QList<StripRun> runs;
+    const size_t rowBytes = size_t(before.width()) * 4;
+    for (int strip = 0; strip < stripCount(before.height(), rowsPerStrip); ++strip) {
+        const int top = strip * rowsPerStrip;
+        const int bottom = std::min(top + rowsPerStrip, before.height());
+        bool changed = false;
+        for (int y = top; y < bottom && !changed; ++y)
+            changed = std::memcmp(before.constScanLine(y), after.constScanLine(y), rowBytes) != 0;
+        if (!changed) continue;
+        if (!runs.isEmpty() && runs.last().first + runs.last().count == strip)
+            ++runs.last().count;
+        else
+            runs.append(StripRun{strip, 1});
     }
-    QImage out = Bitmap::create(width, height);
+    return runs;
+}
+
+QImage stacked(const QImage& picture, const QList<StripRun>& runs, int rowsPerStrip) {
+    int height = 0;
+    for (const StripRun& run : runs) height += rowsIn(run, picture.height(), rowsPerStrip);
+    QImage out = Bitmap::create(picture.width(), height);
     if (out.isNull()) return out;
+    const size_t rowBytes = size_t(picture.width()) * 4;
     int top = 0;
-    for (const QRect& band : bands) {
-        for (int y = 0; y < band.height(); ++y)
-            std::memcpy(out.scanLine(top + y), picture.constScanLine(band.top() + y) + size_t(band.left()) * 4,
-                        size_t(band.width()) * 4);
-        top += band.height();
+    for (const StripRun& run : runs) {
+        const int rows = rowsIn(run, picture.height(), rowsPerStrip);
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(out.scanLine(top + y), picture.constScanLine(run.first * rowsPerStrip + y), rowBytes);
+        top += rows;
     }
     return out;
 }
 
-bool patch(CmykPicture& picture, const CmykPicture& stackedBands, const QList<QRect>& bands) {
-    if (picture.samples.size() != qsizetype(picture.width) * picture.height * 4) return false;
-    if (stackedBands.samples.size() != qsizetype(stackedBands.width) * stackedBands.height * 4) return false;
-    int top = 0;
-    for (const QRect& band : bands) {
-        if (!QRect(0, 0, picture.width, picture.height).contains(band) || band.width() > stackedBands.width ||
-            top + band.height() > stackedBands.height)
-            return false;
-        for (int y = 0; y < band.height(); ++y)
-            std::memcpy(picture.samples.data() + (qsizetype(band.top() + y) * picture.width + band.left()) * 4,
-                        stackedBands.samples.constData() + qsizetype(top + y) * stackedBands.width * 4,
-                        size_t(band.width()) * 4);
-        top += band.height();
+bool patch(CmykStrips& page, const CmykStrips& stackedStrips, const QList<StripRun>& runs) {
+    if (stackedStrips.width != page.width || stackedStrips.rowsPerStrip != page.rowsPerStrip ||
+        stackedStrips.lzw != page.lzw || stackedStrips.differenced != page.differenced)
+        return false;
+    int height = 0, count = 0;
+    for (const StripRun& run : runs) {
+        if (run.first < 0 || run.count <= 0 || run.first + run.count > page.strips.size()) return false;
+        height += rowsIn(run, page.height, page.rowsPerStrip);
+        count += run.count;
     }
+    if (stackedStrips.height != height || stackedStrips.strips.size() != count) return false;
+    int next = 0;
+    for (const StripRun& run : runs)
+        for (int i = 0; i < run.count; ++i) page.strips[run.first + i] = stackedStrips.strips[next++];
+    page.files.append(stackedStrips.files);  // the strips' bytes stay with the page
     return true;
 }
 

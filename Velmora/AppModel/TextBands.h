@@ -1,24 +1,31 @@
 #pragma once
 
-#include "Velmora/platform/pdf/CmykPicture.h"
+#include "Velmora/platform/pdf/CmykTiff.h"
 
 #include <QImage>
 #include <QList>
-#include <QRect>
 
 namespace velmora::TextBands {
 
-// Where drawing text changed a picture: runs of consecutive changed rows,
-// each as wide as the changes in it. Both pictures are in the application's
-// form and of one size.
-QList<QRect> changed(const QImage& before, const QImage& after);
+// Consecutive strips of a picture cut into strips of `rowsPerStrip` rows
+// (the last may be shorter): strips first … first + count − 1.
+struct StripRun {
+    int first = 0;
+    int count = 0;
+    bool operator==(const StripRun&) const = default;
+};
 
-// The bands of a picture stacked top to bottom, left-aligned, in one
-// picture as wide as the widest (the rest transparent).
-QImage stacked(const QImage& picture, const QList<QRect>& bands);
+// The strips in which drawing text changed a picture, as runs. Both pictures
+// are in the application's form and of one size.
+QList<StripRun> changedStrips(const QImage& before, const QImage& after, int rowsPerStrip);
 
-// Copies each band out of a CMYK conversion of `stacked(…, bands)` into the
-// same place of `picture`. False when the sizes do not fit together.
-bool patch(CmykPicture& picture, const CmykPicture& stackedBands, const QList<QRect>& bands);
+// The rows of the runs' strips stacked top to bottom in one picture as wide
+// as `picture`.
+QImage stacked(const QImage& picture, const QList<StripRun>& runs, int rowsPerStrip);
+
+// Puts the strips of a conversion of `stacked(…, runs, …)` in place of the
+// page's strips under the runs. False when the two do not fit together
+// (other sizes, strips or coding).
+bool patch(CmykStrips& page, const CmykStrips& stackedStrips, const QList<StripRun>& runs);
 
 }  // namespace velmora::TextBands

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -120,5 +121,11 @@ void ColorTool::cmyk(const QString& input, const QString& output, double dpi, co
 }
 
 void ColorTool::checkProfile(const QString& file, std::stop_token stop) { run(checkProfileArguments(file), stop); }
+
+int ColorTool::tiffRowsPerStrip(int width) {
+    if (width <= 0) return 1;
+    const qint64 rowBytes = qint64(width) * 4;
+    return int(std::max<qint64>(1, (1'000'000 + rowBytes - 1) / rowBytes));
+}
 
 }  // namespace velmora

@@ -36,6 +36,10 @@ public:
     static void cmyk(const QString& input, const QString& output, double dpi, const std::optional<QString>& profile,
                      std::stop_token stop = {});
 
+    // The rows in each strip of the CMYK TIFF velink writes `width` pixels
+    // wide: about a megabyte of samples.
+    static int tiffRowsPerStrip(int width);
+
     // Returns normally when velink accepts `file` as a CMYK output profile.
     static void checkProfile(const QString& file, std::stop_token stop = {});
 

@@ -18,6 +18,7 @@
 using namespace velmora;
 
 int main(int argc, char** argv) {
+    velmora::restartWithHugePages(argv);
     velmora::giveLargeBlocksBackWhenFreed();
     // No window is ever shown; the offscreen platform needs no display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -83,6 +83,7 @@ int runDiagnostic(const QStringList& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    velmora::restartWithHugePages(argv);
     velmora::giveLargeBlocksBackWhenFreed();
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));

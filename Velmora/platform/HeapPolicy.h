@@ -11,4 +11,13 @@ namespace velmora {
 // before, +0.5 MB after).
 void giveLargeBlocksBackWhenFreed();
 
+// Each of those blocks is faulted in afresh, page by page, and on a virtual
+// machine a fault costs microseconds: a print job spent about 0.4 s in
+// faults. glibc backs its blocks with transparent huge pages only when told
+// so at start, so the program starts itself once more with that setting
+// (call first thing in main, before anything else is set up). Child
+// processes get the environment as it was. A setting the user made stands,
+// and a failed restart only means running as before.
+void restartWithHugePages(char** argv);
+
 }  // namespace velmora

@@ -230,6 +230,34 @@ TEST(Job, CmykPdfPageIsThePrintsConversionWithoutTheText) {
     EXPECT_GT(largestDifference(cmykSamples(fixture.sources() + "/exact_A4.tif"), whole), 100);
 }
 
+// The page takes velink's strips as they are, expecting strips of about a
+// megabyte; a velink that cuts them otherwise (7 rows here) has the strips
+// under the text converted again along its own, and the page is still the
+// conversion without the text.
+TEST(Job, CmykPdfPageFollowsVelinksOwnStrips) {
+    ModelFixture fixture;
+    fixture.addScript("velink", "in=\"$2\"; out=\"$3\"; shift 3\n"
+                                "\"" VELMORA_BUNDLE_DIR "/bin/velink\" cmyk \"$in\" \"$out.whole.tif\" \"$@\" || exit 1\n"
+                                "tiffcp -r 7 -c lzw:2 \"$out.whole.tif\" \"$out\" && rm \"$out.whole.tif\"");
+    AppModel model;
+    model.setPrintFormat(PrintFormat::cmykTiff);
+    const QString source = fixture.writePicture("exact.png", ModelFixture::gradient(2516, 3543));
+    model.open(source);
+    model.addText(TextPreset::titlePrice);
+    runToEnd(model);
+    ASSERT_TRUE(model.phase().is(Phase::Kind::done)) << model.phase().text().toStdString();
+
+    QTemporaryDir scratch;
+    const QString expected = scratch.filePath("expected.tif");
+    ASSERT_EQ(runProgram(QStringLiteral(VELMORA_BUNDLE_DIR "/bin/velink"), {"cmyk", source, expected, "--dpi", "300"}),
+              0);
+    ASSERT_EQ(runProgram("pdfimages", {"-tiff", fixture.sources() + "/exact_A4.pdf", scratch.filePath("page")}), 0);
+    const QByteArray whole = cmykSamples(expected);
+    ASSERT_EQ(whole.size(), 2516 * 3543 * 4);
+    EXPECT_LE(largestDifference(cmykSamples(scratch.filePath("page-000.tif")), whole), 1);
+    EXPECT_EQ(fixture.temporaryFolders(), 0);
+}
+
 TEST(Job, VectorWarnsAboutTooManyPieces) {
     ModelFixture fixture;
     AppModel model;

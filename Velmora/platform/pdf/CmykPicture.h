@@ -4,14 +4,26 @@
 
 namespace velmora {
 
+// Samples coded for a PDF stream, as its filter decodes them.
+struct CodedSamples {
+    enum class Filter { flate, lzw };
+    Filter filter = Filter::flate;
+    // Each row was differenced sample by sample before coding (TIFF's
+    // predictor 2).
+    bool differenced = false;
+    QByteArray bytes;
+
+    bool isEmpty() const { return bytes.isEmpty(); }
+};
+
 // A picture of 8-bit CMYK samples (0 = no ink), four per pixel, rows from the
 // top, in the colour space of its ICC profile.
 struct CmykPicture {
     int width = 0;
     int height = 0;
-    QByteArray samples;       // width × height × 4 bytes; empty once compressed
-    QByteArray iccProfile;    // a CMYK profile
-    QByteArray flateSamples;  // the samples as a zlib stream, after compress()
+    QByteArray samples;     // width × height × 4 bytes; empty once coded
+    QByteArray iccProfile;  // a CMYK profile
+    CodedSamples coded;     // the samples for a PDF stream, after compress() or as a TIFF held them
 
     // True when the sizes agree and the profile is a CMYK one.
     bool isValid() const;

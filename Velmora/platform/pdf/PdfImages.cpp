@@ -25,11 +25,22 @@ private:
     QByteArray m_bytes;
 };
 
-// An image XObject whose samples are already a zlib stream.
-QPDFObjectHandle imageStream(QPDF& pdf, QByteArray flateSamples, int width, int height, QPDFObjectHandle colorSpace) {
+// An image XObject of 8-bit samples coded beforehand.
+QPDFObjectHandle imageStream(QPDF& pdf, const CodedSamples& coded, int width, int height, int components,
+                             QPDFObjectHandle colorSpace) {
+    QPDFObjectHandle decodeParameters = QPDFObjectHandle::newNull();
+    if (coded.differenced) {
+        decodeParameters = QPDFObjectHandle::newDictionary();
+        decodeParameters.replaceKey("/Predictor", QPDFObjectHandle::newInteger(2));
+        decodeParameters.replaceKey("/Colors", QPDFObjectHandle::newInteger(components));
+        decodeParameters.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+        decodeParameters.replaceKey("/Columns", QPDFObjectHandle::newInteger(width));
+    }
     QPDFObjectHandle image = QPDFObjectHandle::newStream(&pdf);
-    image.replaceStreamData(std::make_shared<Bytes>(std::move(flateSamples)), QPDFObjectHandle::newName("/FlateDecode"),
-                            QPDFObjectHandle::newNull());
+    image.replaceStreamData(
+        std::make_shared<Bytes>(coded.bytes),
+        QPDFObjectHandle::newName(coded.filter == CodedSamples::Filter::lzw ? "/LZWDecode" : "/FlateDecode"),
+        decodeParameters);
     QPDFObjectHandle dict = image.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
@@ -40,6 +51,10 @@ QPDFObjectHandle imageStream(QPDF& pdf, QByteArray flateSamples, int width, int 
     // The picture is stretched over the page: smooth it like the raster.
     dict.replaceKey("/Interpolate", QPDFObjectHandle::newBool(true));
     return image;
+}
+
+CodedSamples flate(const std::string& samples) {
+    return CodedSamples{CodedSamples::Filter::flate, false, Flate::compress(samples.data(), samples.size())};
 }
 
 }  // namespace
@@ -64,11 +79,10 @@ QPDFObjectHandle rgb(QPDF& pdf, const QImage& picture) {
             opaque = opaque && p[3] == 255;
         }
     }
-    QPDFObjectHandle image = imageStream(pdf, Flate::compress(colour.data(), colour.size()), width, height,
-                                         QPDFObjectHandle::newName("/DeviceRGB"));
+    QPDFObjectHandle image = imageStream(pdf, flate(colour), width, height, 3, QPDFObjectHandle::newName("/DeviceRGB"));
     if (!opaque) {
-        QPDFObjectHandle mask = imageStream(pdf, Flate::compress(alpha.data(), alpha.size()), width, height,
-                                            QPDFObjectHandle::newName("/DeviceGray"));
+        QPDFObjectHandle mask =
+            imageStream(pdf, flate(alpha), width, height, 1, QPDFObjectHandle::newName("/DeviceGray"));
         image.getDict().replaceKey("/SMask", mask);
     }
     return image;
@@ -81,11 +95,12 @@ QPDFObjectHandle cmyk(QPDF& pdf, const CmykPicture& picture) {
     profile.getDict().replaceKey("/Alternate", QPDFObjectHandle::newName("/DeviceCMYK"));
     QPDFObjectHandle colorSpace =
         QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{QPDFObjectHandle::newName("/ICCBased"), profile});
-    return imageStream(pdf,
-                       picture.flateSamples.isEmpty()
-                           ? Flate::compress(picture.samples.constData(), size_t(picture.samples.size()))
-                           : picture.flateSamples,
-                       picture.width, picture.height, colorSpace);
+    const CodedSamples coded =
+        picture.coded.isEmpty()
+            ? CodedSamples{CodedSamples::Filter::flate, false,
+                           Flate::compress(picture.samples.constData(), size_t(picture.samples.size()))}
+            : picture.coded;
+    return imageStream(pdf, coded, picture.width, picture.height, 4, colorSpace);
 }
 
 }  // namespace PdfImages

@@ -8,7 +8,8 @@
 
 namespace velmora {
 
-// Image XObjects for a page background, their samples Flate-compressed.
+// Image XObjects for a page background, their samples compressed (or kept as
+// coded beforehand).
 namespace PdfImages {
 
 // sRGB samples as DeviceRGB, with a soft mask when the picture is not opaque.
