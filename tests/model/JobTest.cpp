@@ -236,9 +236,10 @@ TEST(Job, CmykPdfPageIsThePrintsConversionWithoutTheText) {
 // conversion without the text.
 TEST(Job, CmykPdfPageFollowsVelinksOwnStrips) {
     ModelFixture fixture;
-    fixture.addScript("velink", "in=\"$2\"; out=\"$3\"; shift 3\n"
-                                "\"" VELMORA_BUNDLE_DIR "/bin/velink\" cmyk \"$in\" \"$out.whole.tif\" \"$@\" || exit 1\n"
-                                "tiffcp -r 7 -c lzw:2 \"$out.whole.tif\" \"$out\" && rm \"$out.whole.tif\"");
+    fixture.addScript("velink",
+                      "in=\"$2\"; out=\"$3\"; shift 3\n"
+                      "\"" VELMORA_BUNDLE_DIR "/bin/velink\" cmyk \"$in\" \"$out.whole.tif\" \"$@\" || exit 1\n"
+                      "tiffcp -r 7 -c lzw:2 \"$out.whole.tif\" \"$out\" && rm \"$out.whole.tif\"");
     AppModel model;
     model.setPrintFormat(PrintFormat::cmykTiff);
     const QString source = fixture.writePicture("exact.png", ModelFixture::gradient(2516, 3543));
