@@ -122,11 +122,7 @@ class PageWithoutText {
 public:
     PageWithoutText(const JobContext& context, const QImage& canvas, const QImage& print, const WorkFolder& folder,
                     double dpi)
-        : m_context(context),
-          m_base(Bitmap::toSrgb(canvas)),
-          m_print(print),
-          m_folder(folder),
-          m_dpi(dpi),
+        : m_context(context), m_base(Bitmap::toSrgb(canvas)), m_print(print), m_folder(folder), m_dpi(dpi),
           m_runs(TextBands::changedStrips(m_base, print, ColorTool::tiffRowsPerStrip(canvas.width()))) {
         if (!m_runs.isEmpty())
             m_beside.emplace(context, TextBands::stacked(m_base, m_runs, ColorTool::tiffRowsPerStrip(canvas.width())),

@@ -16,8 +16,8 @@ struct CmykStrips {
     int width = 0;
     int height = 0;
     int rowsPerStrip = 0;
-    bool lzw = false;          // else the strips hold the samples themselves
-    bool differenced = false;  // TIFF's predictor 2
+    bool lzw = false;              // else the strips hold the samples themselves
+    bool differenced = false;      // TIFF's predictor 2
     QList<QByteArrayView> strips;  // top to bottom, the last may have fewer rows; bytes of `files`
     QList<QByteArray> files;       // the files the strips were read from, whole
     QByteArray iccProfile;
