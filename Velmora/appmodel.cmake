@@ -13,6 +13,7 @@ add_library(velmora_appmodel STATIC
   ${_model}/PrintJob.cpp ${_model}/PrintJob.h
   ${_model}/SourceImage.h
   ${_model}/TextBands.cpp ${_model}/TextBands.h
+  ${_model}/WorkBeside.h
   ${_model}/TextPreset.cpp ${_model}/TextPreset.h
   ${_model}/Texts.h
   ${_model}/UserDialogs.h)

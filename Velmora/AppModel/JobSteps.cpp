@@ -40,9 +40,8 @@ double preScale(QSize image, std::optional<double> needScale) {
 }
 
 QImage placed(const QImage& image, QSize canvas, bool cover, QPointF focus, bool transparent) {
-    QImage bitmap = Bitmap::create(canvas.width(), canvas.height());
+    QImage bitmap = Bitmap::create(canvas.width(), canvas.height(), transparent ? Qt::transparent : Qt::white);
     if (bitmap.isNull() || image.isNull()) throw AppError::cannotSave();
-    if (!transparent) bitmap.fill(Qt::white);
     const double rx = double(canvas.width()) / image.width();
     const double ry = double(canvas.height()) / image.height();
     const double scale = cover ? std::max(rx, ry) : std::min(rx, ry);

@@ -2,6 +2,7 @@
 
 #include "Velmora/AppModel/JobSteps.h"
 #include "Velmora/AppModel/TextBands.h"
+#include "Velmora/AppModel/WorkBeside.h"
 #include "Velmora/AppModel/Texts.h"
 #include "Velmora/Basics/AppError.h"
 #include "Velmora/Basics/ImageFile.h"
@@ -54,21 +55,6 @@ private:
     QString m_path;
 };
 
-// velink writes its CMYK file under a staging name beside the result, which
-// is renamed to the result only when the conversion finished and the job was
-// not cancelled: a killed conversion never leaves a file under the result's
-// name.
-void convertToCmyk(const JobContext& context, const QString& png, const QString& result, double dpi) {
-    const StagedFile staged(result);
-    ColorTool::cmyk(png, staged.path(), dpi, context.job().printerProfile, context.stop());
-    if (!QFileInfo::exists(staged.path())) throw AppError::toolFailed(BridgeTexts::colourConversion());
-    context.check();
-    ResultFile::moveIntoPlace(staged.path(), result);
-    context.placed(result);
-}
-
-using Background = std::variant<QImage, CmykPicture>;
-
 CmykStrips readStrips(const QString& tif) {
     try {
         return CmykTiff::readStrips(tif);
@@ -79,65 +65,62 @@ CmykStrips readStrips(const QString& tif) {
 
 // velink's conversion of a working picture, as its TIFF holds it.
 CmykStrips converted(const JobContext& context, const QImage& picture, const WorkFolder& folder, double dpi,
-                     std::stop_token stop) {
-    const QString png = folder.filePath(QStringLiteral("bands.png"));
-    const QString tif = folder.filePath(QStringLiteral("bands.tif"));
+                     std::stop_token stop, const QString& name) {
+    const QString png = folder.filePath(name + QStringLiteral(".png"));
+    const QString tif = folder.filePath(name + QStringLiteral(".tif"));
     ImageFile::writePNG(picture, png, dpi, ImageFile::Compression::fast);
     ColorTool::cmyk(png, tif, dpi, context.job().printerProfile, stop);
     if (!QFileInfo::exists(tif)) throw AppError::toolFailed(BridgeTexts::colourConversion());
     return readStrips(tif);
 }
 
-// A conversion on its own thread, beside the print's. It stops with the job,
-// and when the print fails, so that no conversion outlives the job.
-class ConversionBeside {
-public:
-    ConversionBeside(const JobContext& context, const QImage& picture, const WorkFolder& folder, double dpi)
-        : m_forward(context.stop(), [this] { m_stop.request_stop(); }) {
-        m_result = std::async(std::launch::async, [&context, picture, &folder, dpi, stop = m_stop.get_token()] {
-            return converted(context, picture, folder, dpi, stop);
-        });
-    }
-    ~ConversionBeside() {
-        m_stop.request_stop();
-        if (m_result.valid()) m_result.wait();
-    }
-    ConversionBeside(const ConversionBeside&) = delete;
-    ConversionBeside& operator=(const ConversionBeside&) = delete;
-
-    CmykStrips take() { return m_result.get(); }
-
-private:
-    std::stop_source m_stop;
-    std::stop_callback<std::function<void()>> m_forward;
-    std::future<CmykStrips> m_result;
-};
+// Where drawing the blocks may change a canvas: each line's box with room
+// for its outline, its shadow and glyphs that reach past the box. Only a
+// guess, to start work early; what drawing changed is checked afterwards.
+QList<QRectF> textAreas(const QList<TextBlock>& blocks, const QSizeF& canvas, double trimHeightUnits) {
+    QList<QRectF> areas;
+    for (const TextBlock& block : blocks)
+        for (const TextRenderer::PlacedLine& line : TextRenderer::layout(block, canvas, trimHeightUnits).lines)
+            areas.append(line.rect.adjusted(-line.fontSize, -line.fontSize, line.fontSize, line.fontSize));
+    return areas;
+}
 
 // The PDF page of a CMYK print is the print's conversion without the raster
 // text (the text is vector on it). velink converts pixel by pixel and codes
-// its TIFF strip by strip, so only the strips the text changed are converted
-// again, from the canvas, beside the print's conversion; the page takes the
-// print's strips as velink coded them, with those put in their place.
+// its TIFF strip by strip, so for a TIFF print only the strips under the text
+// are converted again, from the canvas, beside the print's conversion; the
+// page takes the print's strips as velink coded them, with those put in their
+// place. A JPEG print has no strips to take: the whole canvas is converted.
+//
+// The strips the text is expected to change are converted from the start,
+// before the text is drawn. Strips it changed beyond them, or velink cutting
+// its strips otherwise, have the changed strips converted once more, after.
 class PageWithoutText {
 public:
-    PageWithoutText(const JobContext& context, const QImage& canvas, const QImage& print, const WorkFolder& folder,
-                    double dpi)
-        : m_context(context), m_base(Bitmap::toSrgb(canvas)), m_print(print), m_folder(folder), m_dpi(dpi),
-          m_runs(TextBands::changedStrips(m_base, print, ColorTool::tiffRowsPerStrip(canvas.width()))) {
-        if (!m_runs.isEmpty())
-            m_beside.emplace(context, TextBands::stacked(m_base, m_runs, ColorTool::tiffRowsPerStrip(canvas.width())),
-                             folder, dpi);
+    PageWithoutText(const JobContext& context, const QImage& canvas, const QList<QRectF>& textAreas, bool printIsTiff,
+                    const WorkFolder& folder, double dpi)
+        : m_context(context), m_base(Bitmap::toSrgb(canvas)), m_folder(folder), m_dpi(dpi), m_printIsTiff(printIsTiff),
+          m_rowsPerStrip(ColorTool::tiffRowsPerStrip(canvas.width())),
+          m_expected(printIsTiff
+                         ? TextBands::stripsUnder(textAreas, canvas.height(), m_rowsPerStrip)
+                         : QList<TextBands::StripRun>{{0, (canvas.height() + m_rowsPerStrip - 1) / m_rowsPerStrip}}) {
+        if (m_expected.isEmpty()) return;
+        const QImage stacked = printIsTiff ? TextBands::stacked(m_base, m_expected, m_rowsPerStrip) : m_base;
+        m_beside.emplace(context.stop(), [&context, stacked, &folder, dpi](std::stop_token stop) {
+            return converted(context, stacked, folder, dpi, stop, QStringLiteral("expected"));
+        });
     }
 
-    CmykPicture page(const QString& printTiff) {
-        CmykStrips page = readStrips(printTiff);
-        if (m_beside && !TextBands::patch(page, m_beside->take(), m_runs)) {
-            // velink cut its strips otherwise than expected: convert along its own.
-            m_runs = TextBands::changedStrips(m_base, m_print, page.rowsPerStrip);
-            const CmykStrips again = converted(m_context, TextBands::stacked(m_base, m_runs, page.rowsPerStrip),
-                                               m_folder, m_dpi, m_context.stop());
-            if (!TextBands::patch(page, again, m_runs)) throw AppError::toolFailed(BridgeTexts::colourConversion());
-        }
+    // The print, text drawn.
+    void drawn(const QImage& print) {
+        m_print = print;
+        m_changed = TextBands::changedStrips(m_base, print, m_rowsPerStrip);
+    }
+
+    CmykPicture page(const QString& print) {
+        const CmykStrips page = m_printIsTiff ? fromPrint(print) : m_beside->take();
+        if (page.width != m_base.width() || page.height != m_base.height())
+            throw AppError::toolFailed(BridgeTexts::colourConversion());
         try {
             return CmykTiff::picture(page);
         } catch (const PlatformError&) {
@@ -146,37 +129,85 @@ public:
     }
 
 private:
+    CmykStrips fromPrint(const QString& printTiff) {
+        CmykStrips page = readStrips(printTiff);
+        const bool asExpected = page.rowsPerStrip == m_rowsPerStrip && TextBands::covers(m_expected, m_changed);
+        if (asExpected && (m_changed.isEmpty() || TextBands::patch(page, m_beside->take(), m_expected))) return page;
+        const QList<TextBands::StripRun> changed = TextBands::changedStrips(m_base, m_print, page.rowsPerStrip);
+        if (changed.isEmpty()) return page;
+        const CmykStrips again = converted(m_context, TextBands::stacked(m_base, changed, page.rowsPerStrip), m_folder,
+                                           m_dpi, m_context.stop(), QStringLiteral("changed"));
+        if (!TextBands::patch(page, again, changed)) throw AppError::toolFailed(BridgeTexts::colourConversion());
+        return page;
+    }
+
     const JobContext& m_context;
     const QImage m_base;
-    const QImage m_print;
     const WorkFolder& m_folder;
     const double m_dpi;
-    QList<TextBands::StripRun> m_runs;
-    std::optional<ConversionBeside> m_beside;
+    const bool m_printIsTiff;
+    const int m_rowsPerStrip;
+    const QList<TextBands::StripRun> m_expected;
+    QImage m_print;
+    QList<TextBands::StripRun> m_changed;
+    std::optional<WorkBeside<CmykStrips>> m_beside;
 };
 
-void writePdf(const QString& path, const PrintPlan& plan, const Background& background,
-              const QList<TextBlock>& blocks) {
-    const double bleed = plan.bleed ? 2 * PrintPlan::bleedPerSideMM : 0;
-    const QSizeF page(plan.paperWidthMM * pointsPerMM, plan.paperHeightMM * pointsPerMM);
-    const double inset = bleed * 0.5 * pointsPerMM;
-    const QRectF whole(QPointF(0, 0), page);
-    try {
-        PdfDocument pdf(path);
-        pdf.beginPage(page, whole, whole.adjusted(inset, inset, -inset, -inset));
-        std::visit([&](const auto& picture) { pdf.setBackground(picture); }, background);
-        QPainter& painter = pdf.painter();
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        const double trimHeight = (plan.paperHeightMM - bleed) * pointsPerMM;
-        for (const TextBlock& block : blocks)
-            for (const TextRenderer::PlacedLine& line : TextRenderer::layout(block, page, trimHeight).lines)
-                TextRenderer::draw(line, painter, page);
-        pdf.endPage();
-        pdf.finish();
-    } catch (const PlatformError&) {
-        throw AppError::cannotSave();
+using Background = std::variant<QImage, CmykPicture>;
+
+// The companion PDF, made on a thread of its own from the start of the job:
+// the page and its vector text first, then the background under them once
+// the job hands it over.
+class CompanionPdf {
+public:
+    CompanionPdf(const JobContext& context, const QString& path, const PrintPlan& plan, const QList<TextBlock>& blocks)
+        : m_path(path), m_work(context.stop(), [path, plan, blocks, background = m_background.get_future().share()](
+                                                   std::stop_token) { make(path, plan, blocks, background); }) {}
+    ~CompanionPdf() {
+        // A job that leaves early hands nothing over: the thread stops
+        // waiting and writes nothing.
+        m_background = std::promise<Background>();
     }
-}
+    CompanionPdf(const CompanionPdf&) = delete;
+    CompanionPdf& operator=(const CompanionPdf&) = delete;
+
+    const QString& path() const { return m_path; }
+
+    // Writes the file, or throws what went wrong.
+    void finish(Background background) {
+        m_background.set_value(std::move(background));
+        m_work.take();
+    }
+
+private:
+    static void make(const QString& path, const PrintPlan& plan, const QList<TextBlock>& blocks,
+                     const std::shared_future<Background>& background) {
+        const double bleed = plan.bleed ? 2 * PrintPlan::bleedPerSideMM : 0;
+        const QSizeF page(plan.paperWidthMM * pointsPerMM, plan.paperHeightMM * pointsPerMM);
+        const double inset = bleed * 0.5 * pointsPerMM;
+        const QRectF whole(QPointF(0, 0), page);
+        try {
+            PdfDocument pdf(path);
+            pdf.beginPage(page, whole, whole.adjusted(inset, inset, -inset, -inset));
+            QPainter& painter = pdf.painter();
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                                   QPainter::SmoothPixmapTransform);
+            const double trimHeight = (plan.paperHeightMM - bleed) * pointsPerMM;
+            for (const TextBlock& block : blocks)
+                for (const TextRenderer::PlacedLine& line : TextRenderer::layout(block, page, trimHeight).lines)
+                    TextRenderer::draw(line, painter, page);
+            std::visit([&](const auto& picture) { pdf.setBackground(picture); }, background.get());
+            pdf.endPage();
+            pdf.finish();
+        } catch (const PlatformError&) {
+            throw AppError::cannotSave();
+        }
+    }
+
+    QString m_path;
+    std::promise<Background> m_background;
+    WorkBeside<void> m_work;
+};
 
 QStringList facts(const PrintPlan& plan, const QImage& final, const QString& file, PrintFormat format, bool withPdf) {
     const double bleed = plan.bleed ? 2 * PrintPlan::bleedPerSideMM : 0;
@@ -222,22 +253,31 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
     const bool withPdf = !job.blocks.isEmpty();
     const bool cmyk = job.printFormat != PrintFormat::png;
 
-    QImage final = canvas;
-    if (!job.blocks.isEmpty()) {
-        context.update(ModelTexts::addingText);
-        const double unitsPerMM = canvas.height() / plan.paperHeightMM;
-        final = ImageFile::addingText(canvas, job.blocks, (plan.paperHeightMM - bleed) * unitsPerMM);
-    }
-    context.check();
-
     const QStringList companions = withPdf ? QStringList{QStringLiteral("pdf")} : QStringList{};
     const QString file = ImageFile::outputURL(job.source.url, job.prefix + QStringLiteral("_") + preset.id,
                                               extension(job.printFormat), companions);
+    std::optional<CompanionPdf> pdf;
+    if (withPdf)
+        pdf.emplace(context,
+                    QFileInfo(file).dir().filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".pdf")), plan,
+                    job.blocks);
 
+    const QSizeF canvasSize(canvas.width(), canvas.height());
+    const double trimHeightUnits = (plan.paperHeightMM - bleed) * (canvas.height() / plan.paperHeightMM);
     std::optional<WorkFolder> folder;
     if (cmyk) folder.emplace();
     std::optional<PageWithoutText> cmykPage;
-    if (withPdf && cmyk) cmykPage.emplace(context, canvas, final, *folder, preset.dpi);
+    if (withPdf && cmyk)
+        cmykPage.emplace(context, canvas, textAreas(job.blocks, canvasSize, trimHeightUnits),
+                         job.printFormat == PrintFormat::cmykTiff, *folder, preset.dpi);
+
+    QImage final = canvas;
+    if (!job.blocks.isEmpty()) {
+        context.update(ModelTexts::addingText);
+        final = ImageFile::addingText(canvas, job.blocks, trimHeightUnits);
+        if (cmykPage) cmykPage->drawn(final);
+    }
+    context.check();
 
     if (!cmyk) {
         ImageFile::writePNG(final, file, preset.dpi);
@@ -246,16 +286,24 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
         context.update(ModelTexts::convertingToCmyk);
         const QString png = folder->filePath(QStringLiteral("rgb.png"));
         ImageFile::writePNG(final, png, preset.dpi, ImageFile::Compression::fast);
-        convertToCmyk(context, png, file, int(preset.dpi));
+        // velink writes under a staging name beside the result, renamed to
+        // the result only when the conversion finished and the job was not
+        // cancelled: a killed conversion never leaves a file under the
+        // result's name.
+        const StagedFile staged(file);
+        ColorTool::cmyk(png, staged.path(), int(preset.dpi), job.printerProfile, context.stop());
+        if (!QFileInfo::exists(staged.path())) throw AppError::toolFailed(BridgeTexts::colourConversion());
+        context.check();
+        ResultFile::moveIntoPlace(staged.path(), file);
+        context.placed(file);
     }
 
-    if (withPdf) {
-        const QString pdf = QFileInfo(file).dir().filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
+    if (pdf) {
         Background background = canvas;
         if (cmykPage) background = cmykPage->page(file);
         context.check();
-        writePdf(pdf, plan, background, job.blocks);
-        context.placed(pdf);
+        pdf->finish(std::move(background));
+        context.placed(pdf->path());
     }
     cmykPage.reset();
     folder.reset();

@@ -3,6 +3,8 @@
 #include "Velmora/platform/Bitmap.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 #include <cstring>
 
 namespace velmora::TextBands {
@@ -35,6 +37,35 @@ QList<StripRun> changedStrips(const QImage& before, const QImage& after, int row
             runs.append(StripRun{strip, 1});
     }
     return runs;
+}
+
+QList<StripRun> stripsUnder(const QList<QRectF>& areas, int height, int rowsPerStrip) {
+    Q_ASSERT(rowsPerStrip > 0);
+    const int count = stripCount(height, rowsPerStrip);
+    std::vector<bool> under(size_t(std::max(count, 0)), false);
+    for (const QRectF& area : areas) {
+        if (!(area.height() > 0) || !(area.bottom() > 0) || !(area.top() < height)) continue;
+        const int top = int(std::floor(std::max(area.top(), 0.0)));
+        const int bottom = int(std::ceil(std::min(area.bottom(), double(height))));  // past the last row
+        for (int strip = top / rowsPerStrip; strip <= (bottom - 1) / rowsPerStrip; ++strip) under[size_t(strip)] = true;
+    }
+    QList<StripRun> runs;
+    for (int strip = 0; strip < count; ++strip) {
+        if (!under[size_t(strip)]) continue;
+        if (!runs.isEmpty() && runs.last().first + runs.last().count == strip)
+            ++runs.last().count;
+        else
+            runs.append(StripRun{strip, 1});
+    }
+    return runs;
+}
+
+bool covers(const QList<StripRun>& runs, const QList<StripRun>& inner) {
+    return std::all_of(inner.begin(), inner.end(), [&](const StripRun& strips) {
+        return std::any_of(runs.begin(), runs.end(), [&](const StripRun& run) {
+            return run.first <= strips.first && strips.first + strips.count <= run.first + run.count;
+        });
+    });
 }
 
 QImage stacked(const QImage& picture, const QList<StripRun>& runs, int rowsPerStrip) {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRectF>
 
 namespace velmora::TextBands {
 
@@ -18,6 +19,13 @@ struct StripRun {
 // The strips in which drawing text changed a picture, as runs. Both pictures
 // are in the application's form and of one size.
 QList<StripRun> changedStrips(const QImage& before, const QImage& after, int rowsPerStrip);
+
+// The strips that any of the areas (in pixels, clipped to the picture)
+// reaches into, as runs.
+QList<StripRun> stripsUnder(const QList<QRectF>& areas, int height, int rowsPerStrip);
+
+// True when every strip of `inner` lies in one of `runs`.
+bool covers(const QList<StripRun>& runs, const QList<StripRun>& inner);
 
 // The rows of the runs' strips stacked top to bottom in one picture as wide
 // as `picture`.

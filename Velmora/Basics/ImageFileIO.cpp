@@ -63,15 +63,33 @@ void ImageFile::writePNG(const QImage& image, const QString& path, std::optional
     QImage rows;
     if (compression == Compression::fast) {
         // A working file only a tool reads right away: stored, unfiltered,
-        // and without the alpha channel when every pixel is opaque.
+        // and without the alpha channel when every pixel is opaque. Opaque
+        // premultiplied pixels are straight ones, so the picture's own rows
+        // are written, their fourth byte left out.
         settings.level = 0;
         settings.filtered = false;
-        rows = srgb.convertToFormat(Bitmap::isOpaque(srgb) ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
+        if (Bitmap::isOpaque(srgb))
+            rows = QImage(srgb.constBits(), srgb.width(), srgb.height(), srgb.bytesPerLine(), QImage::Format_RGBX8888);
+        else
+            rows = srgb.convertToFormat(QImage::Format_RGBA8888);
     } else {
         rows = srgb.convertToFormat(QImage::Format_RGBA8888);
     }
     if (rows.isNull()) throw AppError::cannotSave();
 
+    if (compression == Compression::fast) {
+        // Written in place and not synced to the disk: the tool reads it
+        // from the cache, and a failure removes it.
+        QFile out(path);
+        const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                             PngWriter::write(rows, out, settings) && out.flush();
+        out.close();
+        if (!written || out.error() != QFileDevice::NoError) {
+            QFile::remove(path);
+            throw AppError::cannotSave();
+        }
+        return;
+    }
     // Written beside the destination and renamed into place, so a failure
     // leaves no partial file.
     QSaveFile out(path);

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 
 using namespace velmora;
 
@@ -40,7 +41,9 @@ int main(int argc, char** argv) {
     QDir bundle(QCoreApplication::applicationDirPath());
     bundle.cdUp();
     Bundle::setRootOverride(bundle.absolutePath());
-    AppFont::registerBundled();
+    // The fonts are read beside the first picture; drawing text waits for
+    // them if it comes first.
+    const auto fonts = std::async(std::launch::async, [] { AppFont::registerBundled(); });
 
     MakeRun run(std::get<MakeOptions>(parsed), out, err);
     if (!run.checkBeforeWork()) return 2;

@@ -11,11 +11,11 @@ bool isSrgbOrUnknown(const QColorSpace& space) { return !space.isValid() || spac
 
 }  // namespace
 
-QImage Bitmap::create(int width, int height) {
+QImage Bitmap::create(int width, int height, Qt::GlobalColor fill) {
     if (width <= 0 || height <= 0) return {};
     QImage image(width, height, format);
     if (image.isNull()) return {};
-    image.fill(Qt::transparent);
+    image.fill(fill);
     image.setColorSpace(QColorSpace(QColorSpace::SRgb));
     return image;
 }
@@ -46,11 +46,14 @@ QImage Bitmap::toSrgb(QImage&& image) {
         out = std::move(image).convertToFormat(format);
     } else {
         // Colour transforms need a direct-colour format; keep 16 bits for
-        // deep pictures so the conversion does not band.
+        // deep pictures so the conversion does not band. Each step works in
+        // place when the picture is not shared, as a picture just read is not.
         const bool deep = image.depth() > 32;
-        QImage work = image.convertToFormat(deep ? QImage::Format_RGBA64 : QImage::Format_ARGB32);
+        const bool direct = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+        QImage work = direct ? std::move(image)
+                             : std::move(image).convertToFormat(deep ? QImage::Format_RGBA64 : QImage::Format_ARGB32);
         work.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
-        out = work.convertToFormat(format);
+        out = std::move(work).convertToFormat(format);
     }
     out.setColorSpace(QColorSpace(QColorSpace::SRgb));
     return out;

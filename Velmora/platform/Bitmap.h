@@ -12,8 +12,9 @@ class Bitmap {
 public:
     static constexpr QImage::Format format = QImage::Format_RGBA8888_Premultiplied;
 
-    // A transparent sRGB bitmap; a null image when it cannot be allocated.
-    static QImage create(int width, int height);
+    // An sRGB bitmap filled with `fill` (transparent unless said); a null
+    // image when it cannot be allocated.
+    static QImage create(int width, int height, Qt::GlobalColor fill = Qt::transparent);
     // Any picture in the application's form: other colour spaces converted to
     // sRGB, pixels converted to the format above. A picture without a colour
     // space is taken as sRGB. A null image stays null.

@@ -26,6 +26,7 @@ void quietWarning(png_structp, png_const_charp) {}
 bool encode(png_structp png, png_infop info, const QImage& picture, const PngWriter::Settings& settings) {
     if (setjmp(png_jmpbuf(png))) return false;
     const bool alpha = picture.format() == QImage::Format_RGBA8888;
+    const bool filler = picture.format() == QImage::Format_RGBX8888;
     png_set_compression_level(png, settings.level);
     // Large IDAT chunks: fewer chunk headers and CRC restarts on big prints.
     png_set_compression_buffer_size(png, 1 << 20);
@@ -42,6 +43,7 @@ bool encode(png_structp png, png_infop info, const QImage& picture, const PngWri
         png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
     }
     png_write_info(png, info);
+    if (filler) png_set_filler(png, 0, PNG_FILLER_AFTER);
     for (int y = 0; y < picture.height(); ++y) png_write_row(png, picture.constScanLine(y));
     png_write_end(png, info);
     return true;
@@ -50,7 +52,9 @@ bool encode(png_structp png, png_infop info, const QImage& picture, const PngWri
 }  // namespace
 
 bool PngWriter::write(const QImage& picture, QIODevice& device, const Settings& settings) {
-    if (picture.format() != QImage::Format_RGBA8888 && picture.format() != QImage::Format_RGB888) return false;
+    if (picture.format() != QImage::Format_RGBA8888 && picture.format() != QImage::Format_RGB888 &&
+        picture.format() != QImage::Format_RGBX8888)
+        return false;
     if (picture.isNull() || settings.level < 0 || settings.level > 9) return false;
     if (settings.dpi && !(std::isfinite(*settings.dpi) && *settings.dpi > 0)) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);

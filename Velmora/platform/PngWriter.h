@@ -24,7 +24,8 @@ public:
         QByteArray iccProfile;
     };
 
-    // Writes a Format_RGBA8888 (straight alpha) or Format_RGB888 picture.
+    // Writes a Format_RGBA8888 (straight alpha), Format_RGB888 or
+    // Format_RGBX8888 (written as RGB) picture.
     // False when the picture has another format or the device refuses bytes;
     // what was written so far is then incomplete.
     static bool write(const QImage& picture, QIODevice& device, const Settings& settings);

@@ -181,8 +181,8 @@ TEST(CmykTiff, AnythingElseCannotBeOpened) {
 
 // Strips that are not LZW data are refused rather than passed on to a reader.
 TEST(LzwStrips, DamagedStripsAreRefused) {
-    const QByteArray startsWithAString("\xff\xff\xff\xff", 4);    // a first code above 255
-    const QByteArray unknownCode("\x80\x00\x20\x1f\xf0\x00", 6);  // clear, 'A', then code 511
+    const QByteArray startsWithAString("\xff\xff\xff\xff", 4);  // a first code above 255
+    const QByteArray unknownCode("\x80\x10\x65\x80", 4);        // clear, 'A', then 300 before 258 is known
     for (const QByteArray& strip : {startsWithAString, unknownCode}) {
         EXPECT_THROW(LzwStrips::joined({QByteArrayView(strip)}), PlatformError);
     }

@@ -208,26 +208,35 @@ QByteArray cmykSamples(const QString& tiff) {
 TEST(Job, CmykPdfPageIsThePrintsConversionWithoutTheText) {
     ModelFixture fixture;
     fixture.useRealTool("velink");
-    AppModel model;
-    model.setPrintFormat(PrintFormat::cmykTiff);
     // A4 with bleed in pixels: the canvas is the picture itself.
     const QString source = fixture.writePicture("exact.png", ModelFixture::gradient(2516, 3543));
-    model.open(source);
-    model.addText(TextPreset::titlePrice);
-    runToEnd(model);
-    ASSERT_TRUE(model.phase().is(Phase::Kind::done)) << model.phase().text().toStdString();
-
     QTemporaryDir scratch;
     const QString expected = scratch.filePath("expected.tif");
     ASSERT_EQ(runProgram(QStringLiteral(VELMORA_BUNDLE_DIR "/bin/velink"), {"cmyk", source, expected, "--dpi", "300"}),
               0);
-    ASSERT_EQ(runProgram("pdfimages", {"-tiff", fixture.sources() + "/exact_A4.pdf", scratch.filePath("page")}), 0);
-    const QByteArray page = cmykSamples(scratch.filePath("page-000.tif"));
     const QByteArray whole = cmykSamples(expected);
     ASSERT_EQ(whole.size(), 2516 * 3543 * 4);
-    EXPECT_LE(largestDifference(page, whole), 1);
-    // The print itself carries the text.
-    EXPECT_GT(largestDifference(cmykSamples(fixture.sources() + "/exact_A4.tif"), whole), 100);
+
+    // A TIFF print lends the page its strips; a JPEG print has none to lend.
+    for (const PrintFormat format : {PrintFormat::cmykTiff, PrintFormat::cmykJpeg}) {
+        SCOPED_TRACE(int(format));
+        AppModel model;
+        model.setPrintFormat(format);
+        model.open(source);
+        model.addText(TextPreset::titlePrice);
+        runToEnd(model);
+        ASSERT_TRUE(model.phase().is(Phase::Kind::done)) << model.phase().text().toStdString();
+        const QString print = model.phase().output()->url;
+        const QString pdf = QFileInfo(print).dir().filePath(QFileInfo(print).completeBaseName() + ".pdf");
+        const QString prefix = scratch.filePath(QFileInfo(pdf).completeBaseName());
+
+        ASSERT_EQ(runProgram("pdfimages", {"-tiff", pdf, prefix}), 0);
+        EXPECT_LE(largestDifference(cmykSamples(prefix + "-000.tif"), whole), 1);
+        if (format == PrintFormat::cmykTiff) {  // the print itself carries the text
+            EXPECT_GT(largestDifference(cmykSamples(print), whole), 100);
+        }
+    }
+    EXPECT_EQ(fixture.temporaryFolders(), 0);
 }
 
 // The page takes velink's strips as they are, expecting strips of about a

@@ -110,3 +110,34 @@ TEST(TextBands, PatchPutsTheConvertedStripsInPlaceOrChangesNothing) {
     CmykStrips page2 = strips(5, height, "p");
     EXPECT_FALSE(TextBands::patch(page2, strips(2, 10, "b"), {{4, 2}}));  // past the last strip
 }
+
+TEST(TextBands, AreasMarkTheStripsTheyReachInto) {
+    const struct {
+        const char* name;
+        QList<QRectF> areas;
+        QList<StripRun> runs;
+    } cases[] = {
+        {"none", {}, {}},
+        {"inside one strip", {QRectF(2, 5.5, 3, 3)}, {{1, 1}}},
+        {"ending on a strip edge", {QRectF(0, 2, 10, 3)}, {{0, 1}}},
+        {"a hair past it", {QRectF(0, 2, 10, 3.01)}, {{0, 2}}},
+        {"above and below the picture", {QRectF(0, -40, 10, 42), QRectF(0, 21, 10, 90)}, {{0, 1}, {4, 1}}},
+        {"wholly outside", {QRectF(0, -9, 10, 4), QRectF(0, 23, 10, 4)}, {}},
+        {"empty", {QRectF(0, 7, 10, 0)}, {}},
+        {"overlapping", {QRectF(0, 3, 1, 4), QRectF(0, 6, 1, 6)}, {{0, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TextBands::stripsUnder(c.areas, height, rows), c.runs);
+    }
+}
+
+TEST(TextBands, CoversAsksForEveryStripInsideOneRun) {
+    const QList<StripRun> runs{{1, 2}, {5, 3}};
+    EXPECT_TRUE(TextBands::covers(runs, {}));
+    EXPECT_TRUE(TextBands::covers(runs, {{1, 1}, {6, 2}}));
+    EXPECT_TRUE(TextBands::covers(runs, runs));
+    EXPECT_FALSE(TextBands::covers(runs, {{0, 1}}));
+    EXPECT_FALSE(TextBands::covers(runs, {{2, 2}}));  // runs over the edge of the first
+    EXPECT_FALSE(TextBands::covers({}, {{3, 1}}));
+}

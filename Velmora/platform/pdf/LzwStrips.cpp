@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <vector>
 
 namespace velmora::LzwStrips {
 
@@ -48,18 +50,20 @@ private:
     std::uint64_t m_bytes;
 };
 
-// Writes bits MSB first into room sized beforehand.
+// Writes bits MSB first into room sized beforehand, four bytes at a time.
 class BitWriter {
 public:
     explicit BitWriter(qsizetype capacity)
-        : m_out(capacity, Qt::Uninitialized), m_at(reinterpret_cast<std::uint8_t*>(m_out.data())) {}
+        : m_out(capacity + 4, Qt::Uninitialized), m_at(reinterpret_cast<std::uint8_t*>(m_out.data())) {}
 
     void write(std::uint32_t value, unsigned width) {  // width ≤ 32
-        m_bits = (m_bits << width) | (value & (width == 32 ? ~0u : (1u << width) - 1));
+        m_bits = (m_bits << width) | (width == 32 ? value : value & ((1u << width) - 1));
         m_pending += width;
-        while (m_pending >= 8) {
-            m_pending -= 8;
-            *m_at++ = std::uint8_t(m_bits >> m_pending);
+        if (m_pending >= 32) {
+            m_pending -= 32;
+            const std::uint32_t word = __builtin_bswap32(std::uint32_t(m_bits >> m_pending));
+            std::memcpy(m_at, &word, 4);
+            m_at += 4;
         }
     }
     void copy(const Bits& from, std::uint64_t begin, std::uint64_t end) {
@@ -67,6 +71,7 @@ public:
         if (begin < end) write(from.at(begin) >> (32 - (end - begin)), unsigned(end - begin));
     }
     QByteArray finish() {
+        for (; m_pending >= 8; m_pending -= 8) *m_at++ = std::uint8_t(m_bits >> (m_pending - 8));
         if (m_pending > 0) *m_at++ = std::uint8_t(m_bits << (8 - m_pending));
         m_out.truncate(m_at - reinterpret_cast<std::uint8_t*>(m_out.data()));
         return std::move(m_out);
@@ -76,7 +81,7 @@ private:
     QByteArray m_out;
     std::uint8_t* m_at;
     std::uint64_t m_bits = 0;
-    unsigned m_pending = 0;  // bits of m_bits not yet written, under 8 between writes
+    unsigned m_pending = 0;  // bits of m_bits not yet written, under 32 between writes
 };
 
 // Where a strip's codes lie: from `begin` (past a leading clear code) to
@@ -122,6 +127,17 @@ Extent extentOf(const Bits& bits, qsizetype strip) {
 }  // namespace
 
 QByteArray joined(const QList<QByteArrayView>& strips) {
+    // Walking the codes is most of the work; the strips are walked on two
+    // threads, each on its half.
+    std::vector<Extent> extents(size_t(strips.size()));
+    const auto walk = [&](qsizetype from, qsizetype to) {
+        for (qsizetype s = from; s < to; ++s) extents[size_t(s)] = extentOf(Bits(strips[s]), s);
+    };
+    const qsizetype half = strips.size() / 2;
+    auto firstHalf = std::async(std::launch::async, walk, 0, half);
+    walk(half, strips.size());
+    firstHalf.get();
+
     // No code is written wider than it was read, and each strip adds at most
     // one clear code.
     qsizetype capacity = 2;
@@ -132,9 +148,8 @@ QByteArray joined(const QList<QByteArrayView>& strips) {
         // Every strip starts from an empty table; a clear code at the width
         // the reader has reached says so.
         out.write(clearCode, width);
-        const Bits bits(strips[s]);
-        const Extent extent = extentOf(bits, s);
-        out.copy(bits, extent.begin, extent.end);
+        const Extent& extent = extents[size_t(s)];
+        out.copy(Bits(strips[s]), extent.begin, extent.end);
         width = extent.width;
     }
     out.write(endCode, width);
