@@ -24,6 +24,7 @@ add_library(velmora_platform STATIC
   ${_platform}/GraphicsDevice.cpp ${_platform}/GraphicsDevice.h
   ${_platform}/HeapPolicy.cpp ${_platform}/HeapPolicy.h
   ${_platform}/PlatformError.h
+  ${_platform}/PngReader.cpp ${_platform}/PngReader.h
   ${_platform}/PngWriter.cpp ${_platform}/PngWriter.h
   ${_platform}/Preferences.h ${_platform}/SettingsPreferences.cpp
   ${_platform}/ResultFile.cpp ${_platform}/ResultFile.h

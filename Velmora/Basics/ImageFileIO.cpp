@@ -5,6 +5,7 @@
 #include "Velmora/Basics/ExifOrientation.h"
 #include "Velmora/Basics/HeifReader.h"
 #include "Velmora/platform/Bitmap.h"
+#include "Velmora/platform/PngReader.h"
 #include "Velmora/platform/PngWriter.h"
 
 #include <QColorSpace>
@@ -34,6 +35,15 @@ QImage readWithQt(const QString& path) {
     return ExifOrientation::applied(image, ExifOrientation::ofContainer(file));
 }
 
+// The common PNG through the fast reader; a null image for any other file.
+QImage readPngFast(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > qint64(maxDecodeMB) * 1024 * 1024) return {};
+    const QImage image = PngReader::read(file.readAll(), qint64(maxDecodeMB) * 1024 * 1024);
+    if (image.isNull()) return image;
+    return ExifOrientation::applied(image, ExifOrientation::ofContainer(file));
+}
+
 }  // namespace
 
 QImage ImageFile::load(const QString& path) {
@@ -42,8 +52,12 @@ QImage ImageFile::load(const QString& path) {
     const QByteArray head = file.read(64);
     file.close();
 
-    QImage image =
-        HeifReader::isHeif(head) ? HeifReader::read(path, qint64(maxDecodeMB) * 1024 * 1024) : readWithQt(path);
+    QImage image;
+    if (HeifReader::isHeif(head))
+        image = HeifReader::read(path, qint64(maxDecodeMB) * 1024 * 1024);
+    else if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        image = readPngFast(path);
+    if (image.isNull() && !HeifReader::isHeif(head)) image = readWithQt(path);
     if (image.isNull()) throw AppError::cannotOpen();
     // The reader already owns its pixels; a detach makes sure no decoder
     // buffer is shared with the result.
