@@ -184,6 +184,6 @@ TEST(LzwStrips, DamagedStripsAreRefused) {
     const QByteArray startsWithAString("\xff\xff\xff\xff", 4);  // a first code above 255
     const QByteArray unknownCode("\x80\x10\x65\x80", 4);        // clear, 'A', then 300 before 258 is known
     for (const QByteArray& strip : {startsWithAString, unknownCode}) {
-        EXPECT_THROW(LzwStrips::joined({QByteArrayView(strip)}), PlatformError);
+        EXPECT_THROW(LzwStrips({QByteArrayView(strip)}), PlatformError);
     }
 }

@@ -14,8 +14,8 @@ bool CmykPicture::isValid() const {
 
 void CmykPicture::compress() {
     if (!coded.isEmpty() || samples.isEmpty()) return;
-    coded =
-        CodedSamples{CodedSamples::Filter::flate, false, Flate::compress(samples.constData(), size_t(samples.size()))};
+    coded = CodedSamples{
+        CodedSamples::Filter::flate, false, Flate::compress(samples.constData(), size_t(samples.size())), {}};
     samples = QByteArray();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+
+#include <functional>
 
 namespace velmora {
 
@@ -12,8 +15,11 @@ struct CodedSamples {
     // predictor 2).
     bool differenced = false;
     QByteArray bytes;
+    // Makes the coded samples piece by piece instead, when they are not held
+    // whole.
+    std::function<void(const std::function<void(QByteArrayView)>& piece)> write;
 
-    bool isEmpty() const { return bytes.isEmpty(); }
+    bool isEmpty() const { return bytes.isEmpty() && !write; }
 };
 
 // A picture of 8-bit CMYK samples (0 = no ink), four per pixel, rows from the

@@ -109,7 +109,13 @@ CmykPicture picture(const CmykStrips& strips) {
     picture.height = strips.height;
     picture.iccProfile = strips.iccProfile;
     if (strips.lzw) {
-        picture.coded = CodedSamples{CodedSamples::Filter::lzw, strips.differenced, LzwStrips::joined(strips.strips)};
+        // Joined as the PDF is written; the strips' files stay with it.
+        const auto joined = std::make_shared<const LzwStrips>(strips.strips);
+        picture.coded = CodedSamples{
+            CodedSamples::Filter::lzw,
+            strips.differenced,
+            {},
+            [joined, files = strips.files](const std::function<void(QByteArrayView)>& piece) { joined->write(piece); }};
     } else {
         for (const QByteArrayView strip : strips.strips) picture.samples.append(strip);
         picture.compress();

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <future>
+#include <memory>
 #include <vector>
 
-namespace velmora::LzwStrips {
+namespace velmora {
 
 namespace {
 
@@ -50,11 +52,12 @@ private:
     std::uint64_t m_bytes;
 };
 
-// Writes bits MSB first into room sized beforehand, four bytes at a time.
+// Writes bits MSB first, four bytes at a time, into a buffer handed on
+// whenever it fills.
 class BitWriter {
 public:
-    explicit BitWriter(qsizetype capacity)
-        : m_out(capacity + 4, Qt::Uninitialized), m_at(reinterpret_cast<std::uint8_t*>(m_out.data())) {}
+    explicit BitWriter(const std::function<void(QByteArrayView)>& piece)
+        : m_piece(piece), m_buffer(std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize)), m_at(m_buffer.get()) {}
 
     void write(std::uint32_t value, unsigned width) {  // width ≤ 32
         m_bits = (m_bits << width) | (width == 32 ? value : value & ((1u << width) - 1));
@@ -64,33 +67,37 @@ public:
             const std::uint32_t word = __builtin_bswap32(std::uint32_t(m_bits >> m_pending));
             std::memcpy(m_at, &word, 4);
             m_at += 4;
+            if (m_at == m_buffer.get() + bufferSize) handOn();
         }
     }
     void copy(const Bits& from, std::uint64_t begin, std::uint64_t end) {
         for (; begin + 32 <= end; begin += 32) write(from.at(begin), 32);
         if (begin < end) write(from.at(begin) >> (32 - (end - begin)), unsigned(end - begin));
     }
-    QByteArray finish() {
+    void finish() {
         for (; m_pending >= 8; m_pending -= 8) *m_at++ = std::uint8_t(m_bits >> (m_pending - 8));
         if (m_pending > 0) *m_at++ = std::uint8_t(m_bits << (8 - m_pending));
-        m_out.truncate(m_at - reinterpret_cast<std::uint8_t*>(m_out.data()));
-        return std::move(m_out);
+        m_pending = 0;
+        handOn();
     }
 
 private:
-    QByteArray m_out;
+    static constexpr std::size_t bufferSize = std::size_t(1) << 20;  // a multiple of four
+
+    void handOn() {
+        if (m_at != m_buffer.get())
+            m_piece(QByteArrayView(reinterpret_cast<const char*>(m_buffer.get()), m_at - m_buffer.get()));
+        m_at = m_buffer.get();
+    }
+
+    const std::function<void(QByteArrayView)>& m_piece;
+    std::unique_ptr<std::uint8_t[]> m_buffer;
     std::uint8_t* m_at;
     std::uint64_t m_bits = 0;
     unsigned m_pending = 0;  // bits of m_bits not yet written, under 32 between writes
 };
 
-// Where a strip's codes lie: from `begin` (past a leading clear code) to
-// `end` (before the end code), and the code width a reader has reached there.
-struct Extent {
-    std::uint64_t begin = 0;
-    std::uint64_t end = 0;
-    unsigned width = minWidth;
-};
+using Extent = LzwStrips::Extent;
 
 // Walks a strip's codes as a reader would, counting table entries to know
 // each code's width, without building the table. Throws for a code no reader
@@ -126,34 +133,35 @@ Extent extentOf(const Bits& bits, qsizetype strip) {
 
 }  // namespace
 
-QByteArray joined(const QList<QByteArrayView>& strips) {
-    // Walking the codes is most of the work; the strips are walked on two
-    // threads, each on its half.
-    std::vector<Extent> extents(size_t(strips.size()));
-    const auto walk = [&](qsizetype from, qsizetype to) {
-        for (qsizetype s = from; s < to; ++s) extents[size_t(s)] = extentOf(Bits(strips[s]), s);
+LzwStrips::LzwStrips(QList<QByteArrayView> strips) : m_strips(std::move(strips)), m_extents(size_t(m_strips.size())) {
+    const auto walk = [this](qsizetype from, qsizetype to) {
+        for (qsizetype s = from; s < to; ++s) m_extents[size_t(s)] = extentOf(Bits(m_strips[s]), s);
     };
-    const qsizetype half = strips.size() / 2;
+    const qsizetype half = m_strips.size() / 2;
     auto firstHalf = std::async(std::launch::async, walk, 0, half);
-    walk(half, strips.size());
+    walk(half, m_strips.size());
     firstHalf.get();
+}
 
-    // No code is written wider than it was read, and each strip adds at most
-    // one clear code.
-    qsizetype capacity = 2;
-    for (const QByteArrayView strip : strips) capacity += strip.size() + 2;
-    BitWriter out(capacity);
+void LzwStrips::write(const std::function<void(QByteArrayView)>& piece) const {
+    BitWriter out(piece);
     unsigned width = minWidth;
-    for (qsizetype s = 0; s < strips.size(); ++s) {
+    for (qsizetype s = 0; s < m_strips.size(); ++s) {
         // Every strip starts from an empty table; a clear code at the width
         // the reader has reached says so.
         out.write(clearCode, width);
-        const Extent& extent = extents[size_t(s)];
-        out.copy(Bits(strips[s]), extent.begin, extent.end);
+        const Extent& extent = m_extents[size_t(s)];
+        out.copy(Bits(m_strips[s]), extent.begin, extent.end);
         width = extent.width;
     }
     out.write(endCode, width);
-    return out.finish();
+    out.finish();
 }
 
-}  // namespace velmora::LzwStrips
+QByteArray LzwStrips::joined() const {
+    QByteArray stream;
+    write([&](QByteArrayView piece) { stream.append(piece); });
+    return stream;
+}
+
+}  // namespace velmora

@@ -12,17 +12,24 @@ namespace velmora {
 
 namespace {
 
-// Hands compressed bytes to the writer without copying them.
-class Bytes : public QPDFObjectHandle::StreamDataProvider {
+// Hands coded samples to the writer without copying them, or makes them as
+// they are written.
+class Samples : public QPDFObjectHandle::StreamDataProvider {
 public:
-    explicit Bytes(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    explicit Samples(CodedSamples coded) : m_coded(std::move(coded)) {}
     void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
-        pipeline->write(reinterpret_cast<const unsigned char*>(m_bytes.constData()), size_t(m_bytes.size()));
+        const auto piece = [pipeline](QByteArrayView bytes) {
+            pipeline->write(reinterpret_cast<const unsigned char*>(bytes.data()), size_t(bytes.size()));
+        };
+        if (m_coded.write)
+            m_coded.write(piece);
+        else
+            piece(m_coded.bytes);
         pipeline->finish();
     }
 
 private:
-    QByteArray m_bytes;
+    CodedSamples m_coded;
 };
 
 // An image XObject of 8-bit samples coded beforehand.
@@ -38,7 +45,7 @@ QPDFObjectHandle imageStream(QPDF& pdf, const CodedSamples& coded, int width, in
     }
     QPDFObjectHandle image = QPDFObjectHandle::newStream(&pdf);
     image.replaceStreamData(
-        std::make_shared<Bytes>(coded.bytes),
+        std::make_shared<Samples>(coded),
         QPDFObjectHandle::newName(coded.filter == CodedSamples::Filter::lzw ? "/LZWDecode" : "/FlateDecode"),
         decodeParameters);
     QPDFObjectHandle dict = image.getDict();
@@ -54,7 +61,7 @@ QPDFObjectHandle imageStream(QPDF& pdf, const CodedSamples& coded, int width, in
 }
 
 CodedSamples flate(const std::string& samples) {
-    return CodedSamples{CodedSamples::Filter::flate, false, Flate::compress(samples.data(), samples.size())};
+    return CodedSamples{CodedSamples::Filter::flate, false, Flate::compress(samples.data(), samples.size()), {}};
 }
 
 }  // namespace
@@ -97,8 +104,10 @@ QPDFObjectHandle cmyk(QPDF& pdf, const CmykPicture& picture) {
         QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{QPDFObjectHandle::newName("/ICCBased"), profile});
     const CodedSamples coded =
         picture.coded.isEmpty()
-            ? CodedSamples{CodedSamples::Filter::flate, false,
-                           Flate::compress(picture.samples.constData(), size_t(picture.samples.size()))}
+            ? CodedSamples{CodedSamples::Filter::flate,
+                           false,
+                           Flate::compress(picture.samples.constData(), size_t(picture.samples.size())),
+                           {}}
             : picture.coded;
     return imageStream(pdf, coded, picture.width, picture.height, 4, colorSpace);
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -35,17 +36,6 @@ private:
     qint64 m_offset;
 };
 
-class Count : public Pipeline {
-public:
-    Count() : Pipeline("count", nullptr) {}
-    void write(unsigned char const*, size_t length) override { m_count += length; }
-    void finish() override {}
-    size_t count() const { return m_count; }
-
-private:
-    size_t m_count = 0;
-};
-
 // The offset of the document's last cross-reference section, from its
 // closing "startxref" line.
 qint64 previousCrossReference(const QByteArray& pdf) {
@@ -61,20 +51,29 @@ std::string objectHeader(const QPDFObjGen& id) {
     return std::to_string(id.getObj()) + " " + std::to_string(id.getGen()) + " obj\n";
 }
 
-void writeObject(QPDFObjectHandle object, DeviceOutput& out) {
+// Writes an object; a stream's data goes out once, as stored (neither
+// decoded nor compressed again), its length in an object of its own after
+// it, numbered `lengthObject`. Returns whether that object was written.
+bool writeObject(QPDFObjectHandle object, DeviceOutput& out, const QPDFObjGen& lengthObject,
+                 std::map<int, std::pair<int, qint64>>& offsets) {
     out.text(objectHeader(object.getObjGen()));
-    if (object.isStream()) {
-        // Stream data as stored: neither decoded nor compressed again.
-        Count length;
-        object.pipeStreamData(&length, 0, qpdf_dl_none);
-        QPDFObjectHandle dict = object.getDict();
-        dict.replaceKey("/Length", QPDFObjectHandle::newInteger(qint64(length.count())));
-        out.text(dict.unparseResolved() + "\nstream\n");
-        object.pipeStreamData(&out, 0, qpdf_dl_none);
-        out.text("\nendstream\nendobj\n");
-    } else {
+    if (!object.isStream()) {
         out.text(object.unparseResolved() + "\nendobj\n");
+        return false;
     }
+    QPDFObjectHandle dict = object.getDict();
+    dict.removeKey("/Length");
+    // A reference to an object yet to come, which qpdf cannot hold.
+    const std::string entries = dict.unparseResolved();  // "<< … >>"
+    out.text("<< /Length " + std::to_string(lengthObject.getObj()) + " " + std::to_string(lengthObject.getGen()) +
+             " R" + entries.substr(2) + "\nstream\n");
+    const qint64 start = out.offset();
+    object.pipeStreamData(&out, 0, qpdf_dl_none);
+    const qint64 length = out.offset() - start;
+    out.text("\nendstream\nendobj\n");
+    offsets[lengthObject.getObj()] = {lengthObject.getGen(), out.offset()};
+    out.text(objectHeader(lengthObject) + std::to_string(length) + "\nendobj\n");
+    return true;
 }
 
 // One cross-reference section: subsections of consecutive object numbers,
@@ -115,14 +114,15 @@ void PdfUpdate::write(QIODevice& device) {
     if (!m_original.endsWith('\n')) out.text("\n");
 
     std::map<int, std::pair<int, qint64>> offsets;  // object number → generation, offset
+    const std::vector<QPDFObjectHandle> objects = m_pdf.getAllObjects();
     int size = m_firstNew;
-    for (QPDFObjectHandle& object : m_pdf.getAllObjects()) {
+    for (const QPDFObjectHandle& object : objects) size = std::max(size, object.getObjectID() + 1);
+    for (const QPDFObjectHandle& object : objects) {
         const QPDFObjGen id = object.getObjGen();
         if (id.getObj() < m_firstNew && !m_changed.count(id)) continue;
         if (offsets.count(id.getObj())) continue;  // one object under two numbers is written once
         offsets[id.getObj()] = {id.getGen(), out.offset()};
-        writeObject(object, out);
-        size = std::max(size, id.getObj() + 1);
+        if (writeObject(object, out, QPDFObjGen(size, 0), offsets)) ++size;
     }
 
     const qint64 xrefAt = out.offset();
