@@ -74,14 +74,12 @@ CmykStrips converted(const JobContext& context, const QImage& picture, const Wor
     return readStrips(tif);
 }
 
-// Where drawing the blocks may change a canvas: each line's box with room
-// for its outline, its shadow and glyphs that reach past the box. Only a
-// guess, to start work early; what drawing changed is checked afterwards.
+// Where drawing the blocks may change a canvas.
 QList<QRectF> textAreas(const QList<TextBlock>& blocks, const QSizeF& canvas, double trimHeightUnits) {
     QList<QRectF> areas;
     for (const TextBlock& block : blocks)
         for (const TextRenderer::PlacedLine& line : TextRenderer::layout(block, canvas, trimHeightUnits).lines)
-            areas.append(line.rect.adjusted(-line.fontSize, -line.fontSize, line.fontSize, line.fontSize));
+            areas.append(TextRenderer::inkBounds(line));
     return areas;
 }
 
@@ -92,9 +90,9 @@ QList<QRectF> textAreas(const QList<TextBlock>& blocks, const QSizeF& canvas, do
 // page takes the print's strips as velink coded them, with those put in their
 // place. A JPEG print has no strips to take: the whole canvas is converted.
 //
-// The strips the text is expected to change are converted from the start,
-// before the text is drawn. Strips it changed beyond them, or velink cutting
-// its strips otherwise, have the changed strips converted once more, after.
+// The strips under the text's ink are converted from the start, before the
+// text is drawn. Strips it changed beyond them, or velink cutting its strips
+// otherwise, have the changed strips converted once more, after.
 class PageWithoutText {
 public:
     PageWithoutText(const JobContext& context, const QImage& canvas, const QList<QRectF>& textAreas, bool printIsTiff,

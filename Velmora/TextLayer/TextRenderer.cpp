@@ -91,6 +91,31 @@ double baseline(const PlacedLine& line) {
     return line.rect.top() + (line.rect.height() - (line.ascent + line.descent)) / 2 + line.ascent;
 }
 
+QRectF inkBounds(const PlacedLine& line) {
+    const ShapedLine shaped(line.text, line.item, line.fontSize);
+    const QRectF glyphs = shaped.outline(QPointF(line.rect.left(), baseline(line))).boundingRect();
+    if (glyphs.isEmpty()) return {};
+    // Antialiasing and hinting stay within a few pixels of the outlines.
+    constexpr double pixels = 3;
+    switch (line.item.effect) {
+        case TextEffect::shadow: {
+            // As ShadowRaster::cast: the cast glyphs, blurred over three
+            // deviations, on whole raster pixels.
+            const double spread = 3 * shadowBlur * line.fontSize / 2 + pixels;
+            return glyphs
+                .united(glyphs.translated(0, shadowOffset * line.fontSize).adjusted(-spread, -spread, spread, spread))
+                .adjusted(-pixels, -pixels, pixels, pixels);
+        }
+        case TextEffect::outline: {
+            // A miter reaches the limit's number of pen widths from its joint.
+            const double reach = outlineMiterLimit * outlineWidth * line.fontSize + pixels;
+            return glyphs.adjusted(-reach, -reach, reach, reach);
+        }
+        case TextEffect::plain: break;
+    }
+    return glyphs.adjusted(-pixels, -pixels, pixels, pixels);
+}
+
 QColor contrastColor(const RGBA& color) {
     const double luminance = 0.299 * color.r + 0.587 * color.g + 0.114 * color.b;
     return luminance > 0.6 ? QColor(0, 0, 0) : QColor(255, 255, 255);

@@ -49,6 +49,11 @@ Layout layout(const TextBlock& block, const QSizeF& canvas, double trimHeightUni
 // the canvas bounds the raster of a shadow.
 void draw(const PlacedLine& line, QPainter& painter, const QSizeF& canvas);
 
+// Where drawing the line may change pixels, in canvas units: its glyphs,
+// with the reach of its effect (the outline's miters, the shadow's offset
+// and blur) and of antialiasing. Empty for a line that draws nothing.
+QRectF inkBounds(const PlacedLine& line);
+
 // Where the line's baseline lies, top-down: the glyph box (ascent + descent)
 // centred in the line box.
 double baseline(const PlacedLine& line);

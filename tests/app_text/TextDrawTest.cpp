@@ -193,6 +193,37 @@ TEST(TextDraw, DrawingOnSeveralThreadsGivesTheSameImage) {
     for (const QImage& image : results) EXPECT_EQ(image, reference);
 }
 
+// The print job converts only what lies under the text's ink again, so no
+// pixel may change outside a line's ink bounds: for every effect, every
+// bundled font, and glyphs reaching above capitals and below the baseline.
+TEST(TextDraw, NothingIsDrawnOutsideTheInkBounds) {
+    for (const TextEffect effect : {TextEffect::plain, TextEffect::shadow, TextEffect::outline}) {
+        for (const AppFont font : AppFont::allCases) {
+            TextBlock b = blockOf({"Ågjpqy ÉÇ 가나다", "★ 4,500원 ~!"}, RGBA{0.9, 0.2, 0.1, 1}, effect, 0.09);
+            for (TextItem& item : b.items) item.font = font;
+            QImage image(canvasPx, QImage::Format_RGBA8888_Premultiplied);
+            image.fill(Qt::transparent);
+            const Layout layout = TextRenderer::layout(b, QSizeF(canvasPx), trimPx);
+            QRectF bounds;
+            QPainter painter(&image);
+            for (const PlacedLine& l : layout.lines) {
+                TextRenderer::draw(l, painter, QSizeF(canvasPx));
+                bounds |= TextRenderer::inkBounds(l);
+            }
+            painter.end();
+            const QRect inside = bounds.toAlignedRect();
+            for (int y = 0; y < image.height(); ++y) {
+                const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+                for (int x = 0; x < image.width(); ++x)
+                    ASSERT_TRUE(row[x] == 0 || inside.contains(x, y))
+                        << "effect " << int(effect) << ", font " << font.postScriptName().toStdString() << ": ink at "
+                        << x << "," << y << " outside " << inside.x() << "," << inside.y() << " " << inside.width()
+                        << "×" << inside.height();
+            }
+        }
+    }
+}
+
 TEST(ShadowRaster, CastIsOffsetBlurredAndTranslucent) {
     QImage image(200, 200, QImage::Format_RGBA8888_Premultiplied);
     image.fill(Qt::white);
