@@ -112,7 +112,7 @@ public:
     // The print, text drawn.
     void drawn(const QImage& print) {
         m_print = print;
-        m_changed = TextBands::changedStrips(m_base, print, m_rowsPerStrip);
+        if (m_printIsTiff) m_changed = TextBands::changedStrips(m_base, print, m_rowsPerStrip);
     }
 
     CmykPicture page(const QString& print) {
