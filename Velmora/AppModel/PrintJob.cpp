@@ -26,6 +26,7 @@
 #include <future>
 #include <stop_token>
 #include <variant>
+#include <vector>
 
 namespace velmora::PrintJob {
 
@@ -95,16 +96,26 @@ QList<QRectF> textAreas(const QList<TextBlock>& blocks, const QSizeF& canvas, do
 // otherwise, have the changed strips converted once more, after.
 class PageWithoutText {
 public:
+    // Of the canvas only the rows under the text's ink are kept (the text
+    // can then be drawn into the canvas itself): elsewhere the print's rows
+    // are the canvas's.
     PageWithoutText(const JobContext& context, const QImage& canvas, const QList<QRectF>& textAreas, bool printIsTiff,
                     const WorkFolder& folder, double dpi)
-        : m_context(context), m_base(Bitmap::toSrgb(canvas)), m_folder(folder), m_dpi(dpi), m_printIsTiff(printIsTiff),
+        : m_context(context), m_folder(folder), m_dpi(dpi), m_printIsTiff(printIsTiff), m_size(canvas.size()),
           m_rowsPerStrip(ColorTool::tiffRowsPerStrip(canvas.width())),
           m_expected(printIsTiff
                          ? TextBands::stripsUnder(textAreas, canvas.height(), m_rowsPerStrip)
-                         : QList<TextBands::StripRun>{{0, (canvas.height() + m_rowsPerStrip - 1) / m_rowsPerStrip}}) {
+                         : QList<TextBands::StripRun>{{0, (canvas.height() + m_rowsPerStrip - 1) / m_rowsPerStrip}}),
+          m_keptRow(size_t(canvas.height()), -1) {
         if (m_expected.isEmpty()) return;
-        const QImage stacked = printIsTiff ? TextBands::stacked(m_base, m_expected, m_rowsPerStrip) : m_base;
-        m_beside.emplace(context.stop(), [&context, stacked, &folder, dpi](std::stop_token stop) {
+        const QImage base = Bitmap::toSrgb(canvas);
+        m_kept = printIsTiff ? TextBands::stacked(base, m_expected, m_rowsPerStrip) : base;
+        int kept = 0;
+        for (const TextBands::StripRun& run : m_expected)
+            for (int y = run.first * m_rowsPerStrip;
+                 y < std::min((run.first + run.count) * m_rowsPerStrip, m_size.height()); ++y)
+                m_keptRow[size_t(y)] = kept++;
+        m_beside.emplace(context.stop(), [&context, stacked = m_kept, &folder, dpi](std::stop_token stop) {
             return converted(context, stacked, folder, dpi, stop, QStringLiteral("expected"));
         });
     }
@@ -112,12 +123,12 @@ public:
     // The print, text drawn.
     void drawn(const QImage& print) {
         m_print = print;
-        if (m_printIsTiff) m_changed = TextBands::changedStrips(m_base, print, m_rowsPerStrip);
+        if (m_printIsTiff) m_changed = TextBands::changedStrips(baseRows(), print, m_rowsPerStrip);
     }
 
     CmykPicture page(const QString& print) {
         const CmykStrips page = m_printIsTiff ? fromPrint(print) : m_beside->take();
-        if (page.width != m_base.width() || page.height != m_base.height())
+        if (page.width != m_size.width() || page.height != m_size.height())
             throw AppError::toolFailed(BridgeTexts::colourConversion());
         try {
             return CmykTiff::picture(page);
@@ -127,25 +138,36 @@ public:
     }
 
 private:
+    // The canvas's rows, without the text.
+    TextBands::Rows baseRows() const {
+        return [this](int y) {
+            const int kept = m_keptRow[size_t(y)];
+            return kept >= 0 ? m_kept.constScanLine(kept) : m_print.constScanLine(y);
+        };
+    }
+
     CmykStrips fromPrint(const QString& printTiff) {
         CmykStrips page = readStrips(printTiff);
         const bool asExpected = page.rowsPerStrip == m_rowsPerStrip && TextBands::covers(m_expected, m_changed);
         if (asExpected && (m_changed.isEmpty() || TextBands::patch(page, m_beside->take(), m_expected))) return page;
-        const QList<TextBands::StripRun> changed = TextBands::changedStrips(m_base, m_print, page.rowsPerStrip);
+        const QList<TextBands::StripRun> changed = TextBands::changedStrips(baseRows(), m_print, page.rowsPerStrip);
         if (changed.isEmpty()) return page;
-        const CmykStrips again = converted(m_context, TextBands::stacked(m_base, changed, page.rowsPerStrip), m_folder,
-                                           m_dpi, m_context.stop(), QStringLiteral("changed"));
+        const CmykStrips again =
+            converted(m_context, TextBands::stacked(baseRows(), m_size, changed, page.rowsPerStrip), m_folder, m_dpi,
+                      m_context.stop(), QStringLiteral("changed"));
         if (!TextBands::patch(page, again, changed)) throw AppError::toolFailed(BridgeTexts::colourConversion());
         return page;
     }
 
     const JobContext& m_context;
-    const QImage m_base;
     const WorkFolder& m_folder;
     const double m_dpi;
     const bool m_printIsTiff;
+    const QSize m_size;
     const int m_rowsPerStrip;
     const QList<TextBands::StripRun> m_expected;
+    QImage m_kept;               // the canvas's rows under the expected strips, stacked
+    std::vector<int> m_keptRow;  // canvas row → row of m_kept, or −1
     QImage m_print;
     QList<TextBands::StripRun> m_changed;
     std::optional<WorkBeside<CmykStrips>> m_beside;
@@ -244,7 +266,7 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
     }
 
     context.update(preset.id + ModelTexts::fittingSuffix);
-    const QImage canvas =
+    QImage canvas =
         JobSteps::placed(image, QSize(plan.targetWidth, plan.targetHeight), job.fill, job.focus, job.usesCutout);
     image = QImage();
 
@@ -269,10 +291,12 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
         cmykPage.emplace(context, canvas, textAreas(job.blocks, canvasSize, trimHeightUnits),
                          job.printFormat == PrintFormat::cmykTiff, *folder, preset.dpi);
 
-    QImage final = canvas;
+    // A PNG print's PDF has the canvas itself under its text; a CMYK print's
+    // page keeps what it needs, and the text is drawn into the canvas.
+    QImage final = cmyk ? std::move(canvas) : canvas;
     if (!job.blocks.isEmpty()) {
         context.update(ModelTexts::addingText);
-        final = ImageFile::addingText(canvas, job.blocks, trimHeightUnits);
+        ImageFile::drawText(final, job.blocks, trimHeightUnits);
         if (cmykPage) cmykPage->drawn(final);
     }
     context.check();
@@ -297,8 +321,7 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
     }
 
     if (pdf) {
-        Background background = canvas;
-        if (cmykPage) background = cmykPage->page(file);
+        Background background = cmykPage ? Background(cmykPage->page(file)) : Background(canvas);
         context.check();
         pdf->finish(std::move(background));
         context.placed(pdf->path());

@@ -20,16 +20,23 @@ int rowsIn(const StripRun& run, int height, int rowsPerStrip) {
 }  // namespace
 
 QList<StripRun> changedStrips(const QImage& before, const QImage& after, int rowsPerStrip) {
-    Q_ASSERT(before.size() == after.size() && before.format() == Bitmap::format && after.format() == Bitmap::format);
+    Q_ASSERT(before.size() == after.size() && before.format() == Bitmap::format);
+    return changedStrips([&](int y) { return before.constScanLine(y); }, after, rowsPerStrip);
+}
+
+QList<StripRun> changedStrips(const Rows& before, const QImage& after, int rowsPerStrip) {
+    Q_ASSERT(after.format() == Bitmap::format);
     Q_ASSERT(rowsPerStrip > 0);
     QList<StripRun> runs;
-    const size_t rowBytes = size_t(before.width()) * 4;
-    for (int strip = 0; strip < stripCount(before.height(), rowsPerStrip); ++strip) {
+    const size_t rowBytes = size_t(after.width()) * 4;
+    for (int strip = 0; strip < stripCount(after.height(), rowsPerStrip); ++strip) {
         const int top = strip * rowsPerStrip;
-        const int bottom = std::min(top + rowsPerStrip, before.height());
+        const int bottom = std::min(top + rowsPerStrip, after.height());
         bool changed = false;
-        for (int y = top; y < bottom && !changed; ++y)
-            changed = std::memcmp(before.constScanLine(y), after.constScanLine(y), rowBytes) != 0;
+        for (int y = top; y < bottom && !changed; ++y) {
+            const uchar* row = before(y);
+            changed = row != after.constScanLine(y) && std::memcmp(row, after.constScanLine(y), rowBytes) != 0;
+        }
         if (!changed) continue;
         if (!runs.isEmpty() && runs.last().first + runs.last().count == strip)
             ++runs.last().count;
@@ -69,16 +76,20 @@ bool covers(const QList<StripRun>& runs, const QList<StripRun>& inner) {
 }
 
 QImage stacked(const QImage& picture, const QList<StripRun>& runs, int rowsPerStrip) {
+    return stacked([&](int y) { return picture.constScanLine(y); }, picture.size(), runs, rowsPerStrip);
+}
+
+QImage stacked(const Rows& picture, QSize size, const QList<StripRun>& runs, int rowsPerStrip) {
     int height = 0;
-    for (const StripRun& run : runs) height += rowsIn(run, picture.height(), rowsPerStrip);
-    QImage out = Bitmap::create(picture.width(), height);
+    for (const StripRun& run : runs) height += rowsIn(run, size.height(), rowsPerStrip);
+    QImage out = Bitmap::create(size.width(), height);
     if (out.isNull()) return out;
-    const size_t rowBytes = size_t(picture.width()) * 4;
+    const size_t rowBytes = size_t(size.width()) * 4;
     int top = 0;
     for (const StripRun& run : runs) {
-        const int rows = rowsIn(run, picture.height(), rowsPerStrip);
+        const int rows = rowsIn(run, size.height(), rowsPerStrip);
         for (int y = 0; y < rows; ++y)
-            std::memcpy(out.scanLine(top + y), picture.constScanLine(run.first * rowsPerStrip + y), rowBytes);
+            std::memcpy(out.scanLine(top + y), picture(run.first * rowsPerStrip + y), rowBytes);
         top += rows;
     }
     return out;

@@ -56,6 +56,9 @@ public:
     // A copy of the picture with the text blocks drawn at pixel scale;
     // trimHeightUnits is the trim height in pixels.
     static QImage addingText(const QImage& image, const QList<TextBlock>& layers, double trimHeightUnits);
+    // The same drawn into the picture itself, which is first brought into
+    // the application's form (copied only when its pixels are shared).
+    static void drawText(QImage& image, const QList<TextBlock>& layers, double trimHeightUnits);
 
     // Every result goes into this folder when set (diagnostic runs only).
     static std::optional<QString> outputDirectoryOverride();

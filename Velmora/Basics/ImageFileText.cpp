@@ -16,18 +16,24 @@ QImage ImageFile::addingText(const QImage& image, const QList<TextBlock>& layers
     // The picture's own pixels in sRGB, a copy of them to draw on: the same
     // as drawing it over a transparent bitmap, without blending every pixel.
     QImage bitmap = Bitmap::isAppForm(image) ? image.copy() : Bitmap::toSrgb(image);
-    if (bitmap.isNull()) throw AppError::cannotSave();
+    drawText(bitmap, layers, trimHeightUnits);
+    return bitmap;
+}
+
+void ImageFile::drawText(QImage& image, const QList<TextBlock>& layers, double trimHeightUnits) {
+    if (image.isNull() || !std::isfinite(trimHeightUnits) || trimHeightUnits <= 0) throw AppError::cannotSave();
+    if (!Bitmap::isAppForm(image)) image = Bitmap::toSrgb(std::move(image));
+    if (image.isNull()) throw AppError::cannotSave();
 
     const QSizeF canvas(image.width(), image.height());
     QPainter painter;
-    if (!painter.begin(&bitmap)) throw AppError::cannotSave();
+    if (!painter.begin(&image)) throw AppError::cannotSave();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     for (const TextBlock& block : layers) {
         const TextRenderer::Layout layout = TextRenderer::layout(block, canvas, trimHeightUnits);
         for (const TextRenderer::PlacedLine& line : layout.lines) TextRenderer::draw(line, painter, canvas);
     }
     if (!painter.end()) throw AppError::cannotSave();
-    return bitmap;
 }
 
 }  // namespace velmora
