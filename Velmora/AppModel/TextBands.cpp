@@ -2,6 +2,8 @@
 
 #include "Velmora/platform/Bitmap.h"
 
+#include <QColorSpace>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -82,8 +84,10 @@ QImage stacked(const QImage& picture, const QList<StripRun>& runs, int rowsPerSt
 QImage stacked(const Rows& picture, QSize size, const QList<StripRun>& runs, int rowsPerStrip) {
     int height = 0;
     for (const StripRun& run : runs) height += rowsIn(run, size.height(), rowsPerStrip);
-    QImage out = Bitmap::create(size.width(), height);
+    // Every row is written below: no fill first.
+    QImage out(size.width(), height, Bitmap::format);
     if (out.isNull()) return out;
+    out.setColorSpace(QColorSpace(QColorSpace::SRgb));
     const size_t rowBytes = size_t(size.width()) * 4;
     int top = 0;
     for (const StripRun& run : runs) {

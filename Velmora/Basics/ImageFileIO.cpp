@@ -21,6 +21,7 @@ namespace {
 // Decoded pictures larger than this are refused rather than risking the
 // memory of the whole application (about 268 megapixels of RGBA).
 constexpr int maxDecodeMB = 1024;
+constexpr qint64 maxDecodeBytes = qint64(maxDecodeMB) * 1024 * 1024;
 
 QImage readWithQt(const QString& path) {
     QFile file(path);
@@ -38,8 +39,8 @@ QImage readWithQt(const QString& path) {
 // The common PNG through the fast reader; a null image for any other file.
 QImage readPngFast(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > qint64(maxDecodeMB) * 1024 * 1024) return {};
-    const QImage image = PngReader::read(file.readAll(), qint64(maxDecodeMB) * 1024 * 1024);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxDecodeBytes) return {};
+    const QImage image = PngReader::read(file.readAll(), maxDecodeBytes);
     if (image.isNull()) return image;
     return ExifOrientation::applied(image, ExifOrientation::ofContainer(file));
 }
@@ -53,11 +54,12 @@ QImage ImageFile::load(const QString& path) {
     file.close();
 
     QImage image;
-    if (HeifReader::isHeif(head))
-        image = HeifReader::read(path, qint64(maxDecodeMB) * 1024 * 1024);
-    else if (head.startsWith("\x89PNG\r\n\x1a\n"))
-        image = readPngFast(path);
-    if (image.isNull() && !HeifReader::isHeif(head)) image = readWithQt(path);
+    if (HeifReader::isHeif(head)) {
+        image = HeifReader::read(path, maxDecodeBytes);
+    } else {
+        if (head.startsWith("\x89PNG\r\n\x1a\n")) image = readPngFast(path);
+        if (image.isNull()) image = readWithQt(path);
+    }
     if (image.isNull()) throw AppError::cannotOpen();
     // The reader already owns its pixels; a detach makes sure no decoder
     // buffer is shared with the result.

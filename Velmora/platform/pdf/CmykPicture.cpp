@@ -4,6 +4,10 @@
 
 namespace velmora {
 
+CodedSamples CodedSamples::flate(const char* samples, std::size_t length) {
+    return CodedSamples{Filter::flate, false, Flate::compress(samples, length), {}};
+}
+
 bool CmykPicture::isValid() const {
     if (width <= 0 || height <= 0) return false;
     const bool whole = qint64(samples.size()) == qint64(width) * qint64(height) * 4;
@@ -14,8 +18,7 @@ bool CmykPicture::isValid() const {
 
 void CmykPicture::compress() {
     if (!coded.isEmpty() || samples.isEmpty()) return;
-    coded = CodedSamples{
-        CodedSamples::Filter::flate, false, Flate::compress(samples.constData(), size_t(samples.size())), {}};
+    coded = CodedSamples::flate(samples.constData(), size_t(samples.size()));
     samples = QByteArray();
 }
 

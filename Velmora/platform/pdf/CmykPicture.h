@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <cstddef>
 #include <functional>
 
 namespace velmora {
@@ -20,6 +21,9 @@ struct CodedSamples {
     std::function<void(const std::function<void(QByteArrayView)>& piece)> write;
 
     bool isEmpty() const { return bytes.isEmpty() && !write; }
+
+    // `length` bytes compressed for /FlateDecode.
+    static CodedSamples flate(const char* samples, std::size_t length);
 };
 
 // A picture of 8-bit CMYK samples (0 = no ink), four per pixel, rows from the

@@ -1,7 +1,6 @@
 #include "Velmora/platform/pdf/PdfImages.h"
 
 #include "Velmora/platform/Bitmap.h"
-#include "Velmora/platform/pdf/Flate.h"
 
 #include <qpdf/Pipeline.hh>
 
@@ -60,10 +59,6 @@ QPDFObjectHandle imageStream(QPDF& pdf, const CodedSamples& coded, int width, in
     return image;
 }
 
-CodedSamples flate(const std::string& samples) {
-    return CodedSamples{CodedSamples::Filter::flate, false, Flate::compress(samples.data(), samples.size()), {}};
-}
-
 }  // namespace
 
 namespace PdfImages {
@@ -86,10 +81,11 @@ QPDFObjectHandle rgb(QPDF& pdf, const QImage& picture) {
             opaque = opaque && p[3] == 255;
         }
     }
-    QPDFObjectHandle image = imageStream(pdf, flate(colour), width, height, 3, QPDFObjectHandle::newName("/DeviceRGB"));
+    QPDFObjectHandle image = imageStream(pdf, CodedSamples::flate(colour.data(), colour.size()), width, height, 3,
+                                         QPDFObjectHandle::newName("/DeviceRGB"));
     if (!opaque) {
-        QPDFObjectHandle mask =
-            imageStream(pdf, flate(alpha), width, height, 1, QPDFObjectHandle::newName("/DeviceGray"));
+        QPDFObjectHandle mask = imageStream(pdf, CodedSamples::flate(alpha.data(), alpha.size()), width, height, 1,
+                                            QPDFObjectHandle::newName("/DeviceGray"));
         image.getDict().replaceKey("/SMask", mask);
     }
     return image;
@@ -102,13 +98,9 @@ QPDFObjectHandle cmyk(QPDF& pdf, const CmykPicture& picture) {
     profile.getDict().replaceKey("/Alternate", QPDFObjectHandle::newName("/DeviceCMYK"));
     QPDFObjectHandle colorSpace =
         QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{QPDFObjectHandle::newName("/ICCBased"), profile});
-    const CodedSamples coded =
-        picture.coded.isEmpty()
-            ? CodedSamples{CodedSamples::Filter::flate,
-                           false,
-                           Flate::compress(picture.samples.constData(), size_t(picture.samples.size())),
-                           {}}
-            : picture.coded;
+    const CodedSamples coded = picture.coded.isEmpty()
+                                   ? CodedSamples::flate(picture.samples.constData(), size_t(picture.samples.size()))
+                                   : picture.coded;
     return imageStream(pdf, coded, picture.width, picture.height, 4, colorSpace);
 }
 
