@@ -15,6 +15,7 @@ add_library(velmora_basics STATIC
   ${_basics}/PrintPlan.cpp ${_basics}/PrintPlan.h
   ${_basics}/PrintPreset.cpp ${_basics}/PrintPreset.h
   ${_basics}/Purpose.cpp ${_basics}/Purpose.h
+  ${_basics}/ResultFiles.cpp ${_basics}/ResultFiles.h
   ${_basics}/Texts.h
   ${_basics}/UpscalePlan.cpp ${_basics}/UpscalePlan.h
   ${_basics}/WorkFolder.cpp ${_basics}/WorkFolder.h)

@@ -28,6 +28,7 @@ add_library(velmora_platform STATIC
   ${_platform}/PngWriter.cpp ${_platform}/PngWriter.h
   ${_platform}/Preferences.h ${_platform}/SettingsPreferences.cpp
   ${_platform}/ResultFile.cpp ${_platform}/ResultFile.h
+  ${_platform}/SystemErrorText.cpp ${_platform}/SystemErrorText.h ${_platform}/Texts.h
   ${_platform}/SingleInstance.cpp ${_platform}/SingleInstance.h
   ${_platform}/UndoManager.cpp ${_platform}/UndoManager.h
   ${_platform}/WorkerThreads.cpp ${_platform}/WorkerThreads.h

@@ -3,13 +3,13 @@
 #include "Velmora/AppModel/Texts.h"
 #include "Velmora/Basics/AppError.h"
 #include "Velmora/Basics/ImageFile.h"
+#include "Velmora/Basics/ResultFiles.h"
 #include "Velmora/Basics/UpscalePlan.h"
 #include "Velmora/Basics/WorkFolder.h"
 #include "Velmora/BundledTools/Upscaler.h"
 #include "Velmora/BundledTools/Vectorizer.h"
 #include "Velmora/platform/Bitmap.h"
 #include "Velmora/platform/Cancellation.h"
-#include "Velmora/platform/ResultFile.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -31,6 +31,12 @@ constexpr int manyPaths = 2000;
 QImage redrawn(const QImage& image) { return drawnCovering(image, image.size()); }
 
 }  // namespace
+
+QString placeResult(const JobContext& context, ResultFiles& result) {
+    const QStringList files = result.place();
+    for (const QString& file : files) context.placed(file);
+    return files.first();
+}
 
 double preScale(QSize image, std::optional<double> needScale) {
     const double pixels = double(image.width()) * double(image.height());
@@ -84,6 +90,7 @@ QImage upscaled(const JobContext& context, const QImage& image, std::optional<do
 
 Output enlarge(const JobContext& context, int factor) {
     const Job& job = context.job();
+    ResultFiles result(job.source.url, job.prefix + QStringLiteral("_%1x").arg(factor), QStringLiteral("png"));
     QImage up = upscaled(context, *job.image, std::nullopt);
     const QSize target(factor * job.image->width(), factor * job.image->height());
     if (up.size() != target) {
@@ -92,10 +99,8 @@ Output enlarge(const JobContext& context, int factor) {
     }
     context.check();
 
-    const QString file =
-        ImageFile::outputURL(job.source.url, job.prefix + QStringLiteral("_%1x").arg(factor), QStringLiteral("png"));
-    ImageFile::writePNG(up, file);
-    context.placed(file);
+    ImageFile::writePNG(up, result.staging(QStringLiteral("png")));
+    const QString file = placeResult(context, result);
 
     Output output;
     output.url = file;
@@ -111,11 +116,11 @@ Output enlarge(const JobContext& context, int factor) {
 
 Output saveCutout(const JobContext& context) {
     const Job& job = context.job();
+    ResultFiles result(job.source.url, ModelTexts::cutoutMarker, QStringLiteral("png"));
     context.update(ModelTexts::saving);
     context.check();
-    const QString file = ImageFile::outputURL(job.source.url, ModelTexts::cutoutMarker, QStringLiteral("png"));
-    ImageFile::writePNG(*job.image, file);
-    context.placed(file);
+    ImageFile::writePNG(*job.image, result.staging(QStringLiteral("png")));
+    const QString file = placeResult(context, result);
 
     Output output;
     output.url = file;
@@ -128,6 +133,7 @@ Output saveCutout(const JobContext& context) {
 
 Output vectorize(const JobContext& context) {
     const Job& job = context.job();
+    ResultFiles result(job.source.url, QString(), QStringLiteral("svg"));
     context.update(ModelTexts::convertingToSvg);
     WorkFolder folder;
     const QString input = folder.filePath(QStringLiteral("in.png"));
@@ -138,9 +144,8 @@ Output vectorize(const JobContext& context) {
     Vectorizer::vectorize(input, traced, job.vectorColor, job.vectorDetail, context.stop());
     context.check();
 
-    const QString file = ImageFile::outputURL(job.source.url, QString(), QStringLiteral("svg"));
-    ResultFile::moveIntoPlace(traced, file);
-    context.placed(file);
+    result.adopt(QStringLiteral("svg"), traced);
+    const QString file = placeResult(context, result);
 
     const int count = Vectorizer::pathCount(file);
     const QString size = fileSize(file);

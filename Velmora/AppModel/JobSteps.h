@@ -10,6 +10,8 @@
 
 namespace velmora {
 
+class ResultFiles;
+
 // The work of the jobs other than the print. Each runs on the job's own
 // thread, blocks while tools work, shows its steps through the context and
 // throws on failure (Cancelled when the job was cancelled).
@@ -23,6 +25,10 @@ QImage upscaled(const JobContext& context, const QImage& image, std::optional<do
 Output enlarge(const JobContext& context, int factor);
 Output saveCutout(const JobContext& context);
 Output vectorize(const JobContext& context);
+
+// Places the job's staged result files, records them with the job and
+// returns the result's path.
+QString placeResult(const JobContext& context, ResultFiles& result);
 
 // The factor the picture is shrunk by before the fourfold upscale.
 double preScale(QSize image, std::optional<double> needScale);

@@ -6,13 +6,13 @@
 #include "Velmora/AppModel/Texts.h"
 #include "Velmora/Basics/AppError.h"
 #include "Velmora/Basics/ImageFile.h"
+#include "Velmora/Basics/ResultFiles.h"
 #include "Velmora/Basics/WorkFolder.h"
 #include "Velmora/BundledTools/ColorTool.h"
 #include "Velmora/BundledTools/Texts.h"
 #include "Velmora/TextLayer/TextRenderer.h"
 #include "Velmora/platform/Bitmap.h"
 #include "Velmora/platform/PlatformError.h"
-#include "Velmora/platform/ResultFile.h"
 #include "Velmora/platform/pdf/CmykTiff.h"
 #include "Velmora/platform/pdf/PdfDocument.h"
 
@@ -42,19 +42,6 @@ QString extension(PrintFormat format) {
     }
     return QStringLiteral("png");
 }
-
-// Removes a staging file on every way out unless it was moved into place.
-class StagedFile {
-public:
-    explicit StagedFile(const QString& result) : m_path(ResultFile::stagingPath(result)) {}
-    ~StagedFile() { QFile::remove(m_path); }
-    StagedFile(const StagedFile&) = delete;
-    StagedFile& operator=(const StagedFile&) = delete;
-    const QString& path() const { return m_path; }
-
-private:
-    QString m_path;
-};
 
 CmykStrips readStrips(const QString& tif) {
     try {
@@ -257,6 +244,11 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
     if (!job.plan) throw AppError::cannotOpen();
     const PrintPlan& plan = *job.plan;
     const double bleed = plan.bleed ? 2 * PrintPlan::bleedPerSideMM : 0;
+    const bool withPdf = !job.blocks.isEmpty();
+    const bool cmyk = job.printFormat != PrintFormat::png;
+    const QString ext = extension(job.printFormat);
+    ResultFiles result(job.source.url, job.prefix + QStringLiteral("_") + preset.id, ext,
+                       withPdf ? QStringList{QStringLiteral("pdf")} : QStringList{});
 
     QImage image = *job.image;
     if (plan.needsUpscale) {
@@ -270,17 +262,8 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
         JobSteps::placed(image, QSize(plan.targetWidth, plan.targetHeight), job.fill, job.focus, job.usesCutout);
     image = QImage();
 
-    const bool withPdf = !job.blocks.isEmpty();
-    const bool cmyk = job.printFormat != PrintFormat::png;
-
-    const QStringList companions = withPdf ? QStringList{QStringLiteral("pdf")} : QStringList{};
-    const QString file = ImageFile::outputURL(job.source.url, job.prefix + QStringLiteral("_") + preset.id,
-                                              extension(job.printFormat), companions);
     std::optional<CompanionPdf> pdf;
-    if (withPdf)
-        pdf.emplace(context,
-                    QFileInfo(file).dir().filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".pdf")), plan,
-                    job.blocks);
+    if (withPdf) pdf.emplace(context, result.staging(QStringLiteral("pdf")), plan, job.blocks);
 
     const QSizeF canvasSize(canvas.width(), canvas.height());
     const double trimHeightUnits = (plan.paperHeightMM - bleed) * (canvas.height() / plan.paperHeightMM);
@@ -301,33 +284,39 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
     }
     context.check();
 
+    const QString print = result.staging(ext);
     if (!cmyk) {
-        ImageFile::writePNG(final, file, preset.dpi);
-        context.placed(file);
+        ImageFile::writePNG(final, print, preset.dpi);
     } else {
         context.update(ModelTexts::convertingToCmyk);
         const QString png = folder->filePath(QStringLiteral("rgb.png"));
         ImageFile::writePNG(final, png, preset.dpi, ImageFile::Compression::fast);
-        // velink writes under a staging name beside the result, renamed to
-        // the result only when the conversion finished and the job was not
-        // cancelled: a killed conversion never leaves a file under the
-        // result's name.
-        const StagedFile staged(file);
-        ColorTool::cmyk(png, staged.path(), int(preset.dpi), job.printerProfile, context.stop());
-        if (!QFileInfo::exists(staged.path())) throw AppError::toolFailed(BridgeTexts::colourConversion());
+        // velink writes under the staging name, placed only when the
+        // conversion finished and the job was not cancelled: a killed
+        // conversion never leaves a file under a result's name.
+        ColorTool::cmyk(png, print, int(preset.dpi), job.printerProfile, context.stop());
+        if (!QFileInfo::exists(print)) throw AppError::toolFailed(BridgeTexts::colourConversion());
         context.check();
-        ResultFile::moveIntoPlace(staged.path(), file);
-        context.placed(file);
     }
 
     if (pdf) {
-        Background background = cmykPage ? Background(cmykPage->page(file)) : Background(canvas);
-        context.check();
-        pdf->finish(std::move(background));
-        context.placed(pdf->path());
+        try {
+            Background background = cmykPage ? Background(cmykPage->page(print)) : Background(canvas);
+            context.check();
+            pdf->finish(std::move(background));
+        } catch (...) {
+            // The print is whole and stays for the user; only its PDF failed.
+            if (!context.stop().stop_requested()) {
+                try {
+                    JobSteps::placeResult(context, result);
+                } catch (const std::exception&) {}
+            }
+            throw;
+        }
     }
     cmykPage.reset();
     folder.reset();
+    const QString file = JobSteps::placeResult(context, result);
 
     Output output;
     output.url = file;

@@ -35,11 +35,16 @@ public:
     static void writePNG(const QImage& image, const QString& path, std::optional<double> dpi = std::nullopt,
                          Compression compression = Compression::standard);
 
+    // The folder a source's results go to: the source's own, or Downloads
+    // when that folder is temporary or not writable, or the override folder.
+    static QString resultFolder(const QString& source);
+
     // Path of a new result for a source: in the source's folder, or in
     // Downloads when that folder is temporary or not writable, or in the
     // override folder. Name = source name without its last extension +
     // suffix, then " 2", " 3", … until neither the file nor any companion
-    // (same name, other extension) exists.
+    // (same name, other extension) exists. The name is fitted to the file
+    // system as ResultFiles does, which also places results.
     static QString outputURL(const QString& source, const QString& suffix, const QString& ext,
                              const QStringList& companions = {});
 

@@ -2,13 +2,15 @@
 #include "Velmora/Basics/ImageFile.h"
 
 #include "Velmora/Basics/AppError.h"
+#include "Velmora/Basics/ResultFiles.h"
+#include "Velmora/Basics/Texts.h"
+#include "Velmora/platform/SystemErrorText.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUuid>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,36 +47,21 @@ bool isInside(const QString& path, QString dir) {
     return path == dir || path.startsWith(dir + QLatin1Char('/'));
 }
 
-// The name without its last extension, as a file manager shows it: a leading
-// dot belongs to the name (".png" has no extension).
-QString nameWithoutExtension(const QString& fileName) {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? fileName.left(dot) : fileName;
-}
-
-bool isFree(const QDir& folder, const QString& candidate, const QStringList& extensions) {
-    for (const QString& ext : extensions) {
-        const QFileInfo file(folder.filePath(candidate + QLatin1Char('.') + ext));
-        if (file.exists() || file.isSymLink()) return false;
-    }
-    return true;
-}
-
 // A folder for private working files: made with mode 0700 if missing, and
 // refused unless it is a real folder (no symbolic link) owned by this user,
 // because the system temporary folder is shared between users.
 bool ensurePrivateFolder(const QByteArray& path, QString& error) {
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
+        error = systemErrorText(errno);
         return false;
     }
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
+        error = systemErrorText(errno);
         return false;
     }
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
-        error = QStringLiteral("not a private folder of this user");
+        error = BasicsTexts::notOwnFolder;
         return false;
     }
     return true;
@@ -99,24 +86,16 @@ QString ImageFile::downloadsDir() {
     return dir;
 }
 
+QString ImageFile::resultFolder(const QString& source) {
+    if (const auto override = outputDirectoryOverride()) return *override;
+    const QString folder = QFileInfo(source).absolutePath();
+    if (!QFileInfo(folder).isWritable() || isTemporary(source)) return downloadsDir();
+    return folder;
+}
+
 QString ImageFile::outputURL(const QString& source, const QString& suffix, const QString& ext,
                              const QStringList& companions) {
-    const QFileInfo sourceInfo(source);
-    QString folder;
-    if (const auto override = outputDirectoryOverride()) {
-        folder = *override;
-    } else {
-        folder = sourceInfo.absolutePath();
-        if (!QFileInfo(folder).isWritable() || isTemporary(source)) folder = downloadsDir();
-    }
-
-    const QDir dir(folder);
-    const QString base = nameWithoutExtension(sourceInfo.fileName()) + suffix;
-    const QStringList extensions = QStringList{ext} + companions;
-    QString candidate = base;
-    for (qint64 n = 2; !isFree(dir, candidate, extensions); ++n)
-        candidate = base + QLatin1Char(' ') + QString::number(n);
-    return dir.filePath(candidate + QLatin1Char('.') + ext);
+    return ResultFiles(source, suffix, ext, companions).firstFree();
 }
 
 bool ImageFile::isTemporary(const QString& path) {
@@ -141,8 +120,7 @@ QString ImageFile::makeTempDir() {
             throw PlatformError(base + QStringLiteral(": ") + error);
     }
     const QString dir = QDir(base).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0)
-        throw PlatformError(dir + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0) throw systemError(dir, errno);
     return dir;
 }
 

@@ -13,6 +13,8 @@ inline const QString toolFailedSuffix = QStringLiteral(" 처리 중 문제가 �
 inline const QString cannotOpen = QStringLiteral("이미지를 열 수 없어요.");
 inline const QString cannotSave = QStringLiteral("파일을 저장할 수 없어요.");
 inline const QString noSubject = QStringLiteral("배경과 구분되는 피사체를 찾지 못했어요.");
+// Why a shared working folder is not used
+inline const QString notOwnFolder = QStringLiteral("다른 사용자의 폴더");
 
 // Print sizes
 inline const QString presetBannerID = QStringLiteral("배너");

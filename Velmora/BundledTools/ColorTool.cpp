@@ -5,6 +5,7 @@
 #include "Velmora/BundledTools/BundledTool.h"
 #include "Velmora/BundledTools/DecimalText.h"
 #include "Velmora/BundledTools/Texts.h"
+#include "Velmora/platform/SystemErrorText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -94,7 +95,7 @@ QStringList ColorTool::run(const QStringList& args, std::stop_token stop) {
             if (it->startsWith(BridgeTexts::errorLinePrefix())) {
                 QString message = *it;
                 message.remove(BridgeTexts::errorMessagePrefix());
-                throw AppError::toolMessage(message);
+                throw AppError::toolMessage(withSystemTextInKorean(message));
             }
         }
         throw AppError::toolFailed(BridgeTexts::colourConversion());

@@ -1,6 +1,7 @@
 #include "Velmora/platform/ChildProcess.h"
 
 #include "Velmora/platform/PlatformError.h"
+#include "Velmora/platform/SystemErrorText.h"
 
 #include <QFile>
 
@@ -30,11 +31,7 @@ int pidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid
 
 void pidfdSignal(int pidFd, int signal) { ::syscall(SYS_pidfd_send_signal, pidFd, signal, nullptr, 0); }
 
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-[[noreturn]] void failLaunch(const QString& program, int error) {
-    throw PlatformError(QStringLiteral("%1: %2").arg(program, systemReason(error)));
-}
+[[noreturn]] void failLaunch(const QString& program, int error) { throw systemError(program, error); }
 
 void closeFd(int& fd) {
     if (fd >= 0) ::close(fd);

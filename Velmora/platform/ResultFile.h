@@ -10,15 +10,20 @@ namespace velmora {
 namespace ResultFile {
 
 // A new name in the folder of `result` for writing the file before it is
-// moved into place: hidden, unique, with the result's extension (tools pick
-// the format by it).
+// placed: hidden, unique, with the result's extension (tools pick the
+// format by it).
 QString stagingPath(const QString& result);
 
-// Moves `from` to `to`: a rename within one file system, else a copy into a
-// staging file beside `to` that is then renamed. Throws PlatformError with
-// the system's reason; an existing `to` is never replaced ("File exists").
-// `from` is gone afterwards on success.
-void moveIntoPlace(const QString& from, const QString& to);
+// Gives the file `from` the name `to` in the same folder without ever
+// replacing what is there: renameat2(RENAME_NOREPLACE), else a hard link and
+// an unlink, else (file systems with neither) an exclusive create and a
+// copy. Returns 0, or the errno of the failure (EEXIST when `to` is taken);
+// `from` is untouched on failure and gone on success.
+int placeWithoutReplacing(const QString& from, const QString& to);
+
+// Moves `from` to a new name `to` that nobody else uses (a staging path),
+// across file systems by a copy. Returns 0 or the errno of the failure.
+int moveTo(const QString& from, const QString& to);
 
 }  // namespace ResultFile
 

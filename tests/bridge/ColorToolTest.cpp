@@ -108,6 +108,8 @@ TEST(ColorTool, FailuresBecomeTheMessageTheUserSees) {
          AppError::toolMessage(QStringLiteral("둘째"))},
         {"every prefix occurrence is removed", "echo '오류: 가 오류: 나' >&2\nexit 1",
          AppError::toolMessage(QStringLiteral("가 나"))},
+        {"the system's reason in Korean", "echo '오류: 저장할 수 없습니다: No space left on device' >&2\nexit 1",
+         AppError::toolMessage(QStringLiteral("저장할 수 없습니다: 저장 공간 부족"))},
         {"no error line", "echo 'Segmentation fault' >&2\nexit 1", AppError::toolFailed(QStringLiteral("색 변환"))},
         {"error line not at the start", "echo 'x 오류: nope' >&2\nexit 2",
          AppError::toolFailed(QStringLiteral("색 변환"))},

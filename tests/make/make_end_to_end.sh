@@ -55,6 +55,15 @@ out="$("$make_bin" --svg --bw "$work/src/logo.png" 2>/dev/null)"
 check "svg" has "logo.svg · SVG · 조각 " "$out"
 check "svg paths" test "$(grep -o '<path' "$work/src/logo.svg" | wc -l)" -ge 1
 
+# A source name as long as the file system takes: the result's name is
+# shortened between characters so that it fits, and the job succeeds.
+long="$(printf '한%.0s' $(seq 83))"
+cp "$work/src/logo.png" "$work/src/$long.png"
+out="$("$make_bin" --svg --bw "$work/src/$long.png" 2>/dev/null)"
+short="$(printf '한%.0s' $(seq 81))"
+check "long name" test -f "$work/src/$short.svg"
+check "long name line" has "$short.svg · SVG" "$out"
+
 # A source in a temporary folder writes to Downloads.
 tmpsrc="$(mktemp -d /tmp/velmora-e2e-XXXXXX)"
 cp "$work/src/logo.png" "$tmpsrc/"
