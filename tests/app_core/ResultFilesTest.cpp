@@ -55,9 +55,10 @@ protected:
         }
     }
     void expectUntouched(const QStringList& names) const {
-        for (const QString& name : names)
-            if (!name.endsWith('/') && !name.endsWith('@'))
-                EXPECT_EQ(readBytes(in(name)), "theirs " + name.toUtf8()) << name.toStdString();
+        for (const QString& name : names) {
+            if (name.endsWith('/') || name.endsWith('@')) continue;
+            EXPECT_EQ(readBytes(in(name)), "theirs " + name.toUtf8()) << name.toStdString();
+        }
     }
 };
 
