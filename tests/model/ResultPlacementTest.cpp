@@ -162,3 +162,20 @@ TEST(ResultPlacement, ALongSourceNameIsShortenedBeforeAnyWork) {
     EXPECT_EQ(QFileInfo(model.phase().output()->url).fileName(), shortened + ".png");
     EXPECT_TRUE(QFileInfo::exists(QDir(fixture.sources()).filePath(shortened + ".pdf")));
 }
+
+// When only the companion PDF fails, the print is whole and stays for the
+// user under its name; nothing hidden is left.
+TEST(ResultPlacement, APrintWhosePdfFailedStays) {
+    ModelFixture fixture;
+    // The conversion of the PDF's page leaves garbage.
+    fixture.addScript("velink", "case \"$3\" in *expected.tif) echo garbage > \"$3\"; exit 0 ;; esac\n"
+                                "exec '" VELMORA_BUNDLE_DIR "/bin/velink' \"$@\"");
+    AppModel model;
+    model.setPrintFormat(PrintFormat::cmykTiff);
+    model.open(fixture.writePicture("pic.png", ModelFixture::gradient(2480, 3508)));
+    model.addText(TextPreset::titlePrice);
+    runToEnd(model);
+    EXPECT_TRUE(model.phase().is(Phase::Kind::failed));
+    EXPECT_EQ(fixture.filesIn(fixture.sources()), (QStringList{"pic.png", "pic_A4.tif"}));
+    EXPECT_EQ(fixture.temporaryFolders(), 0);
+}
