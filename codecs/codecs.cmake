@@ -39,6 +39,7 @@ add_library(codecs_io STATIC
   ${_codecs}/png/png_chunks.cpp
   ${_codecs}/png/png_decoder.cpp
   ${_codecs}/png/png_idat.cpp
+  ${_codecs}/png/png_inflated_rows.cpp
   ${_codecs}/png/png_row_reader.cpp
   ${_codecs}/png/rgba_png_writer.cpp
   ${_codecs}/pnm/pnm_decoder.cpp
