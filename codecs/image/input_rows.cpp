@@ -35,7 +35,8 @@ Result<InputRows> InputRows::open(std::vector<std::uint8_t> file, const DecodeLi
             input.height_ = png->height();
             input.has_alpha_ = rgba;
             input.icc_ = png->icc();
-            input.inflated_ = std::make_unique<PngInflatedRows>(bytes, png->width(), png->height(), rgba ? 4 : 3);
+            if (PngInflatedRows::worth_it(png->width(), png->height(), rgba ? 4 : 3))
+                input.inflated_ = std::make_unique<PngInflatedRows>(bytes, png->width(), png->height(), rgba ? 4 : 3);
             input.png_ = std::move(png);
             return input;
         }
@@ -72,12 +73,17 @@ void InputRows::read(std::uint32_t count, std::uint8_t* rgb, std::uint8_t* alpha
         if (alpha && has_alpha_) std::memset(alpha, 255, pixels);
         return;
     }
-    // Decided before the first row: afterwards the rows come from one reader.
-    if (inflated_ && first == 0 && !inflated_->ready()) inflated_.reset();
     auto read_rows = [&](std::uint8_t* out) -> Result<void> {
-        if (!inflated_) return png_->read_rows(count, out);
-        inflated_->read_rows(count, out);
-        return {};
+        if (inflated_) {
+            if (inflated_->read_rows(count, out)) return {};
+            // libpng takes over where the fast way stopped: past the rows
+            // already given, it reads on as it would have from the start.
+            const std::uint32_t given = inflated_->rows_given();
+            inflated_.reset();
+            std::vector<std::uint8_t> skipped(png_->row_bytes());
+            for (std::uint32_t row = 0; row < given; ++row) VELMORA_TRY(png_->read_rows(1, skipped.data()));
+        }
+        return png_->read_rows(count, out);
     };
     Result<void> rows;
     if (!has_alpha_) {

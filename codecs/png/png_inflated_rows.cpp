@@ -1,7 +1,9 @@
 #include "codecs/png/png_inflated_rows.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +11,9 @@
 
 namespace codecs {
 namespace {
+
+// Bytes inflated between two reports to the reader.
+constexpr std::size_t kStep = std::size_t(1) << 18;
 
 // The zlib stream of the image data: the data of every IDAT chunk, which
 // must follow each other with intact CRCs. Empty when anything is amiss.
@@ -60,68 +65,106 @@ void unfilter(std::uint8_t type, std::uint8_t* row, const std::uint8_t* prior, s
     }
 }
 
+struct Inflater {
+    z_stream z{};
+    bool ready = false;
+    Inflater() { ready = inflateInit(&z) == Z_OK; }
+    ~Inflater() {
+        if (ready) inflateEnd(&z);
+    }
+};
+
 }  // namespace
 
 PngInflatedRows::PngInflatedRows(std::span<const std::uint8_t> file, std::uint32_t width, std::uint32_t height,
                                  int channels)
-    : file_(file), row_bytes_(std::size_t(width) * std::size_t(channels)), height_(height), channels_(channels) {
+    : file_(file), row_bytes_(std::size_t(width) * std::size_t(channels)), height_(height), channels_(channels),
+      size_(std::size_t(height) * (row_bytes_ + 1)) {
     worker_ = std::thread([this] { inflate(); });
 }
 
 PngInflatedRows::~PngInflatedRows() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
     if (worker_.joinable()) worker_.join();
+}
+
+void PngInflatedRows::publish(std::size_t bytes) {
+    {
+        std::lock_guard lock(mutex_);
+        ready_bytes_ = bytes;
+    }
+    more_.notify_all();
 }
 
 void PngInflatedRows::inflate() {
     // On its own thread: nothing may escape, and running out of memory is
     // one more reason to leave the file to libpng.
+    bool complete = false;
     try {
-        usable_ = inflate_all();
+        complete = inflate_all();
     } catch (...) {
-        usable_ = false;
+        complete = false;
     }
+    {
+        std::lock_guard lock(mutex_);
+        if (complete) ready_bytes_ = size_;
+        ended_ = true;
+    }
+    more_.notify_all();
 }
 
 bool PngInflatedRows::inflate_all() {
+    if (channels_ != 3 && channels_ != 4) return false;
     const auto pieces = image_data_pieces(file_);
-    if (pieces.empty() || (channels_ != 3 && channels_ != 4)) return false;
-    std::vector<std::uint8_t> joined;
-    std::span<const std::uint8_t> stream = pieces.front();
-    if (pieces.size() > 1) {
-        std::size_t total = 0;
-        for (const auto& piece : pieces) total += piece.size();
-        joined.reserve(total);
-        for (const auto& piece : pieces) joined.insert(joined.end(), piece.begin(), piece.end());
-        stream = joined;
-    }
-    const std::size_t size = std::size_t(height_) * (row_bytes_ + 1);
-    filtered_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    if (pieces.empty()) return false;
+    filtered_ = std::make_unique_for_overwrite<std::uint8_t[]>(size_);
     zeros_.assign(row_bytes_, 0);
-    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-    if (!d) return false;
-    // Without an actual-size result, a stream that holds fewer bytes than
-    // the rows need is refused as well as one that holds more.
-    const libdeflate_result result =
-        libdeflate_zlib_decompress(d, stream.data(), stream.size(), filtered_.get(), size, nullptr);
-    libdeflate_free_decompressor(d);
-    if (result != LIBDEFLATE_SUCCESS) return false;
-    for (std::uint32_t y = 0; y < height_; ++y)
-        if (filtered_[std::size_t(y) * (row_bytes_ + 1)] > 4) return false;
-    return true;
-}
-
-bool PngInflatedRows::ready() {
-    if (worker_.joinable()) worker_.join();
-    if (!usable_) {
-        filtered_.reset();
-        zeros_ = {};
+    Inflater inflater;
+    if (!inflater.ready) return false;
+    z_stream& z = inflater.z;
+    std::size_t produced = 0, piece = 0;
+    z.avail_in = 0;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return false;
+        }
+        if (z.avail_in == 0) {
+            if (piece == pieces.size()) return false;  // the stream ends early
+            z.next_in = const_cast<std::uint8_t*>(pieces[piece].data());
+            z.avail_in = uInt(std::min<std::size_t>(pieces[piece].size(), 0x7FFFFFFF));
+            ++piece;
+        }
+        z.next_out = filtered_.get() + produced;
+        z.avail_out = uInt(std::min(kStep, size_ - produced));
+        const int status = ::inflate(&z, Z_NO_FLUSH);
+        produced = std::size_t(z.next_out - filtered_.get());
+        if (status == Z_STREAM_END) return produced == size_;
+        if (status == Z_BUF_ERROR) {
+            if (z.avail_in == 0) continue;  // on to the next chunk
+            return false;                   // no room left: the stream holds more than the rows
+        }
+        if (status != Z_OK) return false;
+        // The last row waits for the stream's check.
+        publish(std::min(produced, size_ - (row_bytes_ + 1)));
     }
-    return usable_;
 }
 
-void PngInflatedRows::read_rows(std::uint32_t count, std::uint8_t* out) {
+bool PngInflatedRows::read_rows(std::uint32_t count, std::uint8_t* out) {
+    count = std::min(count, height_ - next_row_);
     const std::size_t stride = row_bytes_ + 1;
-    for (std::uint32_t k = 0; k < count && next_row_ < height_; ++k, ++next_row_) {
+    const std::size_t needed = (std::size_t(next_row_) + count) * stride;
+    {
+        std::unique_lock lock(mutex_);
+        more_.wait(lock, [&] { return ready_bytes_ >= needed || ended_; });
+        if (ready_bytes_ < needed) return false;
+    }
+    for (std::uint32_t k = 0; k < count; ++k)
+        if (filtered_[(std::size_t(next_row_) + k) * stride] > 4) return false;
+    for (std::uint32_t k = 0; k < count; ++k, ++next_row_) {
         std::uint8_t* row = filtered_.get() + std::size_t(next_row_) * stride + 1;
         const std::uint8_t* prior = next_row_ ? row - stride : zeros_.data();
         if (channels_ == 3)
@@ -130,6 +173,7 @@ void PngInflatedRows::read_rows(std::uint32_t count, std::uint8_t* out) {
             unfilter<4>(row[-1], row, prior, row_bytes_);
         std::memcpy(out + std::size_t(k) * row_bytes_, row, row_bytes_);
     }
+    return true;
 }
 
 }  // namespace codecs
