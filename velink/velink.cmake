@@ -16,9 +16,12 @@ add_library(velink_cli STATIC
   ${CMAKE_CURRENT_LIST_DIR}/src/Utf8.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/Values.cpp)
 target_include_directories(velink_cli PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(velink_cli PUBLIC cms codecs PRIVATE TBB::tbb)
+# The tests link the large decoders; the executable loads them (see
+# codecs/image/library_decoders.h).
+target_link_libraries(velink_cli PUBLIC cms codecs_io PRIVATE TBB::tbb)
 
 add_executable(velink ${CMAKE_CURRENT_LIST_DIR}/src/main.cpp ${CMAKE_CURRENT_LIST_DIR}/src/LargeAllocations.cpp)
-target_link_libraries(velink PRIVATE velink_cli)
+target_link_libraries(velink PRIVATE velink_cli codecs_large_loaded)
+add_dependencies(velink velink_decoders)
 set_target_properties(velink PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VELMORA_BUNDLE_DIR}/bin")
 install(TARGETS velink RUNTIME DESTINATION "${VELMORA_INSTALL_DIR}/bin")

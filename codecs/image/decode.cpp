@@ -5,6 +5,7 @@
 
 #include "codecs/format/format.h"
 #include "codecs/image/decoders.h"
+#include "codecs/image/library_decoders.h"
 #include "codecs/image/limits.h"
 
 namespace codecs {
@@ -14,6 +15,7 @@ namespace {
 Result<DecodedImage> decode_recognized(std::span<const std::uint8_t> file, const DecodeLimits& limits) {
     const auto format = recognize_format(file);
     if (!format) return ImageError::unrecognized();
+    if (needs_large_library(*format)) return decode_with_library(*format, file, limits);
     switch (*format) {
         case ImageFormat::Png: return decode_png(file, limits);
         case ImageFormat::Jpeg: return decode_jpeg(file, limits);
@@ -23,18 +25,14 @@ Result<DecodedImage> decode_recognized(std::span<const std::uint8_t> file, const
         case ImageFormat::Bmp: return decode_bmp(file, limits);
         case ImageFormat::Qoi: return decode_qoi(file, limits);
         case ImageFormat::Dds: return decode_dds(file, limits);
-        case ImageFormat::OpenExr: return decode_exr(file, limits);
         case ImageFormat::RadianceHdr: return decode_hdr(file, limits);
-        case ImageFormat::Avif: return decode_avif(file, limits);
-        case ImageFormat::Heif: return decode_heif(file, limits);
         case ImageFormat::Ico: return decode_ico(file, limits);
         case ImageFormat::Pnm: return decode_pnm(file, limits);
         case ImageFormat::Dpx: return decode_dpx(file, limits);
         case ImageFormat::Cineon: return decode_cineon(file, limits);
-        case ImageFormat::Fits: return decode_fits(file, limits);
-        case ImageFormat::Xpm: return decode_xpm(file, limits);
         case ImageFormat::Pcx: return decode_pcx(file, limits);
         case ImageFormat::Tga: return decode_tga(file, limits);
+        default: break;
     }
     return ImageError::decoder_unavailable(std::string(format_name(*format)));
 }

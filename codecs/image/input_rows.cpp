@@ -6,6 +6,7 @@
 
 #include "codecs/file/read_file.h"
 #include "codecs/format/format.h"
+#include "codecs/png/png_inflated_rows.h"
 #include "codecs/png/png_row_reader.h"
 
 namespace codecs {
@@ -34,6 +35,8 @@ Result<InputRows> InputRows::open(std::vector<std::uint8_t> file, const DecodeLi
             input.height_ = png->height();
             input.has_alpha_ = rgba;
             input.icc_ = png->icc();
+            if (PngInflatedRows::worth_it(png->width(), png->height(), rgba ? 4 : 3))
+                input.inflated_ = std::make_unique<PngInflatedRows>(bytes, png->width(), png->height(), rgba ? 4 : 3);
             input.png_ = std::move(png);
             return input;
         }
@@ -70,12 +73,24 @@ void InputRows::read(std::uint32_t count, std::uint8_t* rgb, std::uint8_t* alpha
         if (alpha && has_alpha_) std::memset(alpha, 255, pixels);
         return;
     }
+    auto read_rows = [&](std::uint8_t* out) -> Result<void> {
+        if (inflated_) {
+            if (inflated_->read_rows(count, out)) return {};
+            // libpng takes over where the fast way stopped: past the rows
+            // already given, it reads on as it would have from the start.
+            const std::uint32_t given = inflated_->rows_given();
+            inflated_.reset();
+            std::vector<std::uint8_t> skipped(png_->row_bytes());
+            for (std::uint32_t row = 0; row < given; ++row) VELMORA_TRY(png_->read_rows(1, skipped.data()));
+        }
+        return png_->read_rows(count, out);
+    };
     Result<void> rows;
     if (!has_alpha_) {
-        rows = png_->read_rows(count, rgb);
+        rows = read_rows(rgb);
     } else {
         rgba_.resize(4 * pixels);
-        rows = png_->read_rows(count, rgba_.data());
+        rows = read_rows(rgba_.data());
         if (rows)
             composite_over_white(rgba_, std::span(rgb, 3 * pixels),
                                  alpha ? std::span(alpha, pixels) : std::span<std::uint8_t>());
@@ -86,7 +101,7 @@ void InputRows::read(std::uint32_t count, std::uint8_t* rgb, std::uint8_t* alpha
         if (alpha) std::memset(alpha, 255, pixels);
         return;
     }
-    if (next_row_ == height_) png_->finish();
+    if (next_row_ == height_ && !inflated_) png_->finish();
 }
 
 void InputRows::drain() {

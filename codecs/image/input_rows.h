@@ -16,6 +16,7 @@
 namespace codecs {
 
 class PngRowReader;
+class PngInflatedRows;
 
 class InputRows {
 public:
@@ -50,6 +51,7 @@ private:
 
     std::unique_ptr<std::vector<std::uint8_t>> file_;  // the decoder reads from it
     std::unique_ptr<PngRowReader> png_;
+    std::unique_ptr<PngInflatedRows> inflated_;  // the fast way to png_'s rows, until it declines
     std::optional<PreparedInput> whole_;
     std::vector<std::uint8_t> rgba_;  // RGBA rows before compositing
     std::uint32_t width_ = 0, height_ = 0, next_row_ = 0;

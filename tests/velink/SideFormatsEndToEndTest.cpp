@@ -327,5 +327,26 @@ TEST(SideFormats, HugeDeclaredSizesHitTheLimitWithoutTheMemory) {
     }
 }
 
+// The velink executable loads the decoders of the large libraries from the
+// module beside it. Without the module those formats fail with the reader's
+// text and write nothing, and every other format is untouched.
+TEST(SideFormats, WithoutTheDecoderModuleOnlyItsFormatsFail) {
+    const Fixtures f;
+    write_half_exr(f.path("half.exr"), false);
+    const std::string lone = f.path("lone");
+    int status = 0;
+    shell_output("mkdir '" + lone + "' && cp '" + velink_path() + "' '" + lone + "/'", &status);
+    ASSERT_EQ(status, 0);
+    auto run_lone = [&](const std::string& input, const std::string& output) {
+        return shell_output("'" + lone + "/velink' cmyk '" + input + "' '" + output + "' 2>&1", &status);
+    };
+    const std::string exr_out = f.path("exr.tif");
+    EXPECT_EQ(run_lone(f.path("half.exr"), exr_out).rfind(kCannotOpen + "OpenEXR: decoder not available: ", 0), 0u);
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(file_exists(exr_out));
+    EXPECT_EQ(run_lone(f.path("src.png"), f.path("png.tif")), "ok 24x16 cmyk\n");
+    EXPECT_TRUE(read_file(f.path("png.tif")) == read_file(f.path("ref.tif")));
+}
+
 }  // namespace
 }  // namespace velink::testing
