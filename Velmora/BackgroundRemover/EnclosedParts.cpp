@@ -10,7 +10,9 @@ namespace velmora {
 
 namespace {
 
-constexpr float kSubject = 0.5f;
+// Regions are what the model is not sure belongs to the subject; of them,
+// what it put below one half it cut away.
+constexpr float kSure = 0.9f, kSubject = 0.5f;
 // Smaller regions are left as the model says: too small to judge or to matter.
 constexpr double kMinRegion = 0.0002;
 // A region reaching the border is the backdrop itself when it touches the
@@ -29,9 +31,9 @@ constexpr int kMaxSamples = 20000;
 // (rounding, faint noise).
 constexpr float kSpreadFactor = 2.0f;
 constexpr float kMinTolerance = 4.0f;
-// A hole: most of the region continues the backdrop. A label's shading,
-// paper tone and print keep it well below.
-constexpr double kHoleShare = 0.7;
+// A hole: nearly all of the region continues the backdrop, as the backdrop
+// itself does. A label's shading, paper tone and print keep it well below.
+constexpr double kHoleShare = 0.85;
 
 // Colours as a plane over the picture, c = a + bx·x + by·y per channel.
 struct Plane {
@@ -139,7 +141,7 @@ EnclosedParts keepEnclosedParts(const cv::Mat& probability, const cv::Mat& rgba)
     cv::extractChannel(picture, visible, 3);
     visible = visible > 127;
 
-    const cv::Mat outsideSubject = probability < kSubject;
+    const cv::Mat outsideSubject = probability < kSure;
     cv::Mat labels, stats, centres;
     const int count = cv::connectedComponentsWithStats(outsideSubject, labels, stats, centres, 4, CV_32S);
     if (count <= 1) return result;
@@ -182,9 +184,12 @@ EnclosedParts keepEnclosedParts(const cv::Mat& probability, const cv::Mat& rgba)
         inside(region).setTo(0);
         inside(region).setTo(255, ownLabel & visible(region) & (fromSubject(region) >= kRim));
         if (cv::countNonZero(inside(region)) < 10) inside(region).setTo(255, ownLabel & visible(region));
-        if (showsBackdrop(picture, reference, referenceSums, inside, region)) continue;
+        if (showsBackdrop(picture, reference, referenceSums, inside, region)) {
+            result.probability(region).setTo(0.0f, ownLabel);
+            continue;
+        }
+        result.keptShare += cv::countNonZero(ownLabel & (probability(region) < kSubject)) / area;
         result.probability(region).setTo(1.0f, ownLabel);
-        result.keptShare += stats.at<int>(i, cv::CC_STAT_AREA) / area;
     }
     return result;
 }
