@@ -31,6 +31,9 @@ constexpr int kMaxSamples = 20000;
 // (rounding, faint noise).
 constexpr float kSpreadFactor = 2.0f;
 constexpr float kMinTolerance = 4.0f;
+// A backdrop that strays further than this from its plane (a busy room, wood
+// grain) says too little about what a region shows: the model's answer stands.
+constexpr float kMaxTolerance = 30.0f;
 // A hole: nearly all of the region continues the backdrop, as the backdrop
 // itself does. A label's shading, paper tone and print keep it well below.
 constexpr double kHoleShare = 0.85;
@@ -90,11 +93,13 @@ int countIn(const cv::Mat& sums, cv::Rect box) {
            sums.at<int>(box.y, box.x);
 }
 
+enum class Verdict { hole, subject, unknown };
+
 // Whether the region's pixels `inside` continue the reference backdrop near
 // it: a plane through the nearby backdrop's colours, and the spread of the
 // backdrop around that plane as the tolerance.
-bool showsBackdrop(const cv::Mat& picture, const cv::Mat& reference, const cv::Mat& referenceSums,
-                   const cv::Mat& inside, cv::Rect region) {
+Verdict judge(const cv::Mat& picture, const cv::Mat& reference, const cv::Mat& referenceSums, const cv::Mat& inside,
+              cv::Rect region) {
     const cv::Rect whole({}, picture.size());
     int margin = std::max(8, std::max(region.width, region.height) / 2);
     cv::Rect box;
@@ -104,7 +109,7 @@ bool showsBackdrop(const cv::Mat& picture, const cv::Mat& reference, const cv::M
         if (box == whole || countIn(referenceSums, box) >= kMinReference) break;
     }
     const int available = countIn(referenceSums, box);
-    if (available < 3) return true;  // no backdrop to compare with: the model's answer stands
+    if (available < 3) return Verdict::unknown;  // no backdrop to compare with
     const int step = std::max(1, int(std::ceil(std::sqrt(double(available) / kMaxSamples))));
     const std::vector<cv::Point> backdrop = samples(reference, box, step);
     const Plane plane = fitPlane(picture, backdrop);
@@ -115,6 +120,7 @@ bool showsBackdrop(const cv::Mat& picture, const cv::Mat& reference, const cv::M
     const auto ninth = spread.begin() + std::ptrdiff_t(spread.size() * 9 / 10);
     std::nth_element(spread.begin(), ninth, spread.end());
     const float tolerance = std::max(kMinTolerance, kSpreadFactor * *ninth);
+    if (tolerance > kMaxTolerance) return Verdict::unknown;
 
     int pixels = 0, continuing = 0;
     for (int y = region.y; y < region.br().y; ++y) {
@@ -126,7 +132,8 @@ bool showsBackdrop(const cv::Mat& picture, const cv::Mat& reference, const cv::M
                 continuing += distance(colour[x], plane.at(x, y)) <= tolerance;
             }
     }
-    return pixels == 0 || continuing >= kHoleShare * pixels;
+    if (pixels == 0) return Verdict::unknown;
+    return continuing >= kHoleShare * pixels ? Verdict::hole : Verdict::subject;
 }
 
 }  // namespace
@@ -184,7 +191,9 @@ EnclosedParts keepEnclosedParts(const cv::Mat& probability, const cv::Mat& rgba)
         inside(region).setTo(0);
         inside(region).setTo(255, ownLabel & visible(region) & (fromSubject(region) >= kRim));
         if (cv::countNonZero(inside(region)) < 10) inside(region).setTo(255, ownLabel & visible(region));
-        if (showsBackdrop(picture, reference, referenceSums, inside, region)) {
+        const Verdict verdict = judge(picture, reference, referenceSums, inside, region);
+        if (verdict == Verdict::unknown) continue;
+        if (verdict == Verdict::hole) {
             result.probability(region).setTo(0.0f, ownLabel);
             continue;
         }

@@ -106,6 +106,8 @@ TEST(EnclosedParts, KeepsWhatDoesNotContinueTheBackdropAndClearsRealHoles) {
         {"an opening showing a texture the backdrop lacks", ring(Backdrop::plain, stripes), true},
         {"an opening nearly the backdrop's colour", ring(Backdrop::plain, colour({252, 251, 246, 255})), true},
         {"an opening where the picture is transparent", ring(Backdrop::plain, seeThrough), false},
+        // Grain this loud hides what a region shows: the model's answer stands.
+        {"an opening on a backdrop too grainy to judge by", ring(Backdrop::noise, colour({90, 60, 160, 255})), false},
         {"a ring's opening the model was unsure of", ring(Backdrop::gradient, {}, 0.7f), false},
         {"a light label on a bottle", bottle(10, 118, 40, 80), true},
         {"a light label on a bottle cut by the border", bottle(30, kSide, 80, kSide), true},
