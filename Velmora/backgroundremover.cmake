@@ -4,6 +4,7 @@ find_package(OpenCV REQUIRED COMPONENTS core imgproc)
 set(dir ${CMAKE_CURRENT_LIST_DIR}/BackgroundRemover)
 add_library(velmora_cutout STATIC
   ${dir}/BackgroundRemover.cpp ${dir}/BackgroundRemover.h
+  ${dir}/EnclosedParts.cpp ${dir}/EnclosedParts.h
   ${dir}/ForegroundColours.cpp ${dir}/ForegroundColours.h
   ${dir}/GuidedFilter.cpp ${dir}/GuidedFilter.h
   ${dir}/MaskRefinement.cpp ${dir}/MaskRefinement.h

@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "Velmora/Basics/AppError.h"
+#include "Velmora/BackgroundRemover/EnclosedParts.h"
 #include "Velmora/BackgroundRemover/ForegroundColours.h"
 #include "Velmora/BackgroundRemover/MaskRefinement.h"
 #include "Velmora/BackgroundRemover/SubjectModel.h"
@@ -15,6 +16,13 @@ namespace velmora {
 
 namespace BackgroundRemover {
 
+namespace {
+
+// Share of the picture: a label on a product, not a stray speck.
+constexpr double kLargeEnclosedPart = 0.005;
+
+}  // namespace
+
 QImage removeBackground(const QImage& image, std::stop_token stop) {
     if (image.isNull()) throw AppError::noSubject();
     QImage straight = image.convertToFormat(QImage::Format_RGBA8888);
@@ -24,9 +32,25 @@ QImage removeBackground(const QImage& image, std::stop_token stop) {
     cv::extractChannel(rgba, sourceAlpha, 3);
     if (cv::countNonZero(sourceAlpha) == 0) throw AppError::noSubject();
 
-    cv::Mat probability = SubjectModel::subjectProbability(rgba, SubjectModel::Detail::normal, stop);
-    if (wantsFinerLook(probability, sourceAlpha))
-        probability = SubjectModel::subjectProbability(rgba, SubjectModel::Detail::fine, stop);
+    const cv::Mat first = SubjectModel::subjectProbability(rgba, SubjectModel::Detail::normal, stop);
+    const EnclosedParts firstParts = keepEnclosedParts(first, rgba);
+    cv::Mat probability = firstParts.probability;
+    if (wantsFinerLook(first, sourceAlpha)) {
+        throwIfCancelled(stop);
+        probability = keepEnclosedParts(SubjectModel::subjectProbability(rgba, SubjectModel::Detail::fine, stop), rgba)
+                          .probability;
+    } else if (firstParts.keptShare >= kLargeEnclosedPart) {
+        // A large part of the subject's inside taken for backdrop: the first
+        // look misread the subject, and the finer one may read it better. It
+        // adds to the first answer rather than replacing it, since it also
+        // misreads a subject cut by the border more often.
+        throwIfCancelled(stop);
+        const cv::Mat finer =
+            keepEnclosedParts(SubjectModel::subjectProbability(rgba, SubjectModel::Detail::fine, stop), rgba)
+                .probability;
+        cv::resize(probability, probability, finer.size(), 0, 0, cv::INTER_LINEAR);
+        probability = cv::max(probability, finer);
+    }
     if (!hasSubject(probability, sourceAlpha)) throw AppError::noSubject();
     throwIfCancelled(stop);
 

@@ -88,10 +88,55 @@ cv::Mat background(Ground ground, cv::Size size, unsigned seed) {
     return bg;
 }
 
+// What a product carries on it: a paper label, a print or a logo, painted
+// onto the render inside its outline, so the truth stays the render's alpha.
+struct Mark {
+    enum class Print { none, text, logo, textAndLogo };
+    double cx, cy, width, height;  // as shares of the render's side
+    double angle = 0;              // degrees, about the mark's centre
+    cv::Vec3f colour{0.97f, 0.96f, 0.93f};
+    Print print = Print::text;
+    bool round = true;  // wrapped around a cylinder: shaded darker towards its sides
+};
+
 struct Placement {
     std::string code;
     double cx, cy, side;  // centre and side as shares of the picture's width and height
+    std::vector<Mark> marks = {};
 };
+
+// Paints `mark` onto `render` (CV_32FC4 straight, square) where the render is
+// opaque; partly covered pixels of the outline are left as rendered.
+void paint(cv::Mat& render, const Mark& mark) {
+    const float side = float(render.cols);
+    const float cx = float(mark.cx) * side, cy = float(mark.cy) * side;
+    const float hw = float(mark.width) * side / 2, hh = float(mark.height) * side / 2;
+    const float cosA = std::cos(float(mark.angle) * float(CV_PI) / 180.0f);
+    const float sinA = std::sin(float(mark.angle) * float(CV_PI) / 180.0f);
+    const cv::Vec3f ink(0.18f, 0.2f, 0.26f), logo(0.85f, 0.3f, 0.2f);
+    for (int y = 0; y < render.rows; ++y)
+        for (int x = 0; x < render.cols; ++x) {
+            cv::Vec4f& v = render.at<cv::Vec4f>(y, x);
+            if (v[3] < 0.99f) continue;
+            // The pixel in the mark's own frame, u and w from -1 to 1.
+            const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+            const float u = (dx * cosA + dy * sinA) / hw, w = (-dx * sinA + dy * cosA) / hh;
+            // Anti-aliased over about one pixel at the mark's edge.
+            const float cover = std::clamp((1 - std::abs(u)) * hw + 0.5f, 0.0f, 1.0f) *
+                                std::clamp((1 - std::abs(w)) * hh + 0.5f, 0.0f, 1.0f);
+            if (cover <= 0) continue;
+            cv::Vec3f c = mark.colour;
+            using P = Mark::Print;
+            const bool text = mark.print == P::text || mark.print == P::textAndLogo;
+            const bool hasLogo = mark.print == P::logo || mark.print == P::textAndLogo;
+            const float ru = std::abs(u) * hw, rw = (w + (hasLogo && text ? 0.45f : 0.0f)) * hh;
+            if (hasLogo && std::hypot(ru, rw) < 0.32f * std::min(hw, hh)) c = logo;
+            for (const float line : {0.25f, 0.5f, 0.72f})
+                if (text && std::abs(u) < 0.7f && std::abs(w - line + (hasLogo ? 0.0f : 0.45f)) < 0.06f) c = ink;
+            if (mark.round) c *= 0.8f + 0.2f * std::cos(u * 1.4f);
+            for (int ch = 0; ch < 3; ++ch) v[ch] = v[ch] * (1 - cover) + c[ch] * cover;
+        }
+}
 
 // Lays the subjects over the background; the truth is their union.
 Composite compose(const std::string& dir, std::string name, std::string kind, Ground ground, cv::Size size,
@@ -106,6 +151,7 @@ Composite compose(const std::string& dir, std::string name, std::string kind, Gr
         cv::resize(render, render, {side, side}, 0, 0, side > render.cols ? cv::INTER_CUBIC : cv::INTER_AREA);
         cv::Mat f;
         render.convertTo(f, CV_32FC4, 1.0 / 255.0);
+        for (const Mark& m : s.marks) paint(f, m);
         const cv::Point origin(int(s.cx * size.width) - side / 2, int(s.cy * size.height) - side / 2);
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) {
@@ -179,6 +225,36 @@ std::vector<Composite> makeComposites(const std::string& dir) {
     add("three-products", "several", Ground::plain, normal,
         {{"2615", 0.2, 0.5, 0.35}, {"1f34e", 0.5, 0.5, 0.3}, {"1f4f7", 0.8, 0.5, 0.3}});
     add("two-on-busy", "several", Ground::busy, normal, {{"1f408", 0.3, 0.55, 0.45}, {"1f415", 0.72, 0.55, 0.45}});
+    // Labelled products: light paper labels, prints and logos that a model
+    // may take for the backdrop showing through; some touch the border.
+    using P = Mark::Print;
+    const Mark bottleLabel{0.66, 0.64, 0.27, 0.3, -39};
+    const Mark sakeLabel{0.65, 0.63, 0.32, 0.32, 0, {0.98f, 0.96f, 0.9f}, P::textAndLogo};
+    const Mark jarLabel{0.5, 0.53, 0.5, 0.22};
+    const Mark boxLabel{0.34, 0.62, 0.26, 0.2, 27, {0.98f, 0.98f, 0.97f}, P::text, false};
+    const Mark shirtPrint{0.5, 0.7, 0.34, 0.22, 0, {0.97f, 0.97f, 0.95f}, P::textAndLogo, false};
+    const Mark mugLabel{0.44, 0.6, 0.36, 0.32, 0, {0.96f, 0.95f, 0.9f}, P::logo};
+    const Mark cupLogo{0.47, 0.8, 0.3, 0.1, 0, {0.97f, 0.96f, 0.94f}, P::text};
+    const Mark lotionLabel{0.5, 0.69, 0.38, 0.3};
+    const Mark juiceLabel{0.42, 0.56, 0.22, 0.26, 14, {0.98f, 0.98f, 0.96f}, P::text, false};
+    add("bottle-label-plain", "labels", Ground::plain, normal, {{"1f37e", 0.5, 0.5, 0.8, {bottleLabel}}});
+    add("bottle-label-border", "labels", Ground::plain, normal, {{"1f37e", 0.62, 0.72, 1.0, {bottleLabel}}});
+    add("sake-label-plain", "labels", Ground::plain, square, {{"1f376", 0.45, 0.5, 0.75, {sakeLabel}}});
+    add("jar-label-gradient", "labels", Ground::gradient, normal, {{"1fad9", 0.5, 0.5, 0.7, {jarLabel}}});
+    add("jar-label-photo", "labels", Ground::photo, normal, {{"1fad9", 0.5, 0.5, 0.65, {jarLabel}}});
+    add("box-label-plain", "labels", Ground::plain, normal, {{"1f4e6", 0.5, 0.5, 0.75, {boxLabel}}});
+    add("box-label-border", "labels", Ground::gradient, normal, {{"1f4e6", 0.08, 0.5, 0.8, {boxLabel}}});
+    add("shirt-print-plain", "labels", Ground::plain, normal, {{"1f455", 0.5, 0.5, 0.8, {shirtPrint}}});
+    add("shirt-print-photo", "labels", Ground::photo, square, {{"1f455", 0.5, 0.5, 0.75, {shirtPrint}}});
+    add("shirt-print-border", "labels", Ground::plain, normal, {{"1f455", 0.5, 0.75, 1.0, {shirtPrint}}});
+    add("mug-logo-plain", "labels", Ground::plain, normal, {{"1f37a", 0.5, 0.5, 0.75, {mugLabel}}});
+    add("cup-logo-photo", "labels", Ground::photo, normal, {{"2615", 0.5, 0.5, 0.7, {cupLogo}}});
+    add("can-label-plain", "labels", Ground::plain, square, {{"1f96b", 0.5, 0.5, 0.7}});
+    add("can-label-border", "labels", Ground::gradient, normal, {{"1f96b", 0.5, 0.2, 0.8}});
+    add("lotion-label-gradient", "labels", Ground::gradient, normal, {{"1f9f4", 0.5, 0.5, 0.7, {lotionLabel}}});
+    add("juicebox-label-photo", "labels", Ground::photo, normal, {{"1f9c3", 0.5, 0.5, 0.7, {juiceLabel}}});
+    add("two-bottles-border", "labels", Ground::plain, normal,
+        {{"1f37e", 0.3, 0.7, 0.9, {bottleLabel}}, {"1f376", 0.72, 0.72, 0.8, {sakeLabel}}});
     // Large pictures.
     add("cup-large", "large", Ground::plain, large, {{"2615", 0.5, 0.5, 0.6}});
     add("parrot-large", "large", Ground::photo, large, {{"1f99c", 0.5, 0.5, 0.6}});

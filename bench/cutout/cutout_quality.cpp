@@ -87,14 +87,14 @@ void preview(const std::string& path, const Composite& c, const cv::Mat& a, cons
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: cutout_quality SUBJECTS_DIR [PREVIEW_DIR]\n");
+        std::fprintf(stderr, "usage: cutout_quality SUBJECTS_DIR [PREVIEW_DIR [NAME_PART]]\n");
         return 2;
     }
     Bundle::setRootOverride(QStringLiteral(VELMORA_BUNDLE_DIR));
     const std::vector<Composite> composites = makeComposites(argv[1]);
-    std::printf("%-18s %-12s | %6s %6s %6s %6s %6s %6s | %6s %6s %6s %6s %6s %6s\n", "picture", "kind", "IoU", "alpha",
+    std::printf("%-21s %-12s | %6s %6s %6s %6s %6s %6s | %6s %6s %6s %6s %6s %6s\n", "picture", "kind", "IoU", "alpha",
                 "edge", "bgkept", "lost", "s", "IoU", "alpha", "edge", "bgkept", "lost", "s");
-    std::printf("%-31s | %-41s | %s\n", "", "learned model", "former border model");
+    std::printf("%-34s | %-41s | %s\n", "", "learned model", "former border model");
     Quality sumNew, sumOld;
     double timeNew = 0, timeOld = 0;
     const std::string only = argc > 3 ? argv[3] : "";
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         ++n;
         const Outcome a = learned(c.rgba), b = classical(c.rgba);
         const Quality qa = measure(a.alpha, c.truth), qb = measure(b.alpha, c.truth);
-        std::printf("%-18s %-12s | %6.3f %6.3f %6.3f %6.3f %6.3f %6.2f | %6.3f %6.3f %6.3f %6.3f %6.3f %6.2f\n",
+        std::printf("%-21s %-12s | %6.3f %6.3f %6.3f %6.3f %6.3f %6.2f | %6.3f %6.3f %6.3f %6.3f %6.3f %6.2f\n",
                     c.name.c_str(), c.kind.c_str(), qa.iou, qa.alphaError, qa.edgeError, qa.keptBackground,
                     qa.lostSubject, a.seconds, qb.iou, qb.alphaError, qb.edgeError, qb.keptBackground, qb.lostSubject,
                     b.seconds);
@@ -117,9 +117,17 @@ int main(int argc, char** argv) {
         }
         timeNew += a.seconds;
         timeOld += b.seconds;
-        if (argc > 2 && *argv[2]) preview(std::string(argv[2]) + "/" + c.name + ".png", c, a.alpha, b.alpha);
+        if (argc > 2 && *argv[2]) {
+            const std::string stem = std::string(argv[2]) + "/" + c.name;
+            preview(stem + ".png", c, a.alpha, b.alpha);
+            // Full size, to look closely at what the learned remover made of it.
+            cv::Mat bgr;
+            cv::cvtColor(c.rgba, bgr, cv::COLOR_RGBA2BGR);
+            cv::imwrite(stem + "-picture.png", bgr);
+            cv::imwrite(stem + "-alpha.png", a.alpha);
+        }
     }
-    std::printf("%-18s %-12s | %6.3f %6.3f %6.3f %6.3f %6.3f %6.2f | %6.3f %6.3f %6.3f %6.3f %6.3f %6.2f\n", "mean",
+    std::printf("%-21s %-12s | %6.3f %6.3f %6.3f %6.3f %6.3f %6.2f | %6.3f %6.3f %6.3f %6.3f %6.3f %6.2f\n", "mean",
                 std::to_string(int(n)).c_str(), sumNew.iou / n, sumNew.alphaError / n, sumNew.edgeError / n,
                 sumNew.keptBackground / n, sumNew.lostSubject / n, timeNew / n, sumOld.iou / n, sumOld.alphaError / n,
                 sumOld.edgeError / n, sumOld.keptBackground / n, sumOld.lostSubject / n, timeOld / n);
