@@ -46,3 +46,12 @@ configure_file("${_packaging}/velmora.metainfo.xml.in" "${CMAKE_BINARY_DIR}/pack
 install(FILES "${CMAKE_BINARY_DIR}/packaging/kr.nurisol.velmora.metainfo.xml" DESTINATION share/metainfo)
 unset(_packaging)
 unset(_icon_pngs)
+
+# Everything the install takes, without the tests and benchmarks:
+# scripts/package builds only this.
+add_custom_target(velmora_installed)
+foreach(target Velmora velmora-make velink velmora-upscale velmora-subject vtracer velmora_app_icons)
+  if(TARGET ${target})
+    add_dependencies(velmora_installed ${target})
+  endif()
+endforeach()
