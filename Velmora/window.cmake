@@ -145,11 +145,3 @@ unset(_window_qml)
 unset(_window_qml_files)
 unset(_ui_fonts)
 unset(_ui_fonts_src)
-
-# The desktop entry, and Velmora on the PATH through a link into the bundle,
-# so that file managers can open pictures with it.
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/Window/velmora.desktop DESTINATION share/applications)
-install(CODE "
-  file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
-  file(CREATE_LINK \"../${VELMORA_INSTALL_DIR}/Velmora\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/Velmora\" SYMBOLIC)
-")

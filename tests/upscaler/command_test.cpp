@@ -211,6 +211,24 @@ TEST(UpscaleCommand, FailuresExplainThemselvesAndLeaveNoFile) {
     EXPECT_EQ(in->width, 8);
 }
 
+TEST(UpscaleCommand, HelpPrintsTheUsageAndDoesNothingElse) {
+    const Workspace space;
+    fixtures::write_bytes(space.path("in.png"), picture_png(8, 8, fixtures::PngColor::Rgb));
+    const std::vector<std::vector<std::string>> asks = {
+        {"--help"},
+        {"-h"},
+        {"-i", space.path("in.png"), "-o", space.path("out.png"), "--help"},
+    };
+    for (const auto& args : asks) {
+        const Finished run = run_program(args);
+        EXPECT_EQ(run.status, 0) << args.back();
+        ASSERT_FALSE(run.lines.empty()) << args.back();
+        EXPECT_EQ(run.lines.front().rfind("usage: velmora-upscale", 0), 0u) << run.lines.front();
+        EXPECT_EQ(run.errors, "") << args.back();
+        EXPECT_EQ(space.files(), (std::vector<std::string>{"in.png"})) << args.back();
+    }
+}
+
 TEST(UpscaleCommand, AnExistingResultIsReplacedOnlyBySuccess) {
     const Workspace space;
     std::ofstream(space.path("out.png")) << "earlier result";

@@ -11,7 +11,8 @@ const char* const kUsage = "usage: velmora-upscale -i input.png -o output.png [o
                            "  -f png     output format\n"
                            "  -t size    tile size in pixels (default: chosen by memory)\n"
                            "  -p pixels  context read around each tile (default 96)\n"
-                           "  -v         list the kernels the network runs on\n";
+                           "  -v         list the kernels the network runs on\n"
+                           "  -h, --help this help\n";
 
 namespace {
 
@@ -26,7 +27,7 @@ Result<Options> parse_options(const std::vector<std::string>& args) {
     Options options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
-        if (flag == "-h") {
+        if (flag == "-h" || flag == "--help") {
             options.help = true;
             continue;
         }
