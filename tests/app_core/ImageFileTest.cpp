@@ -259,6 +259,13 @@ TEST(ImageFileLoadTest, DamagedAndUnrenderablePicturesAreCannotOpen) {
         EXPECT_EQ(ImageFile::load(path).size(), noise.size());
     }
 
+    // A JPEG whose data meets an end marker halfway: the file is whole, the
+    // picture is not.
+    const QByteArray jpeg = encoded(noise, "jpeg");
+    ASSERT_TRUE(writeBytes(dir.filePath("ended.jpg"),
+                           jpeg.left(jpeg.size() / 2) + QByteArray("\xff\xd9", 2) + jpeg.mid(jpeg.size() / 2)));
+    EXPECT_THROW(ImageFile::load(dir.filePath("ended.jpg")), AppError);
+
     // A GIF whose first frame's data ends early (Qt reads GIF, cannot write it).
     const QByteArray gif = QByteArray::fromHex("474946383961010001008000"
                                                "00ff000000000021f90401000000002c00000000010001000002024401003b");

@@ -230,6 +230,10 @@ TEST_F(Srgb, DamagedOrMissingInputFailsAndWritesNothing) {
         const std::string full = read_file(path(name));
         write_file(path(std::string("half-") + name), full.substr(0, full.size() / 2));
     }
+    // An end marker in the middle of the image data: the file is whole, the
+    // picture is not.
+    const std::string jpeg = read_file(path("full.jpg"));
+    write_file(path("ended.jpg"), jpeg.substr(0, jpeg.size() / 2) + "\xFF\xD9" + jpeg.substr(jpeg.size() / 2));
     const struct {
         const char* name;
         std::vector<std::string> arguments;
@@ -239,6 +243,12 @@ TEST_F(Srgb, DamagedOrMissingInputFailsAndWritesNothing) {
          {"srgb", path("half-full.jpg"), path("keep.png")},
          "오류: 이미지를 열 수 없습니다: JPEG: "},
         {"PNG cut in half", {"srgb", path("half-full.png"), path("keep.png")}, "오류: 이미지를 열 수 없습니다: PNG: "},
+        {"JPEG ended inside its data",
+         {"srgb", path("ended.jpg"), path("keep.png")},
+         "오류: 이미지를 열 수 없습니다: JPEG: "},
+        {"JPEG ended inside its data, printed",
+         {"cmyk", path("ended.jpg"), path("keep.tif")},
+         "오류: 이미지를 열 수 없습니다: JPEG: "},
         {"JPEG cut in half, printed",
          {"cmyk", path("half-full.jpg"), path("keep.tif")},
          "오류: 이미지를 열 수 없습니다: JPEG: "},
