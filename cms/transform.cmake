@@ -5,6 +5,7 @@ add_library(cms_transform STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/pipeline_build.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pipeline_eval.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/transform_apply.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/transform_apply_any.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/transform_compile.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/transform_kernels.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/white.cpp)

@@ -5,6 +5,7 @@ add_library(velink_cli STATIC
   ${CMAKE_CURRENT_LIST_DIR}/src/CheckProfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/Cmyk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/Conversion.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/DisplaySamples.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/ErrorLines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/OutputKind.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/Percent.cpp
@@ -13,6 +14,7 @@ add_library(velink_cli STATIC
   ${CMAKE_CURRENT_LIST_DIR}/src/Run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/SameFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/SourceProfile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/Srgb.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/Utf8.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/Values.cpp)
 target_include_directories(velink_cli PUBLIC ${CMAKE_SOURCE_DIR})

@@ -43,14 +43,51 @@ QByteArray webpExif(QIODevice& file) {
     }
 }
 
+// The APP1 "Exif" segment's payload, which comes before the image data.
+QByteArray jpegExif(QIODevice& file) {
+    if (file.read(2) != QByteArray("\xFF\xD8", 2)) return {};
+    for (;;) {
+        const QByteArray header = file.read(4);
+        if (header.size() != 4 || header[0] != '\xFF') return {};
+        const auto code = quint8(header[1]);
+        if (code == 0xDA || code == 0xD9) return {};
+        const quint16 length = qFromBigEndian<quint16>(header.constData() + 2);
+        if (length < 2) return {};
+        if (code == 0xE1 && file.peek(6) == QByteArray("Exif\0\0", 6)) return file.read(length - 2);
+        if (!file.seek(file.pos() + length - 2)) return {};
+    }
+}
+
+// A TIFF file is itself an EXIF-shaped block; only its header and first
+// directory are read, wherever in the file that lies.
+QByteArray tiffDirectory(QIODevice& file) {
+    QByteArray header = file.read(8);
+    if (header.size() != 8 || !(header.startsWith("II") || header.startsWith("MM"))) return {};
+    const bool little = header.startsWith("II");
+    const quint32 offset =
+        little ? qFromLittleEndian<quint32>(header.constData() + 4) : qFromBigEndian<quint32>(header.constData() + 4);
+    if (!file.seek(offset)) return {};
+    const QByteArray count = file.read(2);
+    if (count.size() != 2) return {};
+    const quint16 entries =
+        little ? qFromLittleEndian<quint16>(count.constData()) : qFromBigEndian<quint16>(count.constData());
+    // The directory moved right behind the header.
+    const char moved[4] = {little ? '\x08' : '\0', '\0', '\0', little ? '\0' : '\x08'};
+    header.replace(4, 4, QByteArray(moved, 4));
+    return header + count + file.read(qint64(entries) * 12);
+}
+
 }  // namespace
 
 int ofContainer(QIODevice& file) {
     if (!file.seek(0)) return 1;
     const QByteArray magic = file.peek(4);
-    const QByteArray exif = magic.startsWith("\x89PNG") ? pngExif(file)
-                            : magic.startsWith("RIFF")  ? webpExif(file)
-                                                        : QByteArray();
+    const QByteArray exif = magic.startsWith("\x89PNG")    ? pngExif(file)
+                            : magic.startsWith("RIFF")     ? webpExif(file)
+                            : magic.startsWith("\xFF\xD8") ? jpegExif(file)
+                            : magic.startsWith("II*") || magic.startsWith(QByteArrayView("MM\0*", 4))
+                                ? tiffDirectory(file)
+                                : QByteArray();
     return ofExif(exif);
 }
 

@@ -7,9 +7,10 @@ class QIODevice;
 
 namespace velmora {
 
-// EXIF orientation for the containers whose Qt readers ignore it: a PNG's
-// eXIf chunk and a WebP's EXIF chunk. Qt applies the orientation of JPEG and
-// TIFF itself, and HEIF carries its own.
+// EXIF orientation for the pictures whose readers ignore it: a PNG's eXIf
+// chunk, a WebP's EXIF chunk, and the JPEG APP1 segment or TIFF tag of a
+// picture the colour tool renders. Qt applies the orientation of the JPEG
+// and TIFF it reads itself, and HEIF carries its own.
 namespace ExifOrientation {
 
 // The orientation (1…8) stored in the file, found by walking the

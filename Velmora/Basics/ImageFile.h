@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace velmora {
@@ -22,7 +23,18 @@ public:
     // pixels independent of the file. Reads PNG, JPEG, HEIC/HEIF, AVIF, WebP,
     // TIFF, GIF (first frame) and BMP. The picture keeps the file's colour
     // space (QImage::colorSpace); drawing it through Bitmap converts it.
+    // A CMYK JPEG or TIFF is rendered to sRGB by the CMYK renderer in a
+    // private work folder. A damaged file (cut short, corrupt data) is
+    // AppError::cannotOpen like an unreadable one; the renderer's own errors
+    // pass through.
     static QImage load(const QString& path);
+
+    // Renders the picture file `input` (CMYK ink amounts) to the sRGB PNG
+    // `output` through its colour profile, or throws. The layer above, which
+    // runs the colour tool, installs it; without one a CMYK picture cannot be
+    // opened (cannotOpen), rather than shown in made-up colours.
+    using CmykRenderer = std::function<void(const QString& input, const QString& output)>;
+    static void setCmykRenderer(CmykRenderer renderer);
 
     // How hard a PNG is compressed: results as usual; working files that
     // only a tool reads right away are stored uncompressed, and as RGB when

@@ -2,8 +2,12 @@
 #include "Velmora/Basics/ImageFile.h"
 
 #include "Velmora/Basics/AppError.h"
+#include "Velmora/Basics/CmykFile.h"
+#include "Velmora/Basics/CutShort.h"
 #include "Velmora/Basics/ExifOrientation.h"
 #include "Velmora/Basics/HeifReader.h"
+#include "Velmora/Basics/JpegReader.h"
+#include "Velmora/Basics/WorkFolder.h"
 #include "Velmora/platform/Bitmap.h"
 #include "Velmora/platform/PngReader.h"
 #include "Velmora/platform/PngWriter.h"
@@ -13,6 +17,7 @@
 #include <QImageReader>
 #include <QSaveFile>
 #include <cmath>
+#include <mutex>
 
 namespace velmora {
 
@@ -45,20 +50,65 @@ QImage readPngFast(const QString& path) {
     return ExifOrientation::applied(image, ExifOrientation::ofContainer(file));
 }
 
+QImage readJpeg(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxDecodeBytes) return {};
+    return JpegReader::read(file.readAll(), maxDecodeBytes);
+}
+
+std::mutex cmykRendererLock;
+ImageFile::CmykRenderer& cmykRenderer() {
+    static ImageFile::CmykRenderer renderer;
+    return renderer;
+}
+
+// The renderer's PNG read back, turned upright as the source file says.
+QImage readCmyk(const QString& path, QFile& source) {
+    ImageFile::CmykRenderer render;
+    {
+        std::lock_guard guard(cmykRendererLock);
+        render = cmykRenderer();
+    }
+    if (!render) throw AppError::cannotOpen();
+    const int orientation = ExifOrientation::ofContainer(source);
+    source.close();
+    const WorkFolder folder;
+    const QString png = folder.filePath(QStringLiteral("srgb.png"));
+    render(path, png);
+    QImage image = readPngFast(png);
+    if (image.isNull()) image = readWithQt(png);
+    if (image.isNull()) throw AppError::cannotOpen();
+    return ExifOrientation::applied(image, orientation);
+}
+
 }  // namespace
+
+void ImageFile::setCmykRenderer(CmykRenderer renderer) {
+    std::lock_guard guard(cmykRendererLock);
+    cmykRenderer() = std::move(renderer);
+}
 
 QImage ImageFile::load(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw AppError::cannotOpen();
     const QByteArray head = file.read(64);
-    file.close();
+
+    if (CutShort::isCutShort(file)) throw AppError::cannotOpen();
 
     QImage image;
-    if (HeifReader::isHeif(head)) {
+    if (CmykFile::isCmyk(file)) {
+        image = readCmyk(path, file);
+    } else if (HeifReader::isHeif(head)) {
         image = HeifReader::read(path, maxDecodeBytes);
     } else {
-        if (head.startsWith("\x89PNG\r\n\x1a\n")) image = readPngFast(path);
-        if (image.isNull()) image = readWithQt(path);
+        if (JpegReader::isJpeg(head)) {
+            // Ours decides alone: a damaged JPEG is not handed to a reader
+            // that would fill it in.
+            image = readJpeg(path);
+        } else {
+            if (head.startsWith("\x89PNG\r\n\x1a\n")) image = readPngFast(path);
+            if (image.isNull()) image = readWithQt(path);
+        }
     }
     if (image.isNull()) throw AppError::cannotOpen();
     // The reader already owns its pixels; a detach makes sure no decoder

@@ -70,6 +70,10 @@ QStringList ColorTool::checkProfileArguments(const QString& file) {
     return {QStringLiteral("check-profile"), absolute(file)};
 }
 
+QStringList ColorTool::srgbArguments(const QString& input, const QString& output) {
+    return {QStringLiteral("srgb"), absolute(input), absolute(output)};
+}
+
 double ColorTool::gamutPercent(const QStringList& outputLines) {
     const QString marker = QStringLiteral("gamut_out_percent=");
     double percent = 0;
@@ -122,6 +126,29 @@ void ColorTool::cmyk(const QString& input, const QString& output, double dpi, co
 }
 
 void ColorTool::checkProfile(const QString& file, std::stop_token stop) { run(checkProfileArguments(file), stop); }
+
+void ColorTool::srgb(const QString& input, const QString& output, std::stop_token stop) {
+    try {
+        run(srgbArguments(input, output), stop);
+    } catch (const AppError& error) {
+        const bool pictureAtFault = error.kind() == AppError::Kind::toolMessage &&
+                                    (error.description().startsWith(BridgeTexts::unreadableInputPrefix()) ||
+                                     error.description().startsWith(BridgeTexts::undecodableInputPrefix()));
+        if (pictureAtFault) throw AppError::cannotOpen();
+        throw;
+    }
+}
+
+namespace {
+
+// The image files' layer lies below this one and cannot run velink itself;
+// it is handed the way to, once, whenever this client is part of a program.
+[[maybe_unused]] const bool cmykRendererInstalled = [] {
+    ImageFile::setCmykRenderer([](const QString& input, const QString& output) { ColorTool::srgb(input, output); });
+    return true;
+}();
+
+}  // namespace
 
 int ColorTool::tiffRowsPerStrip(int width) {
     if (width <= 0) return 1;

@@ -36,6 +36,13 @@ public:
     static void cmyk(const QString& input, const QString& output, double dpi, const std::optional<QString>& profile,
                      std::stop_token stop = {});
 
+    // Renders the picture at `input` (any kind velink reads; CMYK through its
+    // profile) to the sRGB PNG at `output`. A picture velink cannot read or
+    // decode throws AppError::cannotOpen; other failures as above.
+    // ImageFile::load opens CMYK pictures through it in every program that
+    // has this client.
+    static void srgb(const QString& input, const QString& output, std::stop_token stop = {});
+
     // The rows in each strip of the CMYK TIFF velink writes `width` pixels
     // wide: about a megabyte of samples.
     static int tiffRowsPerStrip(int width);
@@ -47,6 +54,7 @@ public:
     static QStringList cmykArguments(const QString& input, const QString& output, double dpi,
                                      const std::optional<QString>& profile);
     static QStringList checkProfileArguments(const QString& file);
+    static QStringList srgbArguments(const QString& input, const QString& output);
 
     // The percentage velink reported: the last value that reads as a number
     // after "gamut_out_percent=" in any line; 0 when there is none.

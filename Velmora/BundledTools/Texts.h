@@ -17,6 +17,10 @@ inline QString tracerDisplayName() { return QStringLiteral("VTracer"); }
 // velink's error line starts with this; the message follows the space.
 inline QString errorLinePrefix() { return QStringLiteral("오류:"); }
 inline QString errorMessagePrefix() { return QStringLiteral("오류: "); }
+// velink's messages for an input it could not read or decode: the picture's
+// fault, not the tool's.
+inline QString unreadableInputPrefix() { return QStringLiteral("입력을 읽을 수 없습니다: "); }
+inline QString undecodableInputPrefix() { return QStringLiteral("이미지를 열 수 없습니다: "); }
 
 }  // namespace BridgeTexts
 

@@ -11,10 +11,19 @@ void on_error(j_common_ptr cinfo) {
     std::longjmp(manager->jump, 1);
 }
 
-// Warnings stay silent, except that a file ending before its image does is
-// an error: the missing part would otherwise come out as flat gray.
+// Warnings stay silent, except those that mean pixels are missing or
+// garbled: a file ending before its image does, a marker or corrupt codes
+// inside the image data. The missing part would otherwise come out as flat
+// gray.
 void on_message(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) on_error(cinfo);
+    if (level >= 0) return;
+    switch (cinfo->err->msg_code) {
+        case JWRN_JPEG_EOF:
+        case JWRN_HIT_MARKER:
+        case JWRN_MUST_RESYNC:
+        case JWRN_HUFF_BAD_CODE: on_error(cinfo);
+        default: break;
+    }
 }
 
 }  // namespace

@@ -235,6 +235,57 @@ TEST(ImageFileLoadTest, UnreadableFilesAreCannotOpen) {
     EXPECT_THROW(ImageFile::load(dir.path()), AppError);
 }
 
+// Pictures cut short or of ink are refused rather than shown wrong: a
+// decoder that meets the end early fills the rest with gray and only warns,
+// and CMYK needs the colour tool, which this program does not have.
+TEST(ImageFileLoadTest, DamagedAndUnrenderablePicturesAreCannotOpen) {
+    QTemporaryDir dir = scratchDir();
+    // Noise, so that every format's data runs to the end of its file.
+    QImage noise(96, 64, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            noise.setPixel(x, y, 0xff000000u | (state >> 8));
+        }
+    for (const char* format : {"jpeg", "png", "webp", "tiff", "bmp"}) {
+        SCOPED_TRACE(format);
+        const QByteArray whole = encoded(noise, format);
+        const QString path = dir.filePath(QStringLiteral("cut.") + format);
+        ASSERT_TRUE(writeBytes(path, whole.left(whole.size() / 2)));
+        EXPECT_THROW(ImageFile::load(path), AppError);
+        // The whole file still opens.
+        ASSERT_TRUE(writeBytes(path, whole));
+        EXPECT_EQ(ImageFile::load(path).size(), noise.size());
+    }
+
+    // A JPEG whose data meets an end marker halfway: the file is whole, the
+    // picture is not.
+    const QByteArray jpeg = encoded(noise, "jpeg");
+    ASSERT_TRUE(writeBytes(dir.filePath("ended.jpg"),
+                           jpeg.left(jpeg.size() / 2) + QByteArray("\xff\xd9", 2) + jpeg.mid(jpeg.size() / 2)));
+    EXPECT_THROW(ImageFile::load(dir.filePath("ended.jpg")), AppError);
+
+    // A GIF whose first frame's data ends early (Qt reads GIF, cannot write it).
+    const QByteArray gif = QByteArray::fromHex("474946383961010001008000"
+                                               "00ff000000000021f90401000000002c00000000010001000002024401003b");
+    ASSERT_TRUE(writeBytes(dir.filePath("cut.gif"), gif.left(gif.size() - 4)));
+    EXPECT_THROW(ImageFile::load(dir.filePath("cut.gif")), AppError);
+
+    // A JPEG whose frame has four components: ink, not light.
+    QByteArray cmyk = encoded(noise, "jpeg");
+    const qsizetype frame = cmyk.indexOf(QByteArray("\xff\xc0", 2));
+    ASSERT_GT(frame, 0);
+    cmyk[frame + 9] = 4;
+    ASSERT_TRUE(writeBytes(dir.filePath("ink.jpg"), cmyk));
+    try {
+        ImageFile::load(dir.filePath("ink.jpg"));
+        ADD_FAILURE() << "a CMYK JPEG opened without the colour tool";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e, AppError::cannotOpen());
+    }
+}
+
 // Encodes a picture with libheif when this system has an encoder for it.
 bool writeHeif(const QImage& picture, heif_compression_format format, const QString& path,
                heif_orientation orientation = heif_orientation_normal) {
@@ -288,6 +339,10 @@ TEST(ImageFileLoadTest, HeicAndAvifRoundTrip) {
         EXPECT_EQ(loaded.size(), picture.size());
         EXPECT_TRUE(isRed(loaded.pixelColor(8, 16)));
         EXPECT_TRUE(isBlue(loaded.pixelColor(56, 16)));
+        // Cut in half, it is refused.
+        const QByteArray whole = readBytes(path);
+        ASSERT_TRUE(writeBytes(path, whole.left(whole.size() / 2)));
+        EXPECT_THROW(ImageFile::load(path), AppError);
     }
     if (tried == 0) GTEST_SKIP() << "libheif has no encoder here";
 }

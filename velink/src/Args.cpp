@@ -13,6 +13,7 @@ std::optional<Command> command_named(std::string_view name) {
     if (name == "cmyk") return Command::Cmyk;
     if (name == "proof") return Command::Proof;
     if (name == "check-profile") return Command::CheckProfile;
+    if (name == "srgb") return Command::Srgb;
     return std::nullopt;
 }
 

@@ -10,7 +10,7 @@
 
 namespace velink {
 
-enum class Command : std::uint8_t { Cmyk, Proof, CheckProfile };
+enum class Command : std::uint8_t { Cmyk, Proof, CheckProfile, Srgb };
 
 struct Args {
     Command command = Command::Cmyk;

@@ -29,6 +29,11 @@ RunOutcome run(const std::vector<std::string>& arguments) {
     // before touching a file.
     for (const std::string& argument : arguments)
         if (!is_valid_utf8(argument)) return failed(texts::kArgumentNotUtf8);
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+        RunOutcome usage;
+        usage.stdout_line = std::string(texts::kUsage);
+        return usage;
+    }
     try {
         const Args args = parse_args(arguments);
         std::string line;
@@ -36,6 +41,7 @@ RunOutcome run(const std::vector<std::string>& arguments) {
             case Command::CheckProfile: line = check_profile(args); break;
             case Command::Cmyk: line = convert_to_cmyk(args); break;
             case Command::Proof: line = soft_proof(args); break;
+            case Command::Srgb: line = render_srgb(args); break;
         }
         RunOutcome outcome;
         outcome.stdout_line = line + "\n";
