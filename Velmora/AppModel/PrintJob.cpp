@@ -15,11 +15,13 @@
 #include "Velmora/platform/ResultFile.h"
 #include "Velmora/platform/pdf/CmykTiff.h"
 #include "Velmora/platform/pdf/PdfDocument.h"
+#include "Velmora/platform/pdf/PdfPrintCondition.h"
 
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -73,6 +75,48 @@ CmykStrips converted(const JobContext& context, const QImage& picture, const Wor
     ColorTool::cmyk(png, tif, dpi, context.job().printerProfile, stop);
     if (!QFileInfo::exists(tif)) throw AppError::toolFailed(BridgeTexts::colourConversion());
     return readStrips(tif);
+}
+
+// Every colour the text draws with, opaque, as the print's 8-bit canvas has
+// it: fills, outlines and shadows, and the black and white a drawing starts
+// from.
+QList<QRgb> textColours(const QList<TextBlock>& blocks) {
+    QList<QRgb> colours{qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    for (const TextBlock& block : blocks)
+        for (const TextItem& item : block.items) {
+            const QColor fill = item.color.toQColor();
+            for (const QRgb rgb : {qRgb(fill.red(), fill.green(), fill.blue()),
+                                   TextRenderer::contrastColor(item.color).rgb() | 0xff000000u})
+                if (!colours.contains(rgb)) colours.append(rgb);
+        }
+    return colours;
+}
+
+// The inks the print gives each colour: a strip of them converted by velink
+// with the print's profile and intent, as the print's pixels are.
+QList<CmykSwatch> swatches(const JobContext& context, const QList<QRgb>& colours, const WorkFolder& folder,
+                           std::stop_token stop) {
+    QImage strip(int(colours.size()), 1, QImage::Format_RGB32);
+    for (int x = 0; x < strip.width(); ++x) strip.setPixel(x, 0, colours[x]);
+    const QString png = folder.filePath(QStringLiteral("swatches.png"));
+    const QString tif = folder.filePath(QStringLiteral("swatches.tif"));
+    ImageFile::writePNG(strip, png, 72, ImageFile::Compression::fast);
+    ColorTool::cmyk(png, tif, 72, context.job().printerProfile, stop);
+    QByteArray inks;
+    try {
+        int width = 0;
+        inks = CmykTiff::readSamples(tif, &width);
+        if (width != strip.width() || inks.size() != 4 * colours.size())
+            throw AppError::toolFailed(BridgeTexts::colourConversion());
+    } catch (const PlatformError&) {
+        throw AppError::toolFailed(BridgeTexts::colourConversion());
+    }
+    QList<CmykSwatch> result;
+    for (qsizetype i = 0; i < colours.size(); ++i)
+        result.append(CmykSwatch{
+            colours[i],
+            {quint8(inks[4 * i]), quint8(inks[4 * i + 1]), quint8(inks[4 * i + 2]), quint8(inks[4 * i + 3])}});
+    return result;
 }
 
 // Where drawing the blocks may change a canvas.
@@ -175,6 +219,11 @@ private:
 
 using Background = std::variant<QImage, CmykPicture>;
 
+struct PdfPage {
+    Background background;
+    PdfPrintCondition condition;
+};
+
 // The companion PDF, made on a thread of its own from the start of the job:
 // the page and its vector text first, then the background under them once
 // the job hands it over.
@@ -186,7 +235,7 @@ public:
     ~CompanionPdf() {
         // A job that leaves early hands nothing over: the thread stops
         // waiting and writes nothing.
-        m_background = std::promise<Background>();
+        m_background = std::promise<PdfPage>();
     }
     CompanionPdf(const CompanionPdf&) = delete;
     CompanionPdf& operator=(const CompanionPdf&) = delete;
@@ -194,14 +243,14 @@ public:
     const QString& path() const { return m_path; }
 
     // Writes the file, or throws what went wrong.
-    void finish(Background background) {
-        m_background.set_value(std::move(background));
+    void finish(PdfPage page) {
+        m_background.set_value(std::move(page));
         m_work.take();
     }
 
 private:
     static void make(const QString& path, const PrintPlan& plan, const QList<TextBlock>& blocks,
-                     const std::shared_future<Background>& background) {
+                     const std::shared_future<PdfPage>& handed) {
         const double bleed = plan.bleed ? 2 * PrintPlan::bleedPerSideMM : 0;
         const QSizeF page(plan.paperWidthMM * pointsPerMM, plan.paperHeightMM * pointsPerMM);
         const double inset = bleed * 0.5 * pointsPerMM;
@@ -216,7 +265,9 @@ private:
             for (const TextBlock& block : blocks)
                 for (const TextRenderer::PlacedLine& line : TextRenderer::layout(block, page, trimHeight).lines)
                     TextRenderer::draw(line, painter, page);
-            std::visit([&](const auto& picture) { pdf.setBackground(picture); }, background.get());
+            const PdfPage& given = handed.get();
+            std::visit([&](const auto& picture) { pdf.setBackground(picture); }, given.background);
+            pdf.setPrintCondition(given.condition);
             pdf.endPage();
             pdf.finish();
         } catch (const PlatformError&) {
@@ -225,7 +276,7 @@ private:
     }
 
     QString m_path;
-    std::promise<Background> m_background;
+    std::promise<PdfPage> m_background;
     WorkBeside<void> m_work;
 };
 
@@ -270,7 +321,8 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
         JobSteps::placed(image, QSize(plan.targetWidth, plan.targetHeight), job.fill, job.focus, job.usesCutout);
     image = QImage();
 
-    const bool withPdf = !job.blocks.isEmpty();
+    // Text always brings its PDF; a print shop may want one without.
+    const bool withPdf = !job.blocks.isEmpty() || job.printPdf;
     const bool cmyk = job.printFormat != PrintFormat::png;
 
     const QStringList companions = withPdf ? QStringList{QStringLiteral("pdf")} : QStringList{};
@@ -287,9 +339,14 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
     std::optional<WorkFolder> folder;
     if (cmyk) folder.emplace();
     std::optional<PageWithoutText> cmykPage;
-    if (withPdf && cmyk)
+    std::optional<WorkBeside<QList<CmykSwatch>>> inks;
+    if (withPdf && cmyk) {
         cmykPage.emplace(context, canvas, textAreas(job.blocks, canvasSize, trimHeightUnits),
                          job.printFormat == PrintFormat::cmykTiff, *folder, preset.dpi);
+        inks.emplace(context.stop(), [&context, colours = textColours(job.blocks), &folder](std::stop_token stop) {
+            return swatches(context, colours, *folder, stop);
+        });
+    }
 
     // A PNG print's PDF has the canvas itself under its text; a CMYK print's
     // page keeps what it needs, and the text is drawn into the canvas.
@@ -321,11 +378,21 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
     }
 
     if (pdf) {
-        Background background = cmykPage ? Background(cmykPage->page(file)) : Background(canvas);
+        PdfPage page{cmykPage ? Background(cmykPage->page(file)) : Background(canvas), {}};
+        page.condition.title = QFileInfo(pdf->path()).fileName();
+        if (const auto* picture = std::get_if<CmykPicture>(&page.background)) {
+            // The profile the print's TIFF carries: the shop's file as read,
+            // or the built-in one.
+            page.condition.profile = picture->iccProfile;
+            page.condition.swatches = inks->take();
+        } else {
+            page.condition.profile = PdfPrintCondition::srgbProfile();
+        }
         context.check();
-        pdf->finish(std::move(background));
+        pdf->finish(std::move(page));
         context.placed(pdf->path());
     }
+    inks.reset();
     cmykPage.reset();
     folder.reset();
 
