@@ -62,8 +62,12 @@ def xmp_date(text):
 
 def colour_space_kind(space):
     """'icc3', 'icc4', 'cmyk', 'rgb', 'gray', or the name."""
-    if isinstance(space, pikepdf.Array) and space[0] == "/ICCBased":
-        return "icc%d" % int(space[1].N)
+    if isinstance(space, pikepdf.Array):
+        if len(space) == 2 and space[0] == "/ICCBased":
+            return "icc%d" % int(space[1].N)
+        return "array " + str(space[0]) if len(space) else "empty array"
+    if not isinstance(space, pikepdf.Name):
+        return "missing"
     return {"/DeviceCMYK": "cmyk", "/DeviceRGB": "rgb", "/DeviceGray": "gray"}.get(str(space), str(space))
 
 
