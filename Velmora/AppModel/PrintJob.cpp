@@ -119,6 +119,35 @@ QList<CmykSwatch> swatches(const JobContext& context, const QList<QRgb>& colours
     return result;
 }
 
+// The blocks' shadows drawn into `rows`: the canvas's rows of the runs'
+// strips, stacked, each as the print draws it. A page carries the shadows in
+// its picture, in the page's own colours, blended as the print blends them;
+// the vector text goes over them.
+void drawShadows(QImage& rows, const QList<TextBlock>& blocks, const QSizeF& canvas, double trimHeightUnits,
+                 const QList<TextBands::StripRun>& runs, int rowsPerStrip) {
+    QList<TextRenderer::PlacedLine> shadowed;
+    for (const TextBlock& block : blocks)
+        for (const TextRenderer::PlacedLine& line : TextRenderer::layout(block, canvas, trimHeightUnits).lines)
+            if (line.item.effect == TextEffect::shadow) shadowed.append(line);
+    if (shadowed.isEmpty()) return;
+    QPainter painter;
+    if (!painter.begin(&rows)) throw AppError::cannotSave();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    int at = 0;
+    for (const TextBands::StripRun& run : runs) {
+        const int first = run.first * rowsPerStrip;
+        const int count = std::min((run.first + run.count) * rowsPerStrip, int(canvas.height())) - first;
+        painter.save();
+        painter.setClipRect(QRect(0, at, rows.width(), count));
+        painter.translate(0, at - first);
+        for (const TextRenderer::PlacedLine& line : shadowed)
+            TextRenderer::draw(line, painter, canvas, TextRenderer::Parts::shadow);
+        painter.restore();
+        at += count;
+    }
+    if (!painter.end()) throw AppError::cannotSave();
+}
+
 // Where drawing the blocks may change a canvas.
 QList<QRectF> textAreas(const QList<TextBlock>& blocks, const QSizeF& canvas, double trimHeightUnits) {
     QList<QRectF> areas;
@@ -143,17 +172,19 @@ public:
     // Of the canvas only the rows under the text's ink are kept (the text
     // can then be drawn into the canvas itself): elsewhere the print's rows
     // are the canvas's.
-    PageWithoutText(const JobContext& context, const QImage& canvas, const QList<QRectF>& textAreas, bool printIsTiff,
-                    const WorkFolder& folder, double dpi)
+    PageWithoutText(const JobContext& context, const QImage& canvas, const QList<TextBlock>& blocks,
+                    double trimHeightUnits, bool printIsTiff, const WorkFolder& folder, double dpi)
         : m_context(context), m_folder(folder), m_dpi(dpi), m_printIsTiff(printIsTiff), m_size(canvas.size()),
           m_rowsPerStrip(ColorTool::tiffRowsPerStrip(canvas.width())),
           m_expected(printIsTiff
-                         ? TextBands::stripsUnder(textAreas, canvas.height(), m_rowsPerStrip)
+                         ? TextBands::stripsUnder(textAreas(blocks, canvas.size(), trimHeightUnits), canvas.height(),
+                                                  m_rowsPerStrip)
                          : QList<TextBands::StripRun>{{0, (canvas.height() + m_rowsPerStrip - 1) / m_rowsPerStrip}}),
           m_keptRow(size_t(canvas.height()), -1) {
         if (m_expected.isEmpty()) return;
         const QImage base = Bitmap::toSrgb(canvas);
         m_kept = printIsTiff ? TextBands::stacked(base, m_expected, m_rowsPerStrip) : base;
+        drawShadows(m_kept, blocks, canvas.size(), trimHeightUnits, m_expected, m_rowsPerStrip);
         int kept = 0;
         for (const TextBands::StripRun& run : m_expected)
             for (int y = run.first * m_rowsPerStrip;
@@ -264,7 +295,7 @@ private:
             const double trimHeight = (plan.paperHeightMM - bleed) * pointsPerMM;
             for (const TextBlock& block : blocks)
                 for (const TextRenderer::PlacedLine& line : TextRenderer::layout(block, page, trimHeight).lines)
-                    TextRenderer::draw(line, painter, page);
+                    TextRenderer::draw(line, painter, page, TextRenderer::Parts::glyphs);
             const PdfPage& given = handed.get();
             std::visit([&](const auto& picture) { pdf.setBackground(picture); }, given.background);
             pdf.setPrintCondition(given.condition);
@@ -341,8 +372,8 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
     std::optional<PageWithoutText> cmykPage;
     std::optional<WorkBeside<QList<CmykSwatch>>> inks;
     if (withPdf && cmyk) {
-        cmykPage.emplace(context, canvas, textAreas(job.blocks, canvasSize, trimHeightUnits),
-                         job.printFormat == PrintFormat::cmykTiff, *folder, preset.dpi);
+        cmykPage.emplace(context, canvas, job.blocks, trimHeightUnits, job.printFormat == PrintFormat::cmykTiff,
+                         *folder, preset.dpi);
         inks.emplace(context.stop(), [&context, colours = textColours(job.blocks), &folder](std::stop_token stop) {
             return swatches(context, colours, *folder, stop);
         });
@@ -378,6 +409,11 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
     }
 
     if (pdf) {
+        if (!cmykPage) {
+            // As the print's text is drawn: over the picture in sRGB.
+            if (!Bitmap::isAppForm(canvas)) canvas = Bitmap::toSrgb(std::move(canvas));
+            drawShadows(canvas, job.blocks, canvasSize, trimHeightUnits, {{0, 1}}, canvas.height());
+        }
         PdfPage page{cmykPage ? Background(cmykPage->page(file)) : Background(canvas), {}};
         page.condition.title = QFileInfo(pdf->path()).fileName();
         if (const auto* picture = std::get_if<CmykPicture>(&page.background)) {

@@ -207,11 +207,10 @@ def check_rendering(path, print_path, cmyk, expected_words, work):
         return
     rendered = Image.open(rendered_path)
     rendered.load()
-    # Where the text's inks lie: the print differs from the page's picture
-    # (the print without its text) and has one of the inks the PDF fills or
-    # strokes with; the glyphs' edges are left out. A shadow's soft edge is
-    # blended over the picture in the print's RGB but in CMYK on the page,
-    # so it is not held to the inks.
+    # Where the text lies: the print differs from the page's picture (the
+    # print without its glyphs). Its inks are held to the print twice: over
+    # all of it but the outermost edge pixels, and where the print has exactly
+    # one of the inks the PDF fills or strokes with (the glyphs' insides).
     with pikepdf.open(path) as pdf:
         page = pdf.pages[0]
         background = pikepdf.PdfImage(page.Resources.XObject["/VelmoraBackground0"]).as_pil_image()
@@ -220,6 +219,7 @@ def check_rendering(path, print_path, cmyk, expected_words, work):
     if not expect(background.size == printed.size and rendered.size == printed.size, "page and print differ in size"):
         return
     printed = printed.convert("CMYK")
+    rendered = rendered.convert("CMYK")
 
     def strongest(image):
         channels = image.split()
@@ -233,12 +233,14 @@ def check_rendering(path, print_path, cmyk, expected_words, work):
     for ink in used:
         near = strongest(ImageChops.difference(printed, Image.new("CMYK", printed.size, ink)))
         inked = ImageChops.lighter(inked, near.point(lambda v: 255 if v <= 3 else 0))
-    text = ImageChops.multiply(changed, inked).filter(ImageFilter.MinFilter(3))
-    if not expect(ImageStat.Stat(text).mean[0] > 0.01, "no text found in the print"):
-        return
-    inks = ImageStat.Stat(ImageChops.difference(rendered.convert("CMYK"), printed), mask=text).mean
-    for ink, mean in zip("CMYK", inks):
-        expect(mean / 255 <= 0.03, f"{ink} ink differs from the print by {100 * mean / 255:.1f} % at the text")
+    areas = {"the text": changed.filter(ImageFilter.MinFilter(3)),
+             "the glyphs' insides": ImageChops.multiply(changed, inked).filter(ImageFilter.MinFilter(3))}
+    for where, mask in areas.items():
+        if not expect(ImageStat.Stat(mask).mean[0] > 0.01, f"no pixels of {where} found in the print"):
+            continue
+        inks = ImageStat.Stat(ImageChops.difference(rendered, printed), mask=mask).mean
+        for ink, mean in zip("CMYK", inks):
+            expect(mean / 255 <= 0.03, f"{ink} ink differs from the print by {100 * mean / 255:.1f} % at {where}")
 
 
 def main():

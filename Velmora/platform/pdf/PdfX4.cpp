@@ -9,6 +9,8 @@
 #include <QUuid>
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <algorithm>
 #include <memory>
@@ -73,6 +75,27 @@ void tagSubsets(QPDF& pdf, PdfUpdate& update) {
     }
 }
 
+// A picture's profile stream that holds the profile already, unfiltered, so
+// that a print's profile is in the file once.
+QPDFObjectHandle profileInPictures(QPDF& pdf, const QByteArray& icc) {
+    for (QPDFPageObjectHelper page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+        QPDFObjectHandle resources = page.getAttribute("/Resources", false);
+        QPDFObjectHandle xobjects = resources.isDictionary() ? resources.getKey("/XObject") : QPDFObjectHandle();
+        if (!xobjects.isDictionary()) continue;
+        for (auto& [name, picture] : xobjects.getDictAsMap()) {
+            if (!picture.isStream()) continue;
+            QPDFObjectHandle space = picture.getDict().getKey("/ColorSpace");
+            if (!space.isArray() || space.getArrayNItems() != 2) continue;
+            QPDFObjectHandle profile = space.getArrayItem(1);
+            if (!profile.isStream() || !profile.getDict().getKey("/Filter").isNull()) continue;
+            const std::shared_ptr<Buffer> data = profile.getRawStreamData();
+            if (QByteArrayView(reinterpret_cast<const char*>(data->getBuffer()), qsizetype(data->getSize())) == icc)
+                return profile;
+        }
+    }
+    return {};
+}
+
 QPDFObjectHandle outputIntent(QPDF& pdf, const PdfPrintCondition& condition) {
     const QByteArray space = IccDescription::colourSpace(condition.profile);
     const int components = space == "CMYK" ? 4 : space == "RGB " ? 3 : 0;
@@ -80,9 +103,12 @@ QPDFObjectHandle outputIntent(QPDF& pdf, const PdfPrintCondition& condition) {
     QString description = IccDescription::of(condition.profile);
     if (description.isEmpty()) description = components == 4 ? QStringLiteral("CMYK") : QStringLiteral("sRGB");
 
-    QPDFObjectHandle profile =
-        QPDFObjectHandle::newStream(&pdf, std::string(condition.profile.constData(), size_t(condition.profile.size())));
-    profile.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(components));
+    QPDFObjectHandle profile = profileInPictures(pdf, condition.profile);
+    if (!profile.isInitialized()) {
+        profile = QPDFObjectHandle::newStream(
+            &pdf, std::string(condition.profile.constData(), size_t(condition.profile.size())));
+        profile.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(components));
+    }
     QPDFObjectHandle intent = QPDFObjectHandle::newDictionary();
     intent.replaceKey("/Type", QPDFObjectHandle::newName("/OutputIntent"));
     intent.replaceKey("/S", QPDFObjectHandle::newName("/GTS_PDFX"));
