@@ -39,7 +39,7 @@ for entry in "${cases[@]}"; do
   args=("$pdf" "$print" --profile "$profile")
   IFS=';' read -r -a texts <<<"$words"
   for text in "${texts[@]}"; do args+=(--text "$text"); done
-  /usr/bin/python3 "$checker" "${args[@]}" || fail "$name: the PDF breaks the rules above"
+  /usr/bin/python3 "$checker" --verbose "${args[@]}" || fail "$name: the PDF breaks the rules above"
 done
 
 # Without text and without --pdf a print stays alone.

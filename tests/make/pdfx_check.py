@@ -17,6 +17,7 @@ import pikepdf
 from PIL import Image, ImageChops, ImageFilter, ImageStat
 
 failures = []
+VERBOSE = False
 
 
 def expect(condition, rule):
@@ -240,6 +241,8 @@ def check_rendering(path, print_path, cmyk, expected_words, work):
             continue
         inks = ImageStat.Stat(ImageChops.difference(rendered, printed), mask=mask).mean
         for ink, mean in zip("CMYK", inks):
+            if VERBOSE:
+                print(f"{path.name}: {ink} ink {100 * mean / 255:.2f} % from the print at {where}")
             expect(mean / 255 <= 0.03, f"{ink} ink differs from the print by {100 * mean / 255:.1f} % at {where}")
 
 
@@ -251,7 +254,10 @@ def main():
     parser.add_argument("--text", action="append", default=[])
     parser.add_argument("--paper", default="213x300", help="sheet in mm, bleed included")
     parser.add_argument("--no-bleed", action="store_true")
+    parser.add_argument("--verbose", action="store_true", help="print the ink differences")
     options = parser.parse_args()
+    global VERBOSE
+    VERBOSE = options.verbose
 
     cmyk = options.print.suffix in (".tif", ".jpg")
     expected_profile = None
