@@ -35,10 +35,15 @@ add_library(velmora_platform STATIC
   ${_platform}/pdf/CmykPicture.cpp ${_platform}/pdf/CmykPicture.h
   ${_platform}/pdf/CmykTiff.cpp ${_platform}/pdf/CmykTiff.h
   ${_platform}/pdf/Flate.cpp ${_platform}/pdf/Flate.h
+  ${_platform}/pdf/IccDescription.cpp ${_platform}/pdf/IccDescription.h
   ${_platform}/pdf/LzwStrips.cpp ${_platform}/pdf/LzwStrips.h
+  ${_platform}/pdf/PdfColours.cpp ${_platform}/pdf/PdfColours.h
   ${_platform}/pdf/PdfDocument.cpp ${_platform}/pdf/PdfDocument.h
   ${_platform}/pdf/PdfImages.cpp ${_platform}/pdf/PdfImages.h
-  ${_platform}/pdf/PdfUpdate.cpp ${_platform}/pdf/PdfUpdate.h)
+  ${_platform}/pdf/PdfPrintCondition.cpp ${_platform}/pdf/PdfPrintCondition.h
+  ${_platform}/pdf/PdfUpdate.cpp ${_platform}/pdf/PdfUpdate.h
+  ${_platform}/pdf/PdfX4.cpp ${_platform}/pdf/PdfX4.h
+  ${_platform}/pdf/PdfXmp.cpp ${_platform}/pdf/PdfXmp.h)
 unset(_platform)
 target_include_directories(velmora_platform PUBLIC ${CMAKE_SOURCE_DIR})
 set_target_properties(velmora_platform PROPERTIES AUTOMOC ON)

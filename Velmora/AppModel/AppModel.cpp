@@ -18,6 +18,7 @@ namespace velmora {
 namespace {
 
 const QString printFormatKey = QStringLiteral("printFormat");
+const QString printPdfKey = QStringLiteral("printPdf");
 const QString printerProfileKey = QStringLiteral("printerProfile");
 
 }  // namespace
@@ -33,6 +34,7 @@ void AppModel::loadPreferences() {
     if (!m_services.preferences) return;
     if (const auto raw = m_services.preferences->value(printFormatKey))
         m_printFormat = optionFromRawValue<PrintFormat>(*raw).value_or(PrintFormat::png);
+    if (const auto raw = m_services.preferences->value(printPdfKey)) m_printPdf = *raw == QLatin1String("true");
     if (const auto path = m_services.preferences->value(printerProfileKey); path && QFileInfo(*path).isFile())
         m_printerProfile = *path;
 }
@@ -84,6 +86,13 @@ void AppModel::setBleed(bool on) {
 void AppModel::setPrintFormat(PrintFormat format) {
     assign(m_printFormat, format, &AppModel::printFormatChanged);
     if (m_services.preferences) m_services.preferences->setValue(printFormatKey, rawValue(format));
+    resetResult();
+}
+
+void AppModel::setPrintPdf(bool on) {
+    assign(m_printPdf, on, &AppModel::printPdfChanged);
+    if (m_services.preferences)
+        m_services.preferences->setValue(printPdfKey, on ? QStringLiteral("true") : QStringLiteral("false"));
     resetResult();
 }
 

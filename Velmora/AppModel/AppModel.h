@@ -96,6 +96,9 @@ public:
     void setBleed(bool on);
     PrintFormat printFormat() const { return m_printFormat; }
     void setPrintFormat(PrintFormat format);
+    // Every print gets its PDF, not only one with text.
+    bool printPdf() const { return m_printPdf; }
+    void setPrintPdf(bool on);
     const std::optional<QString>& printerProfile() const { return m_printerProfile; }
     void setPrinterProfile(const std::optional<QString>& path);
     bool proofEnabled() const { return m_proofEnabled; }
@@ -192,6 +195,7 @@ signals:
     void focusChanged();
     void bleedChanged();
     void printFormatChanged();
+    void printPdfChanged();
     void printerProfileChanged();
     void proofEnabledChanged();
     void proofChanged();
@@ -253,6 +257,7 @@ private:
     QPointF m_focus{0.5, 0.5};
     bool m_bleed = true;
     PrintFormat m_printFormat = PrintFormat::png;
+    bool m_printPdf = false;
     std::optional<QString> m_printerProfile;
     bool m_proofEnabled = false;
     std::optional<Proof> m_proof;

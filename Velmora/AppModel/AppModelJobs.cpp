@@ -39,6 +39,7 @@ Job AppModel::makeJob() const {
         .vectorDetail = m_vectorDetail,
         .printFormat = m_printFormat,
         .printerProfile = m_printerProfile,
+        .printPdf = m_printPdf,
     };
 }
 

@@ -32,6 +32,7 @@ struct Job {
     VectorDetail vectorDetail = VectorDetail::normal;
     PrintFormat printFormat = PrintFormat::png;
     std::optional<QString> printerProfile;
+    bool printPdf = false;  // a companion PDF even without text
 };
 
 }  // namespace velmora

@@ -15,11 +15,13 @@
 #include "Velmora/platform/PlatformError.h"
 #include "Velmora/platform/pdf/CmykTiff.h"
 #include "Velmora/platform/pdf/PdfDocument.h"
+#include "Velmora/platform/pdf/PdfPrintCondition.h"
 
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -62,6 +64,77 @@ CmykStrips converted(const JobContext& context, const QImage& picture, const Wor
     return readStrips(tif);
 }
 
+// Every colour the text draws with, opaque, as the print's 8-bit canvas has
+// it: fills, outlines and shadows, and the black and white a drawing starts
+// from.
+QList<QRgb> textColours(const QList<TextBlock>& blocks) {
+    QList<QRgb> colours{qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    for (const TextBlock& block : blocks)
+        for (const TextItem& item : block.items) {
+            const QColor fill = item.color.toQColor();
+            for (const QRgb rgb : {qRgb(fill.red(), fill.green(), fill.blue()),
+                                   TextRenderer::contrastColor(item.color).rgb() | 0xff000000u})
+                if (!colours.contains(rgb)) colours.append(rgb);
+        }
+    return colours;
+}
+
+// The inks the print gives each colour: a strip of them converted by velink
+// with the print's profile and intent, as the print's pixels are.
+QList<CmykSwatch> swatches(const JobContext& context, const QList<QRgb>& colours, const WorkFolder& folder,
+                           std::stop_token stop) {
+    QImage strip(int(colours.size()), 1, QImage::Format_RGB32);
+    for (int x = 0; x < strip.width(); ++x) strip.setPixel(x, 0, colours[x]);
+    const QString png = folder.filePath(QStringLiteral("swatches.png"));
+    const QString tif = folder.filePath(QStringLiteral("swatches.tif"));
+    ImageFile::writePNG(strip, png, 72, ImageFile::Compression::fast);
+    ColorTool::cmyk(png, tif, 72, context.job().printerProfile, stop);
+    QByteArray inks;
+    try {
+        int width = 0;
+        inks = CmykTiff::readSamples(tif, &width);
+        if (width != strip.width() || inks.size() != 4 * colours.size())
+            throw AppError::toolFailed(BridgeTexts::colourConversion());
+    } catch (const PlatformError&) {
+        throw AppError::toolFailed(BridgeTexts::colourConversion());
+    }
+    QList<CmykSwatch> result;
+    for (qsizetype i = 0; i < colours.size(); ++i)
+        result.append(CmykSwatch{
+            colours[i],
+            {quint8(inks[4 * i]), quint8(inks[4 * i + 1]), quint8(inks[4 * i + 2]), quint8(inks[4 * i + 3])}});
+    return result;
+}
+
+// The blocks' shadows drawn into `rows`: the canvas's rows of the runs'
+// strips, stacked, each as the print draws it. A page carries the shadows in
+// its picture, in the page's own colours, blended as the print blends them;
+// the vector text goes over them.
+void drawShadows(QImage& rows, const QList<TextBlock>& blocks, const QSizeF& canvas, double trimHeightUnits,
+                 const QList<TextBands::StripRun>& runs, int rowsPerStrip) {
+    QList<TextRenderer::PlacedLine> shadowed;
+    for (const TextBlock& block : blocks)
+        for (const TextRenderer::PlacedLine& line : TextRenderer::layout(block, canvas, trimHeightUnits).lines)
+            if (line.item.effect == TextEffect::shadow) shadowed.append(line);
+    if (shadowed.isEmpty()) return;
+    QPainter painter;
+    if (!painter.begin(&rows)) throw AppError::cannotSave();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    int at = 0;
+    for (const TextBands::StripRun& run : runs) {
+        const int first = run.first * rowsPerStrip;
+        const int count = std::min((run.first + run.count) * rowsPerStrip, int(canvas.height())) - first;
+        painter.save();
+        painter.setClipRect(QRect(0, at, rows.width(), count));
+        painter.translate(0, at - first);
+        for (const TextRenderer::PlacedLine& line : shadowed)
+            TextRenderer::draw(line, painter, canvas, TextRenderer::Parts::shadow);
+        painter.restore();
+        at += count;
+    }
+    if (!painter.end()) throw AppError::cannotSave();
+}
+
 // Where drawing the blocks may change a canvas.
 QList<QRectF> textAreas(const QList<TextBlock>& blocks, const QSizeF& canvas, double trimHeightUnits) {
     QList<QRectF> areas;
@@ -86,17 +159,19 @@ public:
     // Of the canvas only the rows under the text's ink are kept (the text
     // can then be drawn into the canvas itself): elsewhere the print's rows
     // are the canvas's.
-    PageWithoutText(const JobContext& context, const QImage& canvas, const QList<QRectF>& textAreas, bool printIsTiff,
-                    const WorkFolder& folder, double dpi)
+    PageWithoutText(const JobContext& context, const QImage& canvas, const QList<TextBlock>& blocks,
+                    double trimHeightUnits, bool printIsTiff, const WorkFolder& folder, double dpi)
         : m_context(context), m_folder(folder), m_dpi(dpi), m_printIsTiff(printIsTiff), m_size(canvas.size()),
           m_rowsPerStrip(ColorTool::tiffRowsPerStrip(canvas.width())),
           m_expected(printIsTiff
-                         ? TextBands::stripsUnder(textAreas, canvas.height(), m_rowsPerStrip)
+                         ? TextBands::stripsUnder(textAreas(blocks, canvas.size(), trimHeightUnits), canvas.height(),
+                                                  m_rowsPerStrip)
                          : QList<TextBands::StripRun>{{0, (canvas.height() + m_rowsPerStrip - 1) / m_rowsPerStrip}}),
           m_keptRow(size_t(canvas.height()), -1) {
         if (m_expected.isEmpty()) return;
         const QImage base = Bitmap::toSrgb(canvas);
         m_kept = printIsTiff ? TextBands::stacked(base, m_expected, m_rowsPerStrip) : base;
+        drawShadows(m_kept, blocks, canvas.size(), trimHeightUnits, m_expected, m_rowsPerStrip);
         int kept = 0;
         for (const TextBands::StripRun& run : m_expected)
             for (int y = run.first * m_rowsPerStrip;
@@ -162,6 +237,11 @@ private:
 
 using Background = std::variant<QImage, CmykPicture>;
 
+struct PdfPage {
+    Background background;
+    PdfPrintCondition condition;
+};
+
 // The companion PDF, made on a thread of its own from the start of the job:
 // the page and its vector text first, then the background under them once
 // the job hands it over.
@@ -173,7 +253,7 @@ public:
     ~CompanionPdf() {
         // A job that leaves early hands nothing over: the thread stops
         // waiting and writes nothing.
-        m_background = std::promise<Background>();
+        m_background = std::promise<PdfPage>();
     }
     CompanionPdf(const CompanionPdf&) = delete;
     CompanionPdf& operator=(const CompanionPdf&) = delete;
@@ -181,14 +261,14 @@ public:
     const QString& path() const { return m_path; }
 
     // Writes the file, or throws what went wrong.
-    void finish(Background background) {
-        m_background.set_value(std::move(background));
+    void finish(PdfPage page) {
+        m_background.set_value(std::move(page));
         m_work.take();
     }
 
 private:
     static void make(const QString& path, const PrintPlan& plan, const QList<TextBlock>& blocks,
-                     const std::shared_future<Background>& background) {
+                     const std::shared_future<PdfPage>& handed) {
         const double bleed = plan.bleed ? 2 * PrintPlan::bleedPerSideMM : 0;
         const QSizeF page(plan.paperWidthMM * pointsPerMM, plan.paperHeightMM * pointsPerMM);
         const double inset = bleed * 0.5 * pointsPerMM;
@@ -202,8 +282,10 @@ private:
             const double trimHeight = (plan.paperHeightMM - bleed) * pointsPerMM;
             for (const TextBlock& block : blocks)
                 for (const TextRenderer::PlacedLine& line : TextRenderer::layout(block, page, trimHeight).lines)
-                    TextRenderer::draw(line, painter, page);
-            std::visit([&](const auto& picture) { pdf.setBackground(picture); }, background.get());
+                    TextRenderer::draw(line, painter, page, TextRenderer::Parts::glyphs);
+            const PdfPage& given = handed.get();
+            std::visit([&](const auto& picture) { pdf.setBackground(picture); }, given.background);
+            pdf.setPrintCondition(given.condition);
             pdf.endPage();
             pdf.finish();
         } catch (const PlatformError&) {
@@ -212,7 +294,7 @@ private:
     }
 
     QString m_path;
-    std::promise<Background> m_background;
+    std::promise<PdfPage> m_background;
     WorkBeside<void> m_work;
 };
 
@@ -244,7 +326,8 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
     if (!job.plan) throw AppError::cannotOpen();
     const PrintPlan& plan = *job.plan;
     const double bleed = plan.bleed ? 2 * PrintPlan::bleedPerSideMM : 0;
-    const bool withPdf = !job.blocks.isEmpty();
+    // Text always brings its PDF; a print shop may want one without.
+    const bool withPdf = !job.blocks.isEmpty() || job.printPdf;
     const bool cmyk = job.printFormat != PrintFormat::png;
     const QString ext = extension(job.printFormat);
     ResultFiles result(job.source.url, job.prefix + QStringLiteral("_") + preset.id, ext,
@@ -270,9 +353,14 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
     std::optional<WorkFolder> folder;
     if (cmyk) folder.emplace();
     std::optional<PageWithoutText> cmykPage;
-    if (withPdf && cmyk)
-        cmykPage.emplace(context, canvas, textAreas(job.blocks, canvasSize, trimHeightUnits),
-                         job.printFormat == PrintFormat::cmykTiff, *folder, preset.dpi);
+    std::optional<WorkBeside<QList<CmykSwatch>>> inks;
+    if (withPdf && cmyk) {
+        cmykPage.emplace(context, canvas, job.blocks, trimHeightUnits, job.printFormat == PrintFormat::cmykTiff,
+                         *folder, preset.dpi);
+        inks.emplace(context.stop(), [&context, colours = textColours(job.blocks), &folder](std::stop_token stop) {
+            return swatches(context, colours, *folder, stop);
+        });
+    }
 
     // A PNG print's PDF has the canvas itself under its text; a CMYK print's
     // page keeps what it needs, and the text is drawn into the canvas.
@@ -301,9 +389,24 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
 
     if (pdf) {
         try {
-            Background background = cmykPage ? Background(cmykPage->page(print)) : Background(canvas);
+            if (!cmykPage) {
+                // As the print's text is drawn: over the picture in sRGB.
+                if (!Bitmap::isAppForm(canvas)) canvas = Bitmap::toSrgb(std::move(canvas));
+                drawShadows(canvas, job.blocks, canvasSize, trimHeightUnits, {{0, 1}}, canvas.height());
+            }
+            PdfPage page{cmykPage ? Background(cmykPage->page(print)) : Background(canvas), {}};
+            // The name it is placed under unless a clash moves it on.
+            page.condition.title = QFileInfo(result.firstFree()).completeBaseName() + QStringLiteral(".pdf");
+            if (const auto* picture = std::get_if<CmykPicture>(&page.background)) {
+                // The profile the print's TIFF carries: the shop's file as
+                // read, or the built-in one.
+                page.condition.profile = picture->iccProfile;
+                page.condition.swatches = inks->take();
+            } else {
+                page.condition.profile = PdfPrintCondition::srgbProfile();
+            }
             context.check();
-            pdf->finish(std::move(background));
+            pdf->finish(std::move(page));
         } catch (...) {
             // The print is whole and stays for the user; only its PDF failed.
             if (!context.stop().stop_requested()) {
@@ -314,6 +417,7 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
             throw;
         }
     }
+    inks.reset();
     cmykPage.reset();
     folder.reset();
     const QString file = JobSteps::placeResult(context, result);

@@ -134,6 +134,8 @@ std::variant<MakeOptions, MakeUsageError, MakeHelp> parseMakeArguments(const QSt
             const auto preset = textPresetFromRawValue(value);
             if (!preset) return bad();
             options.textPresets.append(*preset);
+        } else if (name == QLatin1String("--pdf")) {
+            options.pdf = true;
         } else if (name == QLatin1String("--proof")) {
             options.proof = true;
         } else if (name == QLatin1String("--out")) {

@@ -27,6 +27,7 @@ struct MakeOptions {
     VectorDetail detail = VectorDetail::normal;
     std::optional<QString> textFile;
     QList<TextPreset> textPresets;
+    bool pdf = false;  // a PDF beside every print
     bool proof = false;
     std::optional<QString> outputFolder;
     QStringList files;

@@ -88,6 +88,7 @@ bool MakeRun::runOne(const QString& file) {
     model.setFocus(m_options.focus);
     model.setBleed(m_options.bleed);
     model.setPrintFormat(m_options.format);
+    model.setPrintPdf(m_options.pdf);
     model.setPrinterProfile(m_options.profile);
     model.setVectorColor(m_options.color);
     model.setVectorDetail(m_options.detail);
@@ -129,7 +130,7 @@ bool MakeRun::runOne(const QString& file) {
     QString written = output.url;
     const QFileInfo info(output.url);
     const QString pdf = info.dir().filePath(info.completeBaseName() + QStringLiteral(".pdf"));
-    if (output.kind == Output::Kind::paper && !model.blocks().isEmpty() && QFileInfo::exists(pdf))
+    if (output.kind == Output::Kind::paper && (!model.blocks().isEmpty() || m_options.pdf) && QFileInfo::exists(pdf))
         written += QStringLiteral(" + ") + pdf;
     m_out << written << " · " << output.summary;
     if (output.warning) m_out << " · " << *output.warning;

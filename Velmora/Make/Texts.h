@@ -40,6 +40,7 @@ inline const QString help =
                    "  --profile FILE.icc           인쇄소의 CMYK 색 프로필 (기본: Coated CMYK)\n"
                    "  --text BLOCKS.json           문구 블록 (JSON 배열)\n"
                    "  --text-preset NAME           titlePrice, titleSubPrice, title, bottom (여러 번 가능)\n"
+                   "  --pdf                        문구가 없어도 인쇄소용 PDF(PDF/X-4)도 함께 저장\n"
                    "  --proof                      인쇄로 표현하기 어려운 색의 비율도 알려 주기\n"
                    "\n"
                    "그 밖의 옵션:\n"

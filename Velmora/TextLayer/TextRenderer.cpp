@@ -121,7 +121,8 @@ QColor contrastColor(const RGBA& color) {
     return luminance > 0.6 ? QColor(0, 0, 0) : QColor(255, 255, 255);
 }
 
-void draw(const PlacedLine& line, QPainter& painter, const QSizeF& canvas) {
+void draw(const PlacedLine& line, QPainter& painter, const QSizeF& canvas, Parts parts) {
+    if (parts == Parts::shadow && line.item.effect != TextEffect::shadow) return;
     const ShapedLine shaped(line.text, line.item, line.fontSize);
     const QPointF origin(line.rect.left(), baseline(line));
     const QColor contrast = contrastColor(line.item.color);
@@ -132,6 +133,7 @@ void draw(const PlacedLine& line, QPainter& painter, const QSizeF& canvas) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     switch (line.item.effect) {
         case TextEffect::shadow: {
+            if (parts == Parts::glyphs) break;
             QColor shade = contrast;
             // The shadow is cast by the fill, so it is as transparent as the fill.
             shade.setAlphaF(float(shadowOpacity * std::clamp(line.item.color.a, 0.0, 1.0)));
@@ -147,7 +149,7 @@ void draw(const PlacedLine& line, QPainter& painter, const QSizeF& canvas) {
         }
         case TextEffect::plain: break;
     }
-    shaped.drawFill(painter, origin, fill);
+    if (parts != Parts::shadow) shaped.drawFill(painter, origin, fill);
     painter.restore();
 }
 

@@ -44,10 +44,14 @@ struct Layout {
 
 Layout layout(const TextBlock& block, const QSizeF& canvas, double trimHeightUnits);
 
+// What of a line draw() draws: all of it, or its shadow and its glyphs
+// (outline and fill) apart, for a page whose picture carries the shadows.
+enum class Parts { all, shadow, glyphs };
+
 // Draws one placed line. The painter works in canvas units with the origin
 // at the top left and y downwards (the Qt convention of every device here);
 // the canvas bounds the raster of a shadow.
-void draw(const PlacedLine& line, QPainter& painter, const QSizeF& canvas);
+void draw(const PlacedLine& line, QPainter& painter, const QSizeF& canvas, Parts parts = Parts::all);
 
 // Where drawing the line may change pixels, in canvas units: its glyphs,
 // with the reach of its effect (the outline's miters, the shadow's offset

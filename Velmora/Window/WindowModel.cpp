@@ -132,6 +132,8 @@ void WindowModel::setPrintFormatIndex(int index) {
 }
 
 QStringList WindowModel::printFormatTitles() { return titles<PrintFormat>(); }
+bool WindowModel::printPdf() const { return m_model.printPdf(); }
+void WindowModel::setPrintPdf(bool on) { m_model.setPrintPdf(on); }
 
 QString WindowModel::outputLabel() const {
     return WindowTexts::outputPrefix + shortLabel(m_model.printFormat()) +

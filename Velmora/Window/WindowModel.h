@@ -37,6 +37,7 @@ class WindowModel : public QObject {
     Q_PROPERTY(bool bleed READ bleed WRITE setBleed NOTIFY changed)
     Q_PROPERTY(int printFormatIndex READ printFormatIndex WRITE setPrintFormatIndex NOTIFY changed)
     Q_PROPERTY(QStringList printFormatTitles READ printFormatTitles CONSTANT)
+    Q_PROPERTY(bool printPdf READ printPdf WRITE setPrintPdf NOTIFY changed)
     Q_PROPERTY(QString outputLabel READ outputLabel NOTIFY changed)
     Q_PROPERTY(QString printerProfileName READ printerProfileName NOTIFY changed)
     Q_PROPERTY(bool hasCustomProfile READ hasCustomProfile NOTIFY changed)
@@ -113,6 +114,8 @@ public:
     int printFormatIndex() const;
     void setPrintFormatIndex(int index);
     static QStringList printFormatTitles();
+    bool printPdf() const;
+    void setPrintPdf(bool on);
     QString outputLabel() const;
     QString printerProfileName() const;
     bool hasCustomProfile() const;

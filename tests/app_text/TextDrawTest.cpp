@@ -270,3 +270,28 @@ TEST(ShadowRaster, BlurKeepsMassAndSpreadsEvenly) {
     EXPECT_NEAR(mask.constScanLine(40)[34], mask.constScanLine(40)[45], 2);
     EXPECT_NEAR(mask.constScanLine(34)[40], mask.constScanLine(45)[40], 2);
 }
+
+// A page whose picture carries the shadows gets the glyphs drawn over them:
+// the two parts together must be the line as the print draws it.
+TEST(TextDraw, ShadowAndGlyphsApartMakeTheWholeLine) {
+    for (TextEffect effect : {TextEffect::shadow, TextEffect::outline, TextEffect::plain}) {
+        SCOPED_TRACE(int(effect));
+        const TextBlock b = blockOf({"그림자 Shadow"}, RGBA{1, 0.8, 0.1, 1}, effect, 0.12);
+        const QImage whole = drawn(b, QColor(40, 90, 160));
+        QImage parts(canvasPx, QImage::Format_RGBA8888_Premultiplied);
+        parts.fill(QColor(40, 90, 160));
+        QPainter painter(&parts);
+        const Layout layout = TextRenderer::layout(b, QSizeF(canvasPx), trimPx);
+        for (const PlacedLine& l : layout.lines)
+            TextRenderer::draw(l, painter, QSizeF(canvasPx), TextRenderer::Parts::shadow);
+        const QImage shadowOnly = parts.copy();
+        for (const PlacedLine& l : layout.lines)
+            TextRenderer::draw(l, painter, QSizeF(canvasPx), TextRenderer::Parts::glyphs);
+        painter.end();
+        EXPECT_EQ(parts, whole);
+        // Only a shadow leaves anything in the shadow's part.
+        QImage plain(canvasPx, QImage::Format_RGBA8888_Premultiplied);
+        plain.fill(QColor(40, 90, 160));
+        EXPECT_EQ(shadowOnly == plain, effect != TextEffect::shadow);
+    }
+}

@@ -24,10 +24,26 @@ struct Files {
 
 TEST(MakeOptions, EveryOptionReachesItsField) {
     Files files;
-    const auto parsed =
-        parseMakeArguments({"--print", "배너", "--landscape", "--fit", "fit", "--focus", "0.2,0.8", "--no-bleed",
-                            "--format", "tiff", "--profile", files.profile, "--remove-background", "--text-preset",
-                            "titlePrice", "--proof", "--out", files.dir.path(), files.picture});
+    const auto parsed = parseMakeArguments({"--print",
+                                            "배너",
+                                            "--landscape",
+                                            "--fit",
+                                            "fit",
+                                            "--focus",
+                                            "0.2,0.8",
+                                            "--no-bleed",
+                                            "--format",
+                                            "tiff",
+                                            "--profile",
+                                            files.profile,
+                                            "--remove-background",
+                                            "--text-preset",
+                                            "titlePrice",
+                                            "--proof",
+                                            "--pdf",
+                                            "--out",
+                                            files.dir.path(),
+                                            files.picture});
     ASSERT_TRUE(std::holds_alternative<MakeOptions>(parsed));
     const MakeOptions& o = std::get<MakeOptions>(parsed);
     EXPECT_EQ(o.purpose.preset().id, QStringLiteral("배너"));
@@ -40,6 +56,7 @@ TEST(MakeOptions, EveryOptionReachesItsField) {
     EXPECT_TRUE(o.removeBackground);
     EXPECT_EQ(o.textPresets, QList<TextPreset>{TextPreset::titlePrice});
     EXPECT_TRUE(o.proof);
+    EXPECT_TRUE(o.pdf);
     EXPECT_EQ(o.files, QStringList{files.picture});
 
     const auto svg = parseMakeArguments({"--svg", "--bw", "--detail=fine", files.picture, files.picture});

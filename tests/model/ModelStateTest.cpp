@@ -126,23 +126,27 @@ TEST(ModelState, PreferencesAreReadAndWritten) {
     const struct {
         const char* format;
         const char* profile;
+        const char* pdf;
         PrintFormat expectedFormat;
         bool expectProfile;
+        bool expectPdf;
     } rows[] = {
-        {"cmykTiff", "shop", PrintFormat::cmykTiff, true},
-        {"bogus", nullptr, PrintFormat::png, false},
-        {"cmykJpeg", "gone", PrintFormat::cmykJpeg, false},  // a vanished profile is ignored
+        {"cmykTiff", "shop", "true", PrintFormat::cmykTiff, true, true},
+        {"bogus", nullptr, "bogus", PrintFormat::png, false, false},
+        {"cmykJpeg", "gone", nullptr, PrintFormat::cmykJpeg, false, false},  // a vanished profile is ignored
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.format);
         RecordingServices services;
         services.stored["printFormat"] = row.format;
+        if (row.pdf) services.stored["printPdf"] = row.pdf;
         if (row.profile)
             services.stored["printerProfile"] =
                 row.profile == QByteArray("shop") ? profile : fixture.sources() + "/gone.icc";
         AppModel model(services.services());
         EXPECT_EQ(model.printFormat(), row.expectedFormat);
         EXPECT_EQ(model.printerProfile().has_value(), row.expectProfile);
+        EXPECT_EQ(model.printPdf(), row.expectPdf);
         if (row.expectProfile) {
             EXPECT_EQ(model.printerProfileName(), QStringLiteral("shop"));
         }
@@ -152,7 +156,9 @@ TEST(ModelState, PreferencesAreReadAndWritten) {
     AppModel model(services.services());
     model.setPrintFormat(PrintFormat::cmykJpeg);
     model.setPrinterProfile(profile);
+    model.setPrintPdf(true);
     EXPECT_EQ(services.stored.value("printFormat"), QStringLiteral("cmykJpeg"));
+    EXPECT_EQ(services.stored.value("printPdf"), QStringLiteral("true"));
     EXPECT_EQ(services.stored.value("printerProfile"), profile);
     model.setPrinterProfile(std::nullopt);
     EXPECT_FALSE(services.stored.contains("printerProfile"));

@@ -98,6 +98,13 @@ Flow {
                 checked: app.bleed
                 onTriggered: app.bleed = checked
             }
+            MenuItem {
+                objectName: "printPdfItem"
+                text: "PDF도 함께 저장"
+                checkable: true
+                checked: app.printPdf
+                onTriggered: app.printPdf = checked
+            }
             MenuItem { text: "CMYK 프로필: " + app.printerProfileName; enabled: false }
             MenuItem { text: "인쇄소 프로필 선택…"; onTriggered: app.choosePrinterProfile() }
             MenuItem {

@@ -103,6 +103,28 @@ CmykStrips readStrips(const QString& path) {
     return strips;
 }
 
+QByteArray readSamples(const QString& path, int* width) {
+    // Checked as readStrips does; libtiff decodes them.
+    const CmykStrips strips = readStrips(path);
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, quiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
+    const std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpenExt(QFile::encodeName(path).constData(), "r", options));
+    TIFFOpenOptionsFree(options);
+    if (!tiff) unreadable(path, "not a readable TIFF file");
+    const qsizetype rowBytes = qsizetype(strips.width) * 4;
+    QByteArray samples(rowBytes * strips.height, Qt::Uninitialized);
+    for (uint32_t s = 0; s < TIFFNumberOfStrips(tiff.get()); ++s) {
+        const qsizetype at = qsizetype(s) * strips.rowsPerStrip * rowBytes;
+        const tmsize_t got = TIFFReadEncodedStrip(tiff.get(), s, samples.data() + at, tmsize_t(samples.size() - at));
+        const qsizetype rows =
+            std::min<qsizetype>(strips.rowsPerStrip, strips.height - qsizetype(s) * strips.rowsPerStrip);
+        if (got != tmsize_t(rows * rowBytes)) unreadable(path, "damaged TIFF strip");
+    }
+    if (width) *width = strips.width;
+    return samples;
+}
+
 CmykPicture picture(const CmykStrips& strips) {
     CmykPicture picture;
     picture.width = strips.width;

@@ -29,6 +29,10 @@ namespace CmykTiff {
 // kind of TIFF.
 CmykStrips readStrips(const QString& path);
 
+// The samples of a small CMYK TIFF (a few colours' inks), decoded: width ×
+// height × 4 bytes, rows from the top. Throws PlatformError as readStrips.
+QByteArray readSamples(const QString& path, int* width = nullptr);
+
 // The strips as a picture for a PDF page: LZW strips joined into one stream,
 // uncompressed ones concatenated. Throws PlatformError for damaged strips.
 CmykPicture picture(const CmykStrips& strips);

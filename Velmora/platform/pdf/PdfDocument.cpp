@@ -1,8 +1,10 @@
 #include "Velmora/platform/pdf/PdfDocument.h"
 
 #include "Velmora/platform/PlatformError.h"
+#include "Velmora/platform/pdf/PdfColours.h"
 #include "Velmora/platform/pdf/PdfImages.h"
 #include "Velmora/platform/pdf/PdfUpdate.h"
+#include "Velmora/platform/pdf/PdfX4.h"
 
 #include <QBuffer>
 #include <QPageLayout>
@@ -12,6 +14,7 @@
 #include <QSaveFile>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -38,6 +41,7 @@ PdfDocument::PdfDocument(const QString& path) : m_path(path), m_buffer(std::make
     m_buffer->open(QIODevice::WriteOnly);
     m_writer = std::make_unique<QPdfWriter>(m_buffer.get());
     m_writer->setResolution(72);
+    m_writer->setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
     m_writer->setCreator(QStringLiteral("Velmora"));
     m_writer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 }
@@ -84,6 +88,11 @@ void PdfDocument::setBackground(const CmykPicture& picture) {
     m_pages.last().background = picture;
 }
 
+void PdfDocument::setPrintCondition(const PdfPrintCondition& condition) {
+    if (m_finished) throw PlatformError(QStringLiteral("PDF: ") + m_path);
+    m_condition = condition;
+}
+
 QPainter& PdfDocument::painter() {
     Q_ASSERT(m_pageOpen);
     return *m_painter;
@@ -118,6 +127,8 @@ void PdfDocument::write(const QByteArray& drawn, QIODevice& file) const {
         PdfUpdate update(pdf, drawn);
         std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
         if (pages.size() != size_t(m_pages.size())) throw PlatformError(QStringLiteral("PDF: ") + m_path);
+        std::optional<PdfColours> colours;
+        if (m_condition) colours.emplace(pdf, *m_condition);
 
         for (size_t i = 0; i < pages.size(); ++i) {
             const Page& record = m_pages[qsizetype(i)];
@@ -130,11 +141,17 @@ void PdfDocument::write(const QByteArray& drawn, QIODevice& file) const {
             // Anything Qt derived from its rounded page would disagree.
             page.removeKey("/CropBox");
             page.removeKey("/ArtBox");
+            // Qt lists none, but a print file has no business with them.
+            page.removeKey("/Annots");
+            // Before the background is added: only the drawing is mapped.
+            if (colours) colours->mapPage(pages[i], update);
 
             QPDFObjectHandle image;
-            if (const auto* rgb = std::get_if<QImage>(&record.background))
-                image = PdfImages::rgb(pdf, *rgb);
-            else if (const auto* cmyk = std::get_if<CmykPicture>(&record.background))
+            if (const auto* rgb = std::get_if<QImage>(&record.background)) {
+                // An RGB picture has no place on a page for CMYK inks.
+                if (m_condition && m_condition->isCmyk()) throw PlatformError(QStringLiteral("PDF: ") + m_path);
+                image = PdfImages::rgb(pdf, *rgb, colours ? colours->pageSpace() : QPDFObjectHandle());
+            } else if (const auto* cmyk = std::get_if<CmykPicture>(&record.background))
                 image = PdfImages::cmyk(pdf, *cmyk);
             if (!image.isInitialized()) continue;
 
@@ -158,6 +175,7 @@ void PdfDocument::write(const QByteArray& drawn, QIODevice& file) const {
             pages[i].addPageContents(QPDFObjectHandle::newStream(&pdf, content), true);
         }
 
+        if (m_condition) PdfX4::finish(pdf, update, *m_condition);
         update.write(file);
     } catch (const PlatformError&) {
         throw;

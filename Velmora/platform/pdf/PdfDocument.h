@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmora/platform/pdf/CmykPicture.h"
+#include "Velmora/platform/pdf/PdfPrintCondition.h"
 
 #include <QImage>
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <variant>
 
 class QBuffer;
@@ -27,6 +29,10 @@ namespace velmora {
 // beneath everything else on the page, appended as an incremental update so
 // that a print-sized picture is written once and nothing is rewritten. The
 // file is written whole at the end.
+//
+// Given a printing condition the file is a PDF/X-4 file for it: every
+// colour in the condition's space, its output intent, metadata and font
+// subsets named as such.
 class PdfDocument {
 public:
     explicit PdfDocument(const QString& path);
@@ -44,6 +50,9 @@ public:
     // their profile. Throws PlatformError for an unusable picture.
     void setBackground(const QImage& picture);
     void setBackground(const CmykPicture& picture);
+
+    // Makes the file a PDF/X-4 file for `condition` (before finish()).
+    void setPrintCondition(const PdfPrintCondition& condition);
 
     // Draws on the current page in points, origin top left, y downwards.
     QPainter& painter();
@@ -70,6 +79,7 @@ private:
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
     QList<Page> m_pages;
+    std::optional<PdfPrintCondition> m_condition;
     bool m_pageOpen = false;
     bool m_finished = false;
 };

@@ -63,7 +63,7 @@ QPDFObjectHandle imageStream(QPDF& pdf, const CodedSamples& coded, int width, in
 
 namespace PdfImages {
 
-QPDFObjectHandle rgb(QPDF& pdf, const QImage& picture) {
+QPDFObjectHandle rgb(QPDF& pdf, const QImage& picture, QPDFObjectHandle colourSpace) {
     const QImage straight = Bitmap::toSrgb(picture).convertToFormat(QImage::Format_RGBA8888);
     const int width = straight.width();
     const int height = straight.height();
@@ -81,8 +81,9 @@ QPDFObjectHandle rgb(QPDF& pdf, const QImage& picture) {
             opaque = opaque && p[3] == 255;
         }
     }
-    QPDFObjectHandle image = imageStream(pdf, CodedSamples::flate(colour.data(), colour.size()), width, height, 3,
-                                         QPDFObjectHandle::newName("/DeviceRGB"));
+    QPDFObjectHandle image =
+        imageStream(pdf, CodedSamples::flate(colour.data(), colour.size()), width, height, 3,
+                    colourSpace.isInitialized() ? colourSpace : QPDFObjectHandle::newName("/DeviceRGB"));
     if (!opaque) {
         QPDFObjectHandle mask = imageStream(pdf, CodedSamples::flate(alpha.data(), alpha.size()), width, height, 1,
                                             QPDFObjectHandle::newName("/DeviceGray"));

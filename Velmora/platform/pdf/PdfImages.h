@@ -12,8 +12,9 @@ namespace velmora {
 // coded beforehand).
 namespace PdfImages {
 
-// sRGB samples as DeviceRGB, with a soft mask when the picture is not opaque.
-QPDFObjectHandle rgb(QPDF& pdf, const QImage& picture);
+// sRGB samples in `colourSpace` (DeviceRGB when none is given), with a soft
+// mask when the picture is not opaque.
+QPDFObjectHandle rgb(QPDF& pdf, const QImage& picture, QPDFObjectHandle colourSpace = {});
 
 // CMYK samples in an ICCBased colour space of four components.
 QPDFObjectHandle cmyk(QPDF& pdf, const CmykPicture& picture);

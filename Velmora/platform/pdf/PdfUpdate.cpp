@@ -47,6 +47,25 @@ qint64 previousCrossReference(const QByteArray& pdf) {
     return offset;
 }
 
+// Every indirect object the trailer leads to.
+std::set<int> reachable(QPDF& pdf) {
+    std::set<int> seen;
+    std::vector<QPDFObjectHandle> pending{pdf.getTrailer()};
+    while (!pending.empty()) {
+        QPDFObjectHandle object = pending.back();
+        pending.pop_back();
+        if (object.isIndirect() && !seen.insert(object.getObjectID()).second) continue;
+        if (object.isStream()) {
+            pending.push_back(object.getDict());
+        } else if (object.isArray()) {
+            for (QPDFObjectHandle item : object.getArrayAsVector()) pending.push_back(item);
+        } else if (object.isDictionary()) {
+            for (auto& [key, value] : object.getDictAsMap()) pending.push_back(value);
+        }
+    }
+    return seen;
+}
+
 std::string objectHeader(const QPDFObjGen& id) {
     return std::to_string(id.getObj()) + " " + std::to_string(id.getGen()) + " obj\n";
 }
@@ -77,7 +96,8 @@ bool writeObject(QPDFObjectHandle object, DeviceOutput& out, const QPDFObjGen& l
 }
 
 // One cross-reference section: subsections of consecutive object numbers,
-// each entry exactly 20 bytes.
+// each entry exactly 20 bytes. An offset of −1 marks a freed object, whose
+// generation is the one its number would be used with next.
 std::string crossReference(const std::map<int, std::pair<int, qint64>>& offsets) {
     std::string xref = "xref\n";
     for (auto run = offsets.begin(); run != offsets.end();) {
@@ -86,8 +106,11 @@ std::string crossReference(const std::map<int, std::pair<int, qint64>>& offsets)
         xref += std::to_string(run->first) + " " + std::to_string(std::distance(run, end)) + "\n";
         for (; run != end; ++run) {
             char entry[32];
-            std::snprintf(entry, sizeof entry, "%010lld %05d n \n", static_cast<long long>(run->second.second),
-                          run->second.first);
+            if (run->second.second < 0)  // the free list is left unlinked: nothing reuses the numbers
+                std::snprintf(entry, sizeof entry, "%010d %05d f \n", 0, run->second.first);
+            else
+                std::snprintf(entry, sizeof entry, "%010lld %05d n \n", static_cast<long long>(run->second.second),
+                              run->second.first);
             xref += entry;
         }
     }
@@ -123,6 +146,13 @@ void PdfUpdate::write(QIODevice& device) {
         if (offsets.count(id.getObj())) continue;  // one object under two numbers is written once
         offsets[id.getObj()] = {id.getGen(), out.offset()};
         if (writeObject(object, out, QPDFObjGen(size, 0), offsets)) ++size;
+    }
+
+    const std::set<int> used = reachable(m_pdf);
+    for (const QPDFObjectHandle& object : objects) {
+        const QPDFObjGen id = object.getObjGen();
+        if (id.getObj() < m_firstNew && !used.count(id.getObj()) && !offsets.count(id.getObj()))
+            offsets[id.getObj()] = {id.getGen() + 1, -1};
     }
 
     const qint64 xrefAt = out.offset();

@@ -15,7 +15,9 @@ namespace velmora {
 // own bytes, then the changed and the new objects, a cross-reference section
 // for them and a trailer pointing back to the document's. Nothing of the
 // document is rewritten, and each stream's data goes to the device once, as
-// it stands (pictures compressed beforehand stay as they are).
+// it stands (pictures compressed beforehand stay as they are). Objects of the
+// document that nothing refers to any more (drawing that was replaced) are
+// marked free, so that no reader takes them for part of the file.
 class PdfUpdate {
 public:
     // `pdf` was read from `original`; objects it makes from now on are new.
