@@ -32,10 +32,12 @@ std::int64_t weight_count(const RrdbNet& net) {
 std::int64_t sample_bytes(Precision precision) { return precision == Precision::bf16 ? 2 : 4; }
 
 // Bytes the trunk holds per pixel of its input window: the planar input and
-// the first features in fp32, three dense-block buffers.
+// the first features in fp32, three dense-block buffers, and in bf16 three
+// fp32 buffers of residual sums.
 std::int64_t trunk_bytes_per_pixel(const RrdbNet& net, Precision precision) {
     const std::int64_t f = net.features, g = net.growth;
-    return (3 + f) * 4 + 3 * (f + 4 * g) * sample_bytes(precision);
+    const std::int64_t sums = precision == Precision::bf16 ? 3 * f * 4 : 0;
+    return (3 + f) * 4 + 3 * (f + 4 * g) * sample_bytes(precision) + sums;
 }
 
 // Bytes the enlarging steps hold per pixel of a piece's window: their input,
