@@ -11,6 +11,7 @@ add_library(velmora_appmodel STATIC
   ${_model}/JobSteps.cpp ${_model}/JobSteps.h
   ${_model}/Phase.h
   ${_model}/PrintJob.cpp ${_model}/PrintJob.h
+  ${_model}/RemainingTime.cpp ${_model}/RemainingTime.h
   ${_model}/SourceImage.h
   ${_model}/TextBands.cpp ${_model}/TextBands.h
   ${_model}/WorkBeside.h

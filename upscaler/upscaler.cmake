@@ -15,6 +15,7 @@ add_library(velmora_upscale_core STATIC
   src/Options.cpp
   src/PngPicture.cpp
   src/PngRowWriter.cpp
+  src/Precision.cpp
   src/RrdbNet.cpp
   src/TileGrid.cpp
   src/Upscale.cpp)

@@ -233,7 +233,8 @@ private:
     void perform(const Job& job);
     void finish(const QUuid& id, const std::stop_token& stop, const std::optional<Output>& output,
                 const std::optional<QString>& error, const QStringList& placed);
-    void showStep(const QUuid& id, const QString& text, std::optional<double> progress, bool onlyWhileRunning);
+    void showStep(const QUuid& id, const QString& text, std::optional<double> progress, const QString& timeLeft,
+                  bool onlyWhileRunning);
 
     // Proof and cutout
     void finishProof(const QString& key, std::optional<Proof> proof, const std::optional<QString>& error);

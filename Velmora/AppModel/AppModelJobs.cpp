@@ -61,10 +61,11 @@ void AppModel::cancel() {
     setPhase(Phase::ready());
 }
 
-void AppModel::showStep(const QUuid& id, const QString& text, std::optional<double> progress, bool onlyWhileRunning) {
+void AppModel::showStep(const QUuid& id, const QString& text, std::optional<double> progress, const QString& timeLeft,
+                        bool onlyWhileRunning) {
     if (m_currentJobID != id || (onlyWhileRunning && !m_phase.is(Phase::Kind::running))) return;
     if (m_runTask && m_runTask->stop_requested()) return;
-    setPhase(Phase::running(text, progress));
+    setPhase(Phase::running(text, progress, timeLeft));
 }
 
 namespace {
@@ -100,11 +101,11 @@ void AppModel::perform(const Job& job) {
     m_runTask = m_threads.start([job, id, post](std::stop_token stop) {
         const JobContext context(
             job, stop,
-            [id, post](const QString& text, std::optional<double> progress) {
-                post([=](AppModel& model) { model.showStep(id, text, progress, false); });
+            [id, post](const QString& text, std::optional<double> progress, const QString& timeLeft) {
+                post([=](AppModel& model) { model.showStep(id, text, progress, timeLeft, false); });
             },
-            [id, post](const QString& text, std::optional<double> progress) {
-                post([=](AppModel& model) { model.showStep(id, text, progress, true); });
+            [id, post](const QString& text, std::optional<double> progress, const QString& timeLeft) {
+                post([=](AppModel& model) { model.showStep(id, text, progress, timeLeft, true); });
             });
         std::optional<Output> output;
         std::optional<QString> error;

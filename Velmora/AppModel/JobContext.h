@@ -16,7 +16,7 @@ namespace velmora {
 // is still the current one.
 class JobContext {
 public:
-    using Show = std::function<void(const QString& text, std::optional<double> progress)>;
+    using Show = std::function<void(const QString& text, std::optional<double> progress, const QString& timeLeft)>;
 
     JobContext(Job job, std::stop_token stop, Show update, Show progress)
         : m_job(std::move(job)), m_stop(std::move(stop)), m_update(std::move(update)), m_progress(std::move(progress)) {
@@ -27,16 +27,19 @@ public:
 
     // Replaces the running text (and progress) of the job.
     void update(const QString& text, std::optional<double> progress = std::nullopt) const {
-        if (m_update) m_update(text, progress);
+        if (m_update) m_update(text, progress, QString());
     }
 
     // A progress callback for a tool, callable from any thread; calls that
     // arrive after the job ended change nothing.
     std::function<void(double)> progress(const QString& text) const {
         return [show = m_progress, text](double fraction) {
-            if (show) show(text, fraction);
+            if (show) show(text, fraction, QString());
         };
     }
+
+    // As progress, with an estimate of the time left once a part is done.
+    std::function<void(double)> timedProgress(const QString& text) const;
 
     // Throws Cancelled once the job has been cancelled.
     void check() const;

@@ -1,5 +1,6 @@
 #include "Velmora/AppModel/JobSteps.h"
 
+#include "Velmora/AppModel/RemainingTime.h"
 #include "Velmora/AppModel/Texts.h"
 #include "Velmora/Basics/AppError.h"
 #include "Velmora/Basics/ImageFile.h"
@@ -16,10 +17,27 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 namespace velmora {
 
 void JobContext::check() const { throwIfCancelled(m_stop); }
+
+std::function<void(double)> JobContext::timedProgress(const QString& text) const {
+    struct Estimate {
+        std::mutex lock;
+        RemainingTime time{RemainingTime::Clock::now()};
+    };
+    return [show = m_progress, text, estimate = std::make_shared<Estimate>()](double fraction) {
+        QString left;
+        {
+            const std::lock_guard guard(estimate->lock);
+            left = estimate->time.at(fraction, RemainingTime::Clock::now());
+        }
+        if (show) show(text, fraction, left);
+    };
+}
 
 namespace JobSteps {
 
@@ -28,7 +46,35 @@ namespace {
 // More paths than this make an SVG slow to edit and usually mean a photo.
 constexpr int manyPaths = 2000;
 
+// Pixels the CPU upscaler reads around what it enlarges: a part with this
+// much context comes out as in the whole enlargement, within a level. One
+// more pixel for the smooth drawing onto the canvas.
+constexpr int upscalerContext = 96 + 1;
+
 QImage redrawn(const QImage& image) { return drawnCovering(image, image.size()); }
+
+// The pre-scaled picture's `part` (whole when empty) enlarged four times.
+Partial upscaledPart(const JobContext& context, const QImage& image, std::optional<double> needScale,
+                     const std::optional<std::pair<QSize, QPointF>>& cover) {
+    context.update(ModelTexts::upscaling, 0.0);
+    WorkFolder folder;
+    const QString input = folder.filePath(QStringLiteral("in.png"));
+    const QString output = folder.filePath(QStringLiteral("out.png"));
+
+    const double s = preScale(image.size(), needScale);
+    const QSize scaled(std::max(1, int(s * image.width())), std::max(1, int(s * image.height())));
+    QImage small = drawnCovering(image, scaled);
+    const QRect part =
+        cover ? shownPart(scaled, cover->first, cover->second, upscalerContext) : QRect(QPoint(0, 0), scaled);
+    if (part != small.rect()) small = small.copy(part);
+    ImageFile::writePNG(small, input, std::nullopt, ImageFile::Compression::fast);
+    small = QImage();
+
+    context.check();
+    Upscaler::upscale(input, output, context.timedProgress(ModelTexts::upscaling), context.stop());
+    context.check();
+    return {Bitmap::toSrgb(ImageFile::load(output)), QRect(4 * part.topLeft(), 4 * part.size()), 4 * scaled};
+}
 
 }  // namespace
 
@@ -45,19 +91,43 @@ double preScale(QSize image, std::optional<double> needScale) {
     return std::min(limit, std::max(*needScale / 2, 0.25));
 }
 
+QRect shownPart(QSize size, QSize canvas, QPointF focus, int margin) {
+    const double scale = std::max(double(canvas.width()) / size.width(), double(canvas.height()) / size.height());
+    const QPointF origin(focus.x() * (canvas.width() - scale * size.width()),
+                         focus.y() * (canvas.height() - scale * size.height()));
+    const int left = std::max(0, int(std::floor(-origin.x() / scale)) - margin);
+    const int top = std::max(0, int(std::floor(-origin.y() / scale)) - margin);
+    const int right = std::min(size.width(), int(std::ceil((canvas.width() - origin.x()) / scale)) + margin);
+    const int bottom = std::min(size.height(), int(std::ceil((canvas.height() - origin.y()) / scale)) + margin);
+    if (right <= left || bottom <= top) return QRect(QPoint(0, 0), size);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+Partial upscaledShown(const JobContext& context, const QImage& image, double needScale, QSize canvas, QPointF focus) {
+    return upscaledPart(context, image, needScale, std::pair(canvas, focus));
+}
+
 QImage placed(const QImage& image, QSize canvas, bool cover, QPointF focus, bool transparent) {
+    return placed(Partial::of(image), canvas, cover, focus, transparent);
+}
+
+QImage placed(const Partial& picture, QSize canvas, bool cover, QPointF focus, bool transparent) {
     QImage bitmap = Bitmap::create(canvas.width(), canvas.height(), transparent ? Qt::transparent : Qt::white);
-    if (bitmap.isNull() || image.isNull()) throw AppError::cannotSave();
-    const double rx = double(canvas.width()) / image.width();
-    const double ry = double(canvas.height()) / image.height();
+    const QSize whole = picture.whole;
+    if (bitmap.isNull() || picture.image.isNull() || whole.isEmpty()) throw AppError::cannotSave();
+    const double rx = double(canvas.width()) / whole.width();
+    const double ry = double(canvas.height()) / whole.height();
     const double scale = cover ? std::max(rx, ry) : std::min(rx, ry);
-    const QSizeF drawn(scale * image.width(), scale * image.height());
+    const QSizeF drawn(scale * whole.width(), scale * whole.height());
     const QPointF at = cover ? focus : QPointF(0.5, 0.5);
     const QPointF origin(at.x() * (canvas.width() - drawn.width()), at.y() * (canvas.height() - drawn.height()));
+    const QRect part = picture.part;
     QPainter painter;
     if (!painter.begin(&bitmap)) throw AppError::cannotSave();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    Bitmap::draw(painter, QRectF(origin, drawn), image);
+    Bitmap::draw(painter,
+                 QRectF(origin + scale * QPointF(part.topLeft()), QSizeF(scale * part.width(), scale * part.height())),
+                 picture.image);
     if (!painter.end()) throw AppError::cannotSave();
     return bitmap;
 }
@@ -73,19 +143,7 @@ QString fileSize(const QString& path) {
 QString pixelSize(QSize size) { return QStringLiteral("%1 × %2px").arg(size.width()).arg(size.height()); }
 
 QImage upscaled(const JobContext& context, const QImage& image, std::optional<double> needScale) {
-    context.update(ModelTexts::upscaling, 0.0);
-    WorkFolder folder;
-    const QString input = folder.filePath(QStringLiteral("in.png"));
-    const QString output = folder.filePath(QStringLiteral("out.png"));
-
-    const double s = preScale(image.size(), needScale);
-    const QSize scaled(std::max(1, int(s * image.width())), std::max(1, int(s * image.height())));
-    ImageFile::writePNG(drawnCovering(image, scaled), input, std::nullopt, ImageFile::Compression::fast);
-
-    context.check();
-    Upscaler::upscale(input, output, context.progress(ModelTexts::upscaling), context.stop());
-    context.check();
-    return Bitmap::toSrgb(ImageFile::load(output));
+    return upscaledPart(context, image, needScale, std::nullopt).image;
 }
 
 Output enlarge(const JobContext& context, int factor) {

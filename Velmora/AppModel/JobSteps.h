@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRect>
 #include <QSize>
 #include <optional>
 
@@ -22,6 +23,26 @@ namespace JobSteps {
 // and loaded back.
 QImage upscaled(const JobContext& context, const QImage& image, std::optional<double> needScale);
 
+// A picture of which only a part may have been made: `image` fills `part`
+// of a picture of `whole` pixels.
+struct Partial {
+    QImage image;
+    QRect part;
+    QSize whole;
+
+    static Partial of(const QImage& image) { return {image, image.rect(), image.size()}; }
+};
+
+// The part of a picture of `size` that shows when it covers `canvas` around
+// `focus` (as placed does), `margin` pixels wider on every side within the
+// picture.
+QRect shownPart(QSize size, QSize canvas, QPointF focus, int margin);
+
+// The AI upscale of a picture that is to cover `canvas` around `focus`: the
+// same pre-scale, but only the part that shows is enlarged, with the context
+// around it that makes it come out as it does in the whole enlargement.
+Partial upscaledShown(const JobContext& context, const QImage& image, double needScale, QSize canvas, QPointF focus);
+
 Output enlarge(const JobContext& context, int factor);
 Output saveCutout(const JobContext& context);
 Output vectorize(const JobContext& context);
@@ -38,6 +59,8 @@ double preScale(QSize image, std::optional<double> needScale);
 // left) when `cover`, else whole and centred; the rest white, or transparent
 // when `transparent`. Throws AppError::cannotSave when no bitmap can be made.
 QImage placed(const QImage& image, QSize canvas, bool cover, QPointF focus, bool transparent);
+// The same for a picture of which only a part was made.
+QImage placed(const Partial& picture, QSize canvas, bool cover, QPointF focus, bool transparent);
 
 // Covering `size` and centred.
 QImage drawnCovering(const QImage& image, QSize size);

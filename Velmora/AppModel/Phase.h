@@ -24,10 +24,12 @@ class Phase {
 public:
     enum class Kind { running, done, failed, empty, ready };
 
-    static Phase running(const QString& text, std::optional<double> progress = std::nullopt) {
+    static Phase running(const QString& text, std::optional<double> progress = std::nullopt,
+                         const QString& timeLeft = QString()) {
         Phase p(Kind::running);
         p.m_text = text;
         p.m_progress = progress;
+        p.m_timeLeft = timeLeft;
         return p;
     }
     static Phase done(const Output& output) {
@@ -48,13 +50,16 @@ public:
     // The step of a running job, or the message of a failure.
     const QString& text() const { return m_text; }
     std::optional<double> progress() const { return m_progress; }
+    // The estimate of a long step's time left ("약 1분 남음"), or empty.
+    const QString& timeLeft() const { return m_timeLeft; }
     // The result of a done phase.
     const std::optional<Output>& output() const { return m_output; }
 
     // Results hold pictures that are not compared: two done phases always
     // differ, so a new result is always announced.
     friend bool operator==(const Phase& a, const Phase& b) {
-        return a.m_kind == b.m_kind && a.m_kind != Kind::done && a.m_text == b.m_text && a.m_progress == b.m_progress;
+        return a.m_kind == b.m_kind && a.m_kind != Kind::done && a.m_text == b.m_text && a.m_progress == b.m_progress &&
+               a.m_timeLeft == b.m_timeLeft;
     }
 
 private:
@@ -63,6 +68,7 @@ private:
     Kind m_kind;
     QString m_text;
     std::optional<double> m_progress;
+    QString m_timeLeft;
     std::optional<Output> m_output;
 };
 

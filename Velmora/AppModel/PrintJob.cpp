@@ -333,17 +333,20 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
     ResultFiles result(job.source.url, job.prefix + QStringLiteral("_") + preset.id, ext,
                        withPdf ? QStringList{QStringLiteral("pdf")} : QStringList{});
 
-    QImage image = *job.image;
+    const QSize target(plan.targetWidth, plan.targetHeight);
+    JobSteps::Partial image = JobSteps::Partial::of(*job.image);
     if (plan.needsUpscale) {
-        const double rx = double(plan.targetWidth) / image.width();
-        const double ry = double(plan.targetHeight) / image.height();
-        image = JobSteps::upscaled(context, image, job.fill ? std::max(rx, ry) : std::min(rx, ry));
+        const double rx = double(plan.targetWidth) / job.image->width();
+        const double ry = double(plan.targetHeight) / job.image->height();
+        // Filling the sheet cuts part of the picture off: that part is not
+        // enlarged.
+        image = job.fill ? JobSteps::upscaledShown(context, *job.image, std::max(rx, ry), target, job.focus)
+                         : JobSteps::Partial::of(JobSteps::upscaled(context, *job.image, std::min(rx, ry)));
     }
 
     context.update(preset.id + ModelTexts::fittingSuffix);
-    QImage canvas =
-        JobSteps::placed(image, QSize(plan.targetWidth, plan.targetHeight), job.fill, job.focus, job.usesCutout);
-    image = QImage();
+    QImage canvas = JobSteps::placed(image, target, job.fill, job.focus, job.usesCutout);
+    image = {};
 
     std::optional<CompanionPdf> pdf;
     if (withPdf) pdf.emplace(context, result.staging(QStringLiteral("pdf")), plan, job.blocks);

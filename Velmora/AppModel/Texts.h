@@ -16,6 +16,11 @@ inline const QString convertingToCmyk = QStringLiteral("CMYK로 변환 중");
 inline const QString adjustingSize = QStringLiteral("크기 맞추는 중");
 inline const QString saving = QStringLiteral("저장 중");
 inline const QString convertingToSvg = QStringLiteral("SVG로 변환 중");
+// Time left of a long step, and a progress line with it: step, per cent,
+// time left ("AI 업스케일 중 40% · 약 1분 남음").
+inline const QString minutesLeft = QStringLiteral("약 %1분 남음");
+inline const QString secondsLeft = QStringLiteral("약 %1초 남음");
+inline const QString progressWithTimeLeft = QStringLiteral("%1 %2% · %3");
 
 // End of a job
 inline const QString savedTitle = QStringLiteral("저장 완료");

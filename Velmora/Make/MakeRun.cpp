@@ -1,6 +1,7 @@
 #include "Velmora/Make/MakeRun.h"
 
 #include "Velmora/AppModel/AppModel.h"
+#include "Velmora/AppModel/Texts.h"
 #include "Velmora/Basics/AppError.h"
 #include "Velmora/Basics/ImageFile.h"
 #include "Velmora/BundledTools/ColorTool.h"
@@ -116,7 +117,12 @@ bool MakeRun::runOne(const QString& file) {
         const int percent = int(std::floor(*phase.progress() * 100));
         if (percent == lastPercent) return;
         lastPercent = percent;
-        m_err << file << ": " << phase.text() << ' ' << percent << MakeTexts::progressSuffix << '\n';
+        if (phase.timeLeft().isEmpty())
+            m_err << file << ": " << phase.text() << ' ' << percent << MakeTexts::progressSuffix << '\n';
+        else
+            m_err << file << ": "
+                  << ModelTexts::progressWithTimeLeft.arg(phase.text(), QString::number(percent), phase.timeLeft())
+                  << '\n';
         m_err.flush();
     });
 

@@ -28,9 +28,11 @@ QString windowTitle(const QString& subtitle) {
     return subtitle + QStringLiteral(" — ") + WindowTexts::appName;
 }
 
-QString progressText(const QString& message, std::optional<double> value) {
+QString progressText(const QString& message, std::optional<double> value, const QString& timeLeft) {
     if (!value) return message + QStringLiteral("…");
-    return message + QStringLiteral("… ") + QString::number(static_cast<long long>(*value * 100)) + QStringLiteral("%");
+    const QString line =
+        message + QStringLiteral("… ") + QString::number(static_cast<long long>(*value * 100)) + QStringLiteral("%");
+    return timeLeft.isEmpty() ? line : line + QStringLiteral(" · ") + timeLeft;
 }
 
 double progressBarWidth(double value) { return std::max(value * trackWidth, minimumBar); }

@@ -13,8 +13,10 @@ QString subtitle(const QString& path, int width, int height);
 // The window title the Linux way: "subtitle — Velmora", or "Velmora".
 QString windowTitle(const QString& subtitle);
 
-// The progress card's line: "message… 42%" with a value, "message…" without.
-QString progressText(const QString& message, std::optional<double> value);
+// The progress card's line: "message… 42%" with a value, "message…" without;
+// the time left after the value when there is an estimate ("message… 42% ·
+// 약 1분 남음").
+QString progressText(const QString& message, std::optional<double> value, const QString& timeLeft = QString());
 // Width of the filled part of the 220-point track; never below 6.
 double progressBarWidth(double value);
 

@@ -209,7 +209,8 @@ QString WindowModel::failedMessage() const {
 
 QString WindowModel::progressText() const {
     const Phase& phase = m_model.phase();
-    return phase.is(Phase::Kind::running) ? ViewTexts::progressText(phase.text(), phase.progress()) : QString();
+    return phase.is(Phase::Kind::running) ? ViewTexts::progressText(phase.text(), phase.progress(), phase.timeLeft())
+                                          : QString();
 }
 
 double WindowModel::progressValue() const {

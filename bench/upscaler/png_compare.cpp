@@ -1,6 +1,6 @@
 // png_compare a.png b.png: how far two pictures of the same size differ,
 // per channel and overall: the largest difference and the share of samples
-// within 1, 2, 5 and 16 levels. Exit status 1 when they cannot be compared.
+// within 1, 2, 4, 5 and 16 levels, and the mean difference. Exit status 1 when they cannot be compared.
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,8 +22,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int channels = a->channels < b->channels ? a->channels : b->channels;
-    const int limits[] = {1, 2, 5, 16};
-    long within[5][4] = {}, samples[5] = {};
+    constexpr int kLimits = 5;
+    const int limits[kLimits] = {1, 2, 4, 5, 16};
+    long within[5][kLimits] = {}, samples[5] = {}, total[5] = {};
     int largest[5] = {};
     for (int y = 0; y < a->height; ++y)
         for (int x = 0; x < a->width; ++x)
@@ -31,15 +32,17 @@ int main(int argc, char** argv) {
                 const int d = std::abs(int(a->at(x, y)[c]) - int(b->at(x, y)[c]));
                 for (int slot : {c, 4}) {
                     ++samples[slot];
+                    total[slot] += d;
                     if (d > largest[slot]) largest[slot] = d;
-                    for (int k = 0; k < 4; ++k) within[slot][k] += d <= limits[k];
+                    for (int k = 0; k < kLimits; ++k) within[slot][k] += d <= limits[k];
                 }
             }
     const char* names[] = {"R", "G", "B", "A", "all"};
     for (int slot = 0; slot < 5; ++slot) {
         if (slot < 4 && slot >= channels) continue;
-        std::printf("%-3s max %3d", names[slot], largest[slot]);
-        for (int k = 0; k < 4; ++k)
+        std::printf("%-3s max %3d  mean %6.3f", names[slot], largest[slot],
+                    double(total[slot]) / double(samples[slot]));
+        for (int k = 0; k < kLimits; ++k)
             std::printf("  <=%-2d %7.3f%%", limits[k], 100.0 * double(within[slot][k]) / double(samples[slot]));
         std::printf("\n");
     }

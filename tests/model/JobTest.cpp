@@ -105,6 +105,44 @@ TEST(Job, PrintPlacement) {
     EXPECT_EQ(PrintJob::centimetres(213), QStringLiteral("21.3"));
 }
 
+// The part of a picture that shows when it fills the sheet, with its
+// margin, and where it is drawn.
+TEST(Job, ShownPartOfAFillingPicture) {
+    const struct {
+        const char* name;
+        QSize size, canvas;
+        QPointF focus;
+        int margin;
+        QRect part;
+    } rows[] = {
+        // 400 × 160 covering 200 × 320 at twice its size: 100 columns show.
+        {"left", {400, 160}, {200, 320}, {0, 0.5}, 0, {0, 0, 100, 160}},
+        {"right", {400, 160}, {200, 320}, {1, 0.5}, 0, {300, 0, 100, 160}},
+        {"centre with margin", {400, 160}, {200, 320}, {0.5, 0.5}, 10, {140, 0, 120, 160}},
+        {"margin beyond the picture", {400, 160}, {200, 320}, {0.2, 0.5}, 97, {0, 0, 257, 160}},
+        {"fractional edges", {400, 160}, {210, 320}, {0.3, 0.5}, 0, {88, 0, 106, 160}},
+        {"same proportions", {100, 150}, {200, 300}, {0.5, 0.5}, 5, {0, 0, 100, 150}},
+        {"tall picture", {100, 400}, {200, 200}, {0.5, 1}, 0, {0, 300, 100, 100}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(JobSteps::shownPart(row.size, row.canvas, row.focus, row.margin), row.part);
+    }
+
+    // A part drawn where it lies in the whole gives the whole's sheet.
+    QImage whole(400, 160, QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            whole.setPixelColor(x, y, QColor((x * 7) % 256, (y * 13) % 256, (x * y) % 256));
+    const QSize canvas(210, 320);
+    const QPointF focus(0.3, 0.5);
+    const QRect part = JobSteps::shownPart(whole.size(), canvas, focus, 2);
+    const QImage expected = JobSteps::placed(whole, canvas, true, focus, false);
+    const QImage fromPart =
+        JobSteps::placed(JobSteps::Partial{whole.copy(part), part, whole.size()}, canvas, true, focus, false);
+    EXPECT_EQ(fromPart, expected);
+}
+
 TEST(Job, PreScaleKeepsTheUpscaleWithinLimits) {
     EXPECT_DOUBLE_EQ(JobSteps::preScale(QSize(1000, 1000), std::nullopt), 1.0);
     const double s = JobSteps::preScale(QSize(4000, 3000), std::nullopt);
@@ -119,11 +157,23 @@ TEST(Job, PreScaleKeepsTheUpscaleWithinLimits) {
 TEST(Job, EnlargeRedrawsToTheFactor) {
     ModelFixture fixture;
     const QString fourfold = fixture.writePicture("fourfold.png", ModelFixture::gradient(4000, 4000));
-    fakeUpscaler(fixture, fourfold);
+    fakeUpscaler(fixture, fourfold, "sleep 0.2\necho '50.00%' >&2");
     AppModel model;
     model.setPurpose(Purpose::enlarge(2));
     model.open(fixture.writePicture("small.png", ModelFixture::gradient(1000, 1000)));
+    // The time left shows with the upscale's progress once a part is done.
+    QStringList timesLeft;
+    QObject::connect(&model, &AppModel::phaseChanged, [&] {
+        const Phase& phase = model.phase();
+        if (phase.is(Phase::Kind::running) && phase.progress()) {
+            EXPECT_EQ(phase.text(), QStringLiteral("AI 업스케일 중"));
+            timesLeft.append(phase.timeLeft());
+        }
+    });
     runToEnd(model);
+    ASSERT_GE(timesLeft.size(), 3);
+    EXPECT_EQ(timesLeft.front(), QString());  // at 0 %
+    EXPECT_EQ(timesLeft[1], QStringLiteral("약 10초 남음"));
     ASSERT_TRUE(model.phase().is(Phase::Kind::done)) << model.phase().text().toStdString();
     const Output& output = *model.phase().output();
     EXPECT_EQ(QFileInfo(output.url).fileName(), QStringLiteral("small_2x.png"));

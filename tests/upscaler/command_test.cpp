@@ -33,8 +33,10 @@ public:
 
     std::string path(const std::string& name) const { return (root_ / name).string(); }
     std::string models() const { return path("models"); }
+    // fp32, which the plain evaluation matches within a level.
     std::vector<std::string> args(const std::string& in, const std::string& out) const {
-        return {"-i", path(in), "-o", path(out), "-n", "m", "-s", "4", "-m", models(), "-f", "png"};
+        return {"-i", path(in), "-o",     path(out), "-n",  "m",           "-s",
+                "4",  "-m",     models(), "-f",      "png", "--precision", "fp32"};
     }
     // Names in the folder besides the model.
     std::vector<std::string> files() const {
@@ -198,6 +200,8 @@ TEST(UpscaleCommand, FailuresExplainThemselvesAndLeaveNoFile) {
         {"unknown option", with({"-i", space.path("in.png"), "-o", space.path("out.png"), "-x"}), "unknown option"},
         {"no output", with({"-i", space.path("in.png")}), "both -i and -o"},
         {"value missing", {"-n", "m", "-m", space.models(), "-i", space.path("in.png"), "-o"}, "needs a value"},
+        {"unknown precision", with({"-i", space.path("in.png"), "-o", space.path("out.png"), "--precision", "fp16"}),
+         "fp32, bf16 or auto"},
     };
     for (const Case& c : cases) {
         const Finished run = run_program(c.args);
@@ -209,6 +213,18 @@ TEST(UpscaleCommand, FailuresExplainThemselvesAndLeaveNoFile) {
     const Result<Picture> in = read_png(space.path("in.png"));
     ASSERT_TRUE(in.ok());
     EXPECT_EQ(in->width, 8);
+
+    // bf16 asked for where the processor lacks it (hidden from oneDNN): it
+    // would only be emulated, slower than fp32.
+    ::setenv("ONEDNN_MAX_CPU_ISA", "AVX512_CORE", 1);
+    const Finished bf16 =
+        run_program(with({"-i", space.path("in.png"), "-o", space.path("out.png"), "--precision", "bf16"}));
+    const Finished automatic = run_program(with({"-i", space.path("in.png"), "-o", space.path("out.png"), "-v"}));
+    ::unsetenv("ONEDNN_MAX_CPU_ISA");
+    EXPECT_EQ(bf16.status, 1);
+    EXPECT_NE(bf16.errors.find("no bf16 units"), std::string::npos) << bf16.errors;
+    EXPECT_EQ(automatic.status, 0) << automatic.errors;
+    EXPECT_NE(automatic.errors.find("precision: fp32"), std::string::npos) << automatic.errors;
 }
 
 TEST(UpscaleCommand, HelpPrintsTheUsageAndDoesNothingElse) {

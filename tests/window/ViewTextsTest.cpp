@@ -11,6 +11,8 @@ TEST(ViewTexts, ProgressTruncatesThePercentAndKeepsASmallBarVisible) {
     EXPECT_EQ(ViewTexts::progressText("저장 중", 0.004), QStringLiteral("저장 중… 0%"));
     EXPECT_EQ(ViewTexts::progressText("저장 중", 0.999), QStringLiteral("저장 중… 99%"));
     EXPECT_EQ(ViewTexts::progressText("준비 중", std::nullopt), QStringLiteral("준비 중…"));
+    EXPECT_EQ(ViewTexts::progressText("AI 업스케일 중", 0.4, QStringLiteral("약 1분 남음")),
+              QStringLiteral("AI 업스케일 중… 40% · 약 1분 남음"));
     EXPECT_EQ(ViewTexts::progressBarWidth(0.004), 6);
     EXPECT_EQ(ViewTexts::progressBarWidth(0.5), 110);
 }

@@ -3,6 +3,7 @@
 #include <oneapi/dnnl/dnnl.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -11,6 +12,7 @@ namespace velmora::upscale {
 
 using dnnl::memory;
 using Tag = memory::format_tag;
+using Type = memory::data_type;
 
 namespace {
 
@@ -28,6 +30,8 @@ struct Residual {
 memory::desc planar_desc(int channels, int height, int width) {
     return memory::desc({1, channels, height, width}, memory::data_type::f32, Tag::nchw);
 }
+
+std::size_t element_size(Type type) { return type == Type::f32 ? 4 : 2; }
 
 bool is_reference(const std::string& implementation) { return implementation.find("ref") != std::string::npos; }
 
@@ -62,6 +66,8 @@ struct OnednnNetwork::State {
     dnnl::stream stream{engine};
     int height = 0, width = 0;
     Region wanted;
+    // What the trunk's dense buffers and the enlarging steps hold.
+    Type sample_type = Type::f32;
     Tag blocked = Tag::undef;
     int block = 0;
     memory input, output;
@@ -80,19 +86,26 @@ struct OnednnNetwork::State {
         columns.emplace(width, wanted.left, wanted.width, piece);
     }
 
-    memory::desc blocked_desc(int channels, int h, int w) const {
-        return memory::desc({1, channels, h, w}, memory::data_type::f32, blocked);
+    memory::desc blocked_desc(int channels, int h, int w, Type type) const {
+        return memory::desc({1, channels, h, w}, type, blocked);
     }
 
-    memory buffer(int channels, int h, int w) { return memory(blocked_desc(channels, h, w), engine); }
+    bool is_blocked(const memory::desc& desc) const {
+        const memory::dims dims = desc.dims();
+        return desc == blocked_desc(int(dims[1]), int(dims[2]), int(dims[3]), desc.data_type());
+    }
+
+    memory buffer(int channels, int h, int w, Type type) { return memory(blocked_desc(channels, h, w, type), engine); }
 
     // Channels [first, first + count) of a blocked buffer: in this layout a
     // run of whole channel blocks is one contiguous stretch of memory.
     memory channels(const memory& buffer, int first, int count) const {
         const memory::dims dims = buffer.get_desc().dims();
         const int h = int(dims[2]), w = int(dims[3]);
-        float* base = static_cast<float*>(buffer.get_data_handle());
-        return memory(blocked_desc(count, h, w), engine, base + std::size_t(first) * std::size_t(h) * std::size_t(w));
+        const Type type = buffer.get_desc().data_type();
+        char* base = static_cast<char*>(buffer.get_data_handle());
+        return memory(blocked_desc(count, h, w, type), engine,
+                      base + std::size_t(first) * std::size_t(h) * std::size_t(w) * element_size(type));
     }
 
     Result<void> accept(const std::string& step, const char* implementation) {
@@ -123,17 +136,15 @@ struct OnednnNetwork::State {
     // choice and reordered when it prefers another layout.
     Result<void> conv(const Conv3x3& c, const memory& src, const memory& dst, std::span<const Residual> residuals,
                       const std::string& step) {
-        const bool planar_src =
-            src.get_desc() != blocked_desc(c.inputs, int(src.get_desc().dims()[2]), int(src.get_desc().dims()[3]));
-        const bool planar_dst =
-            dst.get_desc() != blocked_desc(c.outputs, int(dst.get_desc().dims()[2]), int(dst.get_desc().dims()[3]));
+        // The weights take the source's format; the sums are fp32 either way.
+        const Type type = src.get_desc().data_type();
         const memory::dims src_dims = src.get_desc().dims(), dst_dims = dst.get_desc().dims();
         const memory::desc src_md =
-            planar_src ? memory::desc(src_dims, memory::data_type::f32, Tag::any) : src.get_desc();
+            is_blocked(src.get_desc()) ? src.get_desc() : memory::desc(src_dims, type, Tag::any);
         const memory::desc dst_md =
-            planar_dst ? memory::desc(dst_dims, memory::data_type::f32, Tag::any) : dst.get_desc();
-        const memory::desc weights_any({c.outputs, c.inputs, 3, 3}, memory::data_type::f32, Tag::any);
-        const memory::desc bias_md({c.outputs}, memory::data_type::f32, Tag::x);
+            is_blocked(dst.get_desc()) ? dst.get_desc() : memory::desc(dst_dims, dst.get_desc().data_type(), Tag::any);
+        const memory::desc weights_any({c.outputs, c.inputs, 3, 3}, type, Tag::any);
+        const memory::desc bias_md({c.outputs}, Type::f32, Tag::x);
 
         dnnl::post_ops ops;
         if (c.leaky) ops.append_eltwise(1.0f, dnnl::algorithm::eltwise_relu, c.slope, 0.0f);
@@ -182,11 +193,11 @@ struct OnednnNetwork::State {
     // convolution on this CPU (16 channels per block on AVX-512, 8 on AVX2).
     Result<void> choose_layout(const RrdbNet& net) {
         const int inputs = net.features + net.growth;
-        const memory::desc weights({net.growth, inputs, 3, 3}, memory::data_type::f32, Tag::any);
-        const memory::desc bias({net.growth}, memory::data_type::f32, Tag::x);
+        const memory::desc weights({net.growth, inputs, 3, 3}, sample_type, Tag::any);
+        const memory::desc bias({net.growth}, Type::f32, Tag::x);
         for (const auto& [tag, size] : {std::pair{Tag::nChw16c, 16}, std::pair{Tag::nChw8c, 8}}) {
-            const memory::desc src({1, inputs, height, width}, memory::data_type::f32, tag);
-            const memory::desc dst({1, net.growth, height, width}, memory::data_type::f32, tag);
+            const memory::desc src({1, inputs, height, width}, sample_type, tag);
+            const memory::desc dst({1, net.growth, height, width}, sample_type, tag);
             dnnl::convolution_forward::desc d(dnnl::prop_kind::forward_inference, dnnl::algorithm::convolution_direct,
                                               src, weights, bias, dst, {1, 1}, {1, 1}, {1, 1});
             try {
@@ -209,30 +220,51 @@ struct OnednnNetwork::State {
         const int f = net.features, g = net.growth, h = height, w = width;
         const float s = net.residual_scale;
         input = memory(planar_desc(3, h, w), engine);
-        const memory features = buffer(f, h, w);
-        memory dense[3] = {buffer(f + 4 * g, h, w), buffer(f + 4 * g, h, w), buffer(f + 4 * g, h, w)};
+        // fp32: three input channels gain nothing from bf16, and the long
+        // skip adds these features back unrounded.
+        const memory features = buffer(f, h, w, Type::f32);
+        const Type t = sample_type;
+        memory dense[3] = {buffer(f + 4 * g, h, w, t), buffer(f + 4 * g, h, w, t), buffer(f + 4 * g, h, w, t)};
 
         Result<void> r = conv(net.first, input, features, {}, "first convolution");
         if (r) r = reorder(features, channels(dense[0], 0, f), "trunk input");
+        // In bf16 the running sum of the residual blocks is kept in fp32:
+        // rounded 69 times to bf16 it drifts by tens of levels. Each dense
+        // block's sum goes to an fp32 buffer, and its bf16 copy heads the
+        // next dense buffer. The sums alternate between two buffers, the
+        // middle dense block's in a third; the first block adds onto the
+        // first features.
+        const bool fp32_sums = t != Type::f32;
+        std::vector<memory> sums;
+        if (fp32_sums) sums = {buffer(f, h, w, Type::f32), buffer(f, h, w, Type::f32), buffer(f, h, w, Type::f32)};
+        memory block_input = features;
         // A residual block reading buffer i writes its dense blocks into the
         // other two, in the order a, c, a; its result lands in a.
         int in = 0;
         for (std::size_t b = 0; b < net.trunk.size() && r; ++b) {
             const int a = (in + 1) % 3, c = (in + 2) % 3;
             const int order[3][2] = {{in, a}, {a, c}, {c, a}};
+            memory sum_of[3];
+            if (fp32_sums) sum_of[0] = sum_of[2] = sums[b % 2], sum_of[1] = sums[2];
             for (int d = 0; d < 3 && r; ++d) {
                 const memory& x = dense[order[d][0]];
+                const memory next = channels(dense[order[d][1]], 0, f);
                 const std::array<Conv3x3, 5>& convs = net.trunk[b].dense[std::size_t(d)].convs;
                 const std::string name = "block " + std::to_string(b + 1) + "." + std::to_string(d + 1) + " conv ";
                 for (int k = 0; k < 4 && r; ++k)
                     r = conv(convs[std::size_t(k)], channels(x, 0, f + k * g), channels(x, f + k * g, g), {},
                              name + std::to_string(k + 1));
                 // The last dense block also closes the residual block.
-                const Residual residuals[2] = {{s, channels(x, 0, f)}, {s, channels(dense[in], 0, f)}};
-                if (r)
-                    r = conv(convs[4], x, channels(dense[order[d][1]], 0, f), std::span(residuals, d == 2 ? 2 : 1),
-                             name + "5");
+                if (!fp32_sums) {
+                    const Residual residuals[2] = {{s, channels(x, 0, f)}, {s, channels(dense[in], 0, f)}};
+                    if (r) r = conv(convs[4], x, next, std::span(residuals, d == 2 ? 2 : 1), name + "5");
+                    continue;
+                }
+                const Residual residuals[2] = {{s, d == 0 ? block_input : sum_of[d - 1]}, {s, block_input}};
+                if (r) r = conv(convs[4], x, sum_of[d], std::span(residuals, d == 2 ? 2 : 1), name + "5");
+                if (r) r = reorder(sum_of[d], next, name + "5 rounded");
             }
+            if (fp32_sums) block_input = sum_of[2];
             in = a;
         }
         trunk = channels(dense[(in + 1) % 3], 0, f);
@@ -245,12 +277,13 @@ struct OnednnNetwork::State {
     Result<void> build_head(const RrdbNet& net) {
         const int f = net.features, h = rows->size, w = columns->size;
         output = memory(planar_desc(3, 4 * wanted.height, 4 * wanted.width), engine);
-        head_input = buffer(f, h, w);
+        const Type t = sample_type;
+        head_input = buffer(f, h, w, t);
         head_output = memory(planar_desc(3, 4 * h, 4 * w), engine);
         std::vector<Step> trunk_steps = std::move(steps);
         steps.clear();
-        const memory half[2] = {buffer(f, 2 * h, 2 * w), buffer(f, 2 * h, 2 * w)};
-        const memory full[2] = {buffer(f, 4 * h, 4 * w), buffer(f, 4 * h, 4 * w)};
+        const memory half[2] = {buffer(f, 2 * h, 2 * w, t), buffer(f, 2 * h, 2 * w, t)};
+        const memory full[2] = {buffer(f, 4 * h, 4 * w, t), buffer(f, 4 * h, 4 * w, t)};
         Result<void> r = upsample(head_input, half[0], "first enlargement");
         if (r) r = conv(net.up1, half[0], half[1], {}, "first enlargement convolution");
         if (r) r = upsample(half[1], full[0], "second enlargement");
@@ -267,9 +300,10 @@ struct OnednnNetwork::State {
     void take_piece(const PieceAxis::Piece& y, const PieceAxis::Piece& x) {
         const int h = rows->size, w = columns->size;
         const int blocks = int(trunk.get_desc().dims()[1]) / block;
-        const float* from = static_cast<const float*>(trunk.get_data_handle());
-        float* to = static_cast<float*>(head_input.get_data_handle());
         const std::size_t run = std::size_t(w) * std::size_t(block);
+        const std::size_t size = element_size(sample_type);
+        const char* from = static_cast<const char*>(trunk.get_data_handle());
+        char* to = static_cast<char*>(head_input.get_data_handle());
         for (int b = 0; b < blocks; ++b)
             for (int row = 0; row < h; ++row) {
                 const std::size_t source =
@@ -277,7 +311,7 @@ struct OnednnNetwork::State {
                      std::size_t(x.start)) *
                     std::size_t(block);
                 const std::size_t target = (std::size_t(b) * std::size_t(h) + std::size_t(row)) * run;
-                std::copy_n(from + source, run, to + target);
+                std::memcpy(to + target * size, from + source * size, run * size);
             }
     }
 
@@ -305,7 +339,7 @@ OnednnNetwork::OnednnNetwork(std::unique_ptr<State> state) : state_(std::move(st
 OnednnNetwork::~OnednnNetwork() = default;
 
 Result<std::unique_ptr<OnednnNetwork>> OnednnNetwork::build(const RrdbNet& net, int height, int width, Region wanted,
-                                                            int piece) {
+                                                            int piece, Precision precision) {
     if (height <= 0 || width <= 0) return Error{"empty tile"};
     if (wanted.height == 0 && wanted.width == 0) wanted = {0, 0, height, width};
     if (wanted.top < 0 || wanted.left < 0 || wanted.height <= 0 || wanted.width <= 0 ||
@@ -318,6 +352,7 @@ Result<std::unique_ptr<OnednnNetwork>> OnednnNetwork::build(const RrdbNet& net, 
         state->width = width;
         state->wanted = wanted;
         state->piece = piece;
+        state->sample_type = precision == Precision::bf16 ? Type::bf16 : Type::f32;
         state->place_wanted(wanted.top, wanted.left);
         if (Result<void> r = state->build(net); !r) return r.error();
         return std::unique_ptr<OnednnNetwork>(new OnednnNetwork(std::move(state)));

@@ -5,11 +5,17 @@
 // buffer that its convolutions read a growing prefix of and write their
 // channels into, so nothing is copied. Residual sums and activations are
 // fused into the convolutions.
+//
+// In bf16 the trunk's dense buffers and the enlarging steps hold bf16; the
+// first convolution, the first features (the long skip) and the last
+// convolution's result stay fp32, and every convolution accumulates and
+// adds its residuals in fp32 before storing.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "upscaler/src/Precision.h"
 #include "upscaler/src/Result.h"
 #include "upscaler/src/RrdbNet.h"
 
@@ -30,7 +36,7 @@ public:
     // 16-times-larger activations stay small. Refuses to build when oneDNN
     // would run any step on its slow reference kernels.
     static Result<std::unique_ptr<OnednnNetwork>> build(const RrdbNet& net, int height, int width, Region wanted = {},
-                                                        int piece = 96);
+                                                        int piece = 96, Precision precision = Precision::fp32);
     ~OnednnNetwork();
 
     int height() const;

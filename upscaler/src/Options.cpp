@@ -11,6 +11,9 @@ const char* const kUsage = "usage: velmora-upscale -i input.png -o output.png [o
                            "  -f png     output format\n"
                            "  -t size    tile size in pixels (default: chosen by memory)\n"
                            "  -p pixels  context read around each tile (default 96)\n"
+                           "  --precision fp32|bf16|auto\n"
+                           "             number format of the network (default auto: bf16 where the\n"
+                           "             processor has bf16 units, fp32 elsewhere)\n"
                            "  -v         list the kernels the network runs on\n"
                            "  -h, --help this help\n";
 
@@ -36,7 +39,7 @@ Result<Options> parse_options(const std::vector<std::string>& args) {
             continue;
         }
         if (flag != "-i" && flag != "-o" && flag != "-n" && flag != "-s" && flag != "-m" && flag != "-f" &&
-            flag != "-t" && flag != "-p")
+            flag != "-t" && flag != "-p" && flag != "--precision")
             return Error{"unknown option \"" + flag + "\""};
         if (i + 1 >= args.size()) return Error{"option " + flag + " needs a value"};
         const std::string& value = args[++i];
@@ -53,6 +56,16 @@ Result<Options> parse_options(const std::vector<std::string>& args) {
                 return Error{"only scale 4 is supported, not \"" + value + "\""};
         } else if (flag == "-m") {
             options.models_dir = value;
+        } else if (flag == "--precision") {
+            if (value == "fp32") {
+                options.precision = PrecisionChoice::fp32;
+            } else if (value == "bf16") {
+                options.precision = PrecisionChoice::bf16;
+            } else if (value == "auto") {
+                options.precision = PrecisionChoice::automatic;
+            } else {
+                return Error{"the precision must be fp32, bf16 or auto, not \"" + value + "\""};
+            }
         } else if (flag == "-f") {
             if (value != "png") return Error{"only png output is supported, not \"" + value + "\""};
         } else if (flag == "-t") {

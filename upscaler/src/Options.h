@@ -1,11 +1,12 @@
 #pragma once
 // The command line, in the form of the upscaler the application also ships:
 // -i input -o output [-n model] [-s 4] [-m models folder] [-f png] [-t tile]
-// [-p context].
+// [-p context] [--precision fp32|bf16|auto].
 
 #include <string>
 #include <vector>
 
+#include "upscaler/src/Precision.h"
 #include "upscaler/src/Result.h"
 
 namespace velmora::upscale {
@@ -17,6 +18,7 @@ struct Options {
     std::string models_dir;  // empty: "models" beside the executable
     int tile = 0;            // 0: chosen by memory
     int pad = -1;            // context around each tile; < 0: the default
+    PrecisionChoice precision = PrecisionChoice::automatic;
     bool verbose = false;
     bool help = false;
 };

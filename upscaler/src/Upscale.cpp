@@ -29,19 +29,23 @@ std::int64_t weight_count(const RrdbNet& net) {
     return n;
 }
 
-// Floats the trunk holds per pixel of its input window: the planar input,
-// the first features and three dense-block buffers.
-std::int64_t trunk_floats_per_pixel(const RrdbNet& net) {
+std::int64_t sample_bytes(Precision precision) { return precision == Precision::bf16 ? 2 : 4; }
+
+// Bytes the trunk holds per pixel of its input window: the planar input and
+// the first features in fp32, three dense-block buffers, and in bf16 three
+// fp32 buffers of residual sums.
+std::int64_t trunk_bytes_per_pixel(const RrdbNet& net, Precision precision) {
     const std::int64_t f = net.features, g = net.growth;
-    return 3 + f + 3 * (f + 4 * g);
+    const std::int64_t sums = precision == Precision::bf16 ? 3 * f * 4 : 0;
+    return (3 + f) * 4 + 3 * (f + 4 * g) * sample_bytes(precision) + sums;
 }
 
-// Floats the enlarging steps hold per pixel of a piece's window: their input,
-// two buffers at ×2 and two at ×4, the blocked last output at ×4 and the
-// planar one.
-std::int64_t head_floats_per_pixel(const RrdbNet& net) {
+// Bytes the enlarging steps hold per pixel of a piece's window: their input,
+// two buffers at ×2 and two at ×4, and the last output at ×4, blocked and
+// planar, in fp32.
+std::int64_t head_bytes_per_pixel(const RrdbNet& net, Precision precision) {
     const std::int64_t f = net.features;
-    return f + 2 * f * 4 + 2 * f * 16 + 16 * 16 + 3 * 16;
+    return (f + 2 * f * 4 + 2 * f * 16) * sample_bytes(precision) + (16 * 16 + 3 * 16) * 4;
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -93,9 +97,10 @@ void take_output(const OnednnNetwork& network, const TileGrid& grid, int column,
 
 }  // namespace
 
-int choose_tile(const RrdbNet& net, int width, int height, int channels, int pad, int edge) {
+int choose_tile(const RrdbNet& net, int width, int height, int channels, int pad, int edge, Precision precision) {
     const std::int64_t fixed = 2 * 4 * weight_count(net) + std::int64_t(width) * height * channels +
-                               (kPiece + 4) * (kPiece + 4) * head_floats_per_pixel(net) * 4 + (std::int64_t(64) << 20);
+                               (kPiece + 4) * (kPiece + 4) * head_bytes_per_pixel(net, precision) +
+                               (std::int64_t(64) << 20);
     // Every window carries its context, so the fewest window pixels in all
     // is the least work: large tiles, sized to divide the picture well.
     int best = 16;
@@ -106,7 +111,7 @@ int choose_tile(const RrdbNet& net, int width, int height, int channels, int pad
         const std::int64_t output = 3 * kScale * kScale * tw * th * 4;
         const TileGrid grid = make_grid(width, height, tile, pad, edge);
         const std::int64_t window = std::int64_t(grid.window_width()) * grid.window_height();
-        if (fixed + band + output + window * trunk_floats_per_pixel(net) * 4 > kMemoryBudget) continue;
+        if (fixed + band + output + window * trunk_bytes_per_pixel(net, precision) > kMemoryBudget) continue;
         const std::int64_t count = grid.count();
         if (count * window < best_work) {
             best_work = count * window;
@@ -123,15 +128,20 @@ Result<void> upscale_png(const RrdbNet& net, const std::string& input, const std
     if (!picture) return picture.error();
     const Picture& pic = *picture;
 
-    const int tile = settings.tile > 0
-                         ? settings.tile
-                         : choose_tile(net, pic.width, pic.height, pic.channels, settings.pad, settings.edge);
+    const int tile = settings.tile > 0 ? settings.tile
+                                       : choose_tile(net, pic.width, pic.height, pic.channels, settings.pad,
+                                                     settings.edge, settings.precision);
     const TileGrid grid = make_grid(pic.width, pic.height, tile, settings.pad, settings.edge);
-    Result<std::unique_ptr<OnednnNetwork>> network = OnednnNetwork::build(
-        net, grid.window_height(), grid.window_width(), Region{0, 0, grid.y.tile, grid.x.tile}, kPiece);
+    Result<std::unique_ptr<OnednnNetwork>> network =
+        OnednnNetwork::build(net, grid.window_height(), grid.window_width(), Region{0, 0, grid.y.tile, grid.x.tile},
+                             kPiece, settings.precision);
     if (!network) return network.error();
-    if (settings.verbose)
+    if (settings.verbose) {
+        std::fprintf(stderr, "precision: %s; %d tile(s) of %dx%d, windows of %dx%d\n",
+                     precision_name(settings.precision), grid.count(), grid.x.tile, grid.y.tile, grid.window_width(),
+                     grid.window_height());
         for (const std::string& line : (*network)->implementations()) std::fprintf(stderr, "%s\n", line.c_str());
+    }
 
     AtomicOutput file;
     if (Result<void> r = file.open(output); !r) return r;

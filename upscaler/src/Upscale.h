@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "upscaler/src/Precision.h"
 #include "upscaler/src/Result.h"
 #include "upscaler/src/RrdbNet.h"
 
@@ -20,6 +21,7 @@ struct UpscaleSettings {
     int pad = 96;
     // Picture edge pixels repeated beyond its border, at most `pad`.
     int edge = 12;
+    Precision precision = Precision::fp32;
     bool verbose = false;  // lists oneDNN's implementations on standard error
 };
 
@@ -32,7 +34,8 @@ constexpr int kLargestTile = 1024;
 constexpr int kPiece = 96;
 
 // The tile whose run does the least work within kMemoryBudget; at least 16.
-int choose_tile(const RrdbNet& net, int width, int height, int channels, int pad, int edge);
+int choose_tile(const RrdbNet& net, int width, int height, int channels, int pad, int edge,
+                Precision precision = Precision::fp32);
 
 // `progress` receives per cent done after each tile.
 Result<void> upscale_png(const RrdbNet& net, const std::string& input, const std::string& output,

@@ -43,7 +43,10 @@ int main(int argc, char** argv) {
         load_model(options->models_dir.empty() ? default_models_dir() : options->models_dir, options->model);
     if (!net) return fail(net.error().message);
 
+    const Result<Precision> precision = resolve_precision(options->precision);
+    if (!precision) return fail(precision.error().message);
     UpscaleSettings settings;
+    settings.precision = *precision;
     settings.tile = options->tile;
     if (options->pad >= 0) settings.pad = options->pad;
     settings.verbose = options->verbose;
