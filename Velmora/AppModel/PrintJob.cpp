@@ -337,6 +337,7 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
         preset.id + QStringLiteral(" · %1 × %2px · %3dpi").arg(final.width()).arg(final.height()).arg(int(preset.dpi));
     if (plan.isShort()) output.warning = plan.shortWarning();
     output.facts = facts(plan, final, file, job.printFormat, withPdf);
+    if (pdf) output.companion = pdf->path();
     return output;
 }
 

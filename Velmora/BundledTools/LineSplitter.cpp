@@ -81,7 +81,7 @@ void LineSplitter::finish() {
 void LineSplitter::appendCodePoint(char32_t c, const char* bytes, std::size_t length) {
     if (isSeparator(c))
         endLine();
-    else
+    else if (m_line.size() + length <= maxLineBytes)
         m_line.append(bytes, length);
 }
 
