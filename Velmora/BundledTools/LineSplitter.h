@@ -39,6 +39,7 @@ private:
     Handler m_handler;
     std::string m_line;     // valid UTF-8 of the current line
     std::string m_pending;  // start of a UTF-8 sequence that the last read cut off
+    bool m_cut = false;     // the current line reached the limit: the rest of it is dropped
 };
 
 }  // namespace velmora

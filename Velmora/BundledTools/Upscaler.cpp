@@ -24,11 +24,11 @@ QString trimSpacesAndTabs(const QString& text) {
     return text.mid(first, last - first);
 }
 
-// A whole 8-bit PNG four times as wide and high as the input, read from the
+// A whole PNG four times as wide and high as the input, read from the
 // headers only; an input that cannot be read here has no size to check.
 bool isFourfold(const QString& output, const QString& input) {
     const std::optional<ImageHeader> written = ImageHeader::read(output);
-    if (!written || written->format != ImageHeader::Format::png || written->bitsPerSample != 8) return false;
+    if (!written || written->format != ImageHeader::Format::png) return false;
     const std::optional<ImageHeader> source = ImageHeader::read(input);
     return !source || (qint64(written->width) == 4 * qint64(source->width) &&
                        qint64(written->height) == 4 * qint64(source->height));

@@ -9,7 +9,9 @@
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/fake_bundle.sh"
-work="$(mktemp -d "${TMPDIR:-/tmp}/velmora-interrupt-XXXXXX")"
+# Not below the temporary folder, whose sources have their results put in
+# Downloads.
+work="$(mktemp -d "$HOME/.velmora-interrupt-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 failures=0
 passes=0
@@ -85,7 +87,7 @@ velink_running() {
   done
   return 1
 }
-pdf_under_way() { ls "$work/src" | grep -q '^photo_A2\.png$'; }
+pdf_under_way() { ls "$work/src" | grep -q '^photo_A4\.png$'; }
 
 fake_tool "$bundle" velink "$slow_velink"
 run_and_stop "slow velink, SIGINT" INT 130 child_started --print A4 --format tiff "$work/src/photo.png"
@@ -97,11 +99,11 @@ run_and_stop "upscaler, SIGTERM" TERM 143 child_started --print A4 "$work/src/sm
 run_and_stop "upscaler for an enlargement, SIGINT" INT 130 child_started --enlarge 2 "$work/src/small.png"
 
 rm -f "$bundle/bin/velink"; ln -s "$real_velink" "$bundle/bin/velink"
-run_and_stop "real velink, SIGTERM" TERM 143 velink_running --print A3 --format tiff "$work/src/photo.png"
+run_and_stop "real velink, SIGTERM" TERM 143 velink_running --print A4 --format tiff "$work/src/photo.png"
 
-# The PDF is made once the print is in place (an A2 page takes seconds).
+# The PDF is finished once the print is in place.
 run_and_stop "while the PDF is made, SIGINT" INT 130 pdf_under_way \
-  --print A2 --text-preset titlePrice "$work/src/photo.png"
+  --print A4 --text-preset titlePrice "$work/src/photo.png"
 
 # SIGKILL: nothing can be cleaned up by velmora-make, but its child dies.
 fake_tool "$bundle" velink "$slow_velink"

@@ -5,7 +5,9 @@
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/fake_bundle.sh"
-work="$(mktemp -d "${TMPDIR:-/tmp}/velmora-status-XXXXXX")"
+# Not below the temporary folder, whose sources have their results put in
+# Downloads.
+work="$(mktemp -d "$HOME/.velmora-status-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 failures=0
 passes=0
