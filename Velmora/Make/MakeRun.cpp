@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cmath>
 #include <functional>
 
@@ -133,9 +134,10 @@ bool MakeRun::runJob(AppModel& model, const QString& file) {
         return false;
     };
 
-    // Long steps report their progress, one line per whole per cent.
+    // Long steps report their progress, one line per whole per cent, for as
+    // long as this function runs.
     int lastPercent = -1;
-    QObject::connect(&model, &AppModel::phaseChanged, &model, [&] {
+    const QMetaObject::Connection progressLines = QObject::connect(&model, &AppModel::phaseChanged, &model, [&] {
         const Phase& phase = model.phase();
         if (!phase.is(Phase::Kind::running) || !phase.progress()) return;
         const int percent = int(std::floor(*phase.progress() * 100));
@@ -144,6 +146,7 @@ bool MakeRun::runJob(AppModel& model, const QString& file) {
         m_err << file << ": " << phase.text() << ' ' << percent << MakeTexts::progressSuffix << '\n';
         m_err.flush();
     });
+    const auto stopProgressLines = qScopeGuard([&] { QObject::disconnect(progressLines); });
 
     model.run();
     if (!model.phase().is(Phase::Kind::running))
