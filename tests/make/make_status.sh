@@ -79,6 +79,20 @@ check "garbage from velink: no result line" test ! -s "$work/out"
 check "garbage from velink: nothing left" only_sources
 clean_results
 
+# A tool that floods a stream without ever ending a line costs no more than
+# the line limit: 400 MB of NUL bytes leave velmora-make far below that.
+fake_tool "$bundle" velink "case \"\$1\" in
+  cmyk) head -c 400000000 /dev/zero >&2; exit 1 ;;
+  *) exec '$real_velink' \"\$@\" ;;
+esac"
+TMPDIR="$work/tmp" /usr/bin/time -f %M -o "$work/peak" "$make" --print A4 --no-bleed --format tiff \
+  "$work/src/photo.png" >"$work/out" 2>"$work/err"
+status=$?
+check "flood: status 1" test "$status" = 1
+check "flood: the tool's message" has "색 변환 처리 중 문제가 생겼어요." "$(cat "$work/err")"
+check "flood: memory stays bounded" test "$(tail -1 "$work/peak")" -lt 400000
+clean_results
+
 fake_tool "$bundle" velmora-upscale 'out=""
 while [ $# -gt 0 ]; do [ "$1" = -o ] && out="$2"; shift; done
 head -c 100 /dev/urandom > "$out"'
