@@ -6,7 +6,7 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(QPDF REQUIRED IMPORTED_TARGET libqpdf)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
-pkg_check_modules(PLATFORM_CODECS REQUIRED IMPORTED_TARGET libpng libdeflate)
+pkg_check_modules(PLATFORM_CODECS REQUIRED IMPORTED_TARGET libpng libdeflate libjpeg)
 find_package(Qt6 REQUIRED COMPONENTS DBus)
 find_package(TIFF REQUIRED)
 
@@ -23,6 +23,7 @@ add_library(velmora_platform STATIC
   ${_platform}/DesktopNotifier.cpp ${_platform}/Notifier.h
   ${_platform}/GraphicsDevice.cpp ${_platform}/GraphicsDevice.h
   ${_platform}/HeapPolicy.cpp ${_platform}/HeapPolicy.h
+  ${_platform}/ImageHeader.cpp ${_platform}/ImageHeader.h
   ${_platform}/PlatformError.h
   ${_platform}/PngReader.cpp ${_platform}/PngReader.h
   ${_platform}/PngWriter.cpp ${_platform}/PngWriter.h
@@ -30,6 +31,7 @@ add_library(velmora_platform STATIC
   ${_platform}/ResultFile.cpp ${_platform}/ResultFile.h
   ${_platform}/SystemErrorText.cpp ${_platform}/SystemErrorText.h ${_platform}/Texts.h
   ${_platform}/SingleInstance.cpp ${_platform}/SingleInstance.h
+  ${_platform}/StopSignals.cpp ${_platform}/StopSignals.h
   ${_platform}/UndoManager.cpp ${_platform}/UndoManager.h
   ${_platform}/WorkerThreads.cpp ${_platform}/WorkerThreads.h
   ${_platform}/pdf/CmykPicture.cpp ${_platform}/pdf/CmykPicture.h

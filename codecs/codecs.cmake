@@ -33,6 +33,7 @@ add_library(codecs_io STATIC
   ${_codecs}/output/bands.cpp
   ${_codecs}/output/encode.cpp
   ${_codecs}/output/encoded_file.cpp
+  ${_codecs}/output/unfinished_files.cpp
   ${_codecs}/output/write_file.cpp
   ${_codecs}/pcx/pcx_decoder.cpp
   ${_codecs}/png/deflate_join.cpp

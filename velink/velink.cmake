@@ -7,6 +7,7 @@ add_library(velink_cli STATIC
   ${CMAKE_CURRENT_LIST_DIR}/src/Conversion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/DisplaySamples.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/ErrorLines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/Interruption.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/OutputKind.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/Percent.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/PrinterProfile.cpp

@@ -78,11 +78,13 @@ Partial upscaledPart(const JobContext& context, const QImage& image, std::option
 
 }  // namespace
 
-QString placeResult(const JobContext& context, ResultFiles& result) {
+QStringList placeResults(const JobContext& context, ResultFiles& result) {
     const QStringList files = result.place();
     for (const QString& file : files) context.placed(file);
-    return files.first();
+    return files;
 }
+
+QString placeResult(const JobContext& context, ResultFiles& result) { return placeResults(context, result).first(); }
 
 double preScale(QSize image, std::optional<double> needScale) {
     const double pixels = double(image.width()) * double(image.height());

@@ -49,6 +49,8 @@ Output vectorize(const JobContext& context);
 
 // Places the job's staged result files, records them with the job and
 // returns the result's path.
+// Every placed path, the result first and then its companions.
+QStringList placeResults(const JobContext& context, ResultFiles& result);
 QString placeResult(const JobContext& context, ResultFiles& result);
 
 // The factor the picture is shrunk by before the fourfold upscale.

@@ -17,6 +17,7 @@ struct Output {
     QString summary;
     std::optional<QString> warning;
     QStringList facts;
+    std::optional<QString> companion;  // the PDF written beside a print, when one was
 };
 
 // The state of the job area.

@@ -423,7 +423,8 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
     inks.reset();
     cmykPage.reset();
     folder.reset();
-    const QString file = JobSteps::placeResult(context, result);
+    const QStringList placed = JobSteps::placeResults(context, result);
+    const QString& file = placed.first();
 
     Output output;
     output.url = file;
@@ -433,6 +434,7 @@ Output makePrint(const JobContext& context, const PrintPreset& preset) {
         preset.id + QStringLiteral(" · %1 × %2px · %3dpi").arg(final.width()).arg(final.height()).arg(int(preset.dpi));
     if (plan.isShort()) output.warning = plan.shortWarning();
     output.facts = facts(plan, final, file, job.printFormat, withPdf);
+    if (pdf && placed.size() > 1) output.companion = placed.at(1);
     return output;
 }
 

@@ -15,7 +15,9 @@ namespace velmora {
 // A blocking call for a job's worker thread. The line handlers are called on
 // that thread while the child runs, never concurrently, in order per stream;
 // everything the child printed has been delivered when run() returns or
-// throws. Stopping `stop` sends the child SIGTERM.
+// throws. Stopping `stop` sends the child SIGTERM, and SIGKILL when it has
+// not ended a few seconds later. The child dies with this process however
+// it ends (see ChildProcess). Lines are cut at LineSplitter::maxLineBytes.
 //
 // Throws, in this order of checks:
 //   AppError::toolMissing(name) - no bin folder, or no executable file `name`

@@ -5,6 +5,7 @@
 #include "Velmora/BundledTools/BundledTool.h"
 #include "Velmora/BundledTools/DecimalText.h"
 #include "Velmora/BundledTools/Texts.h"
+#include "Velmora/platform/ImageHeader.h"
 #include "Velmora/platform/SystemErrorText.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 namespace velmora {
 
@@ -25,11 +27,16 @@ QString besideInput(const QString& input, const QString& fileName) {
     return QDir(QFileInfo(absolute(input)).path()).filePath(fileName);
 }
 
-// Lines from the runner's callbacks; both streams may append at once.
+// The runner's callbacks for both streams may be called at once. A child
+// may print without end: only the last lines are kept, and of standard
+// error only the last "오류:" line, which is all that is read of it.
 class Lines {
 public:
+    static constexpr qsizetype kept = 64;
+
     void append(const QString& line) {
         std::lock_guard guard(lock_);
+        if (items_.size() == kept) items_.removeFirst();
         items_.append(line);
     }
     QStringList items() const {
@@ -41,6 +48,52 @@ private:
     mutable std::mutex lock_;
     QStringList items_;
 };
+
+class LastErrorLine {
+public:
+    void offer(const QString& line) {
+        if (!line.startsWith(BridgeTexts::errorLinePrefix())) return;
+        std::lock_guard guard(lock_);
+        line_ = line;
+    }
+    std::optional<QString> line() const {
+        std::lock_guard guard(lock_);
+        return line_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::optional<QString> line_;
+};
+
+bool sameSize(const ImageHeader& a, const std::optional<ImageHeader>& b) {
+    return b && a.width == b->width && a.height == b->height;
+}
+
+// What velink's cmyk writes: a CMYK TIFF, or a CMYK JPEG for a .jpg or
+// .jpeg output, of 8-bit inks, as large as its input. Anything else at the
+// output (nothing, a cut-off file, another picture) is no conversion.
+bool isConversionOf(const QString& output, const QString& input) {
+    const std::optional<ImageHeader> written = ImageHeader::read(output);
+    if (!written) return false;
+    const QString suffix = QFileInfo(output).suffix().toLower();
+    const bool jpeg = suffix == QStringLiteral("jpg") || suffix == QStringLiteral("jpeg");
+    const ImageHeader::Format format = jpeg ? ImageHeader::Format::jpeg : ImageHeader::Format::tiff;
+    if (written->format != format || !written->cmyk || written->channels != 4 || written->bitsPerSample != 8)
+        return false;
+    // An input that cannot be read here has no size to hold the output to.
+    const std::optional<ImageHeader> source = ImageHeader::read(input);
+    return !source || sameSize(*written, source);
+}
+
+// An 8-bit RGB or RGBA PNG as large as the input, as velink's proof writes.
+bool isPictureFor(const QString& file, const std::optional<ImageHeader>& input) {
+    const std::optional<ImageHeader> written = ImageHeader::read(file);
+    if (!written || written->format != ImageHeader::Format::png || written->bitsPerSample != 8 ||
+        (written->channels != 3 && written->channels != 4))
+        return false;
+    return !input || sameSize(*written, input);
+}
 
 QString dpiText(double dpi) {
     // Truncating a value outside long long's range is undefined; no print
@@ -87,11 +140,16 @@ double ColorTool::gamutPercent(const QStringList& outputLines) {
 
 QStringList ColorTool::run(const QStringList& args, std::stop_token stop) {
     Lines output;
-    Lines errors;
+    LastErrorLine error;
     try {
         BundledTool::run(
-            QStringLiteral("velink"), args, [&errors](const QString& l) { errors.append(l); },
+            QStringLiteral("velink"), args, [&error](const QString& l) { error.offer(l); },
             [&output](const QString& l) { output.append(l); }, stop);
+    } catch (const AppError& failure) {
+        if (failure.kind() != AppError::Kind::toolFailed) throw;
+        if (std::optional<QString> message = error.line()) {
+            message->remove(BridgeTexts::errorMessagePrefix());
+            throw AppError::toolMessage(*message);
     } catch (const AppError& error) {
         if (error.kind() != AppError::Kind::toolFailed) throw;
         const QStringList lines = errors.items();
@@ -109,11 +167,19 @@ QStringList ColorTool::run(const QStringList& args, std::stop_token stop) {
 
 ColorTool::Proof ColorTool::proof(const QString& input, const std::optional<QString>& profile, std::stop_token stop) {
     const QStringList lines = run(proofArguments(input, profile), stop);
+    const QString proofFile = besideInput(input, QStringLiteral("proof.png"));
+    const QString maskFile = besideInput(input, QStringLiteral("mask.png"));
+    const std::optional<ImageHeader> source = ImageHeader::read(input);
+    // A proof that cannot be read at all is the loader's failure; one that
+    // reads but is not the input's picture is velink's.
+    if (ImageHeader::read(proofFile) && !isPictureFor(proofFile, source))
+        throw AppError::toolFailed(BridgeTexts::colourConversion());
     Proof result;
     result.percent = gamutPercent(lines);
-    result.image = ImageFile::load(besideInput(input, QStringLiteral("proof.png")));
+    result.image = ImageFile::load(proofFile);
+    if (!isPictureFor(maskFile, source)) return result;
     try {
-        result.mask = ImageFile::load(besideInput(input, QStringLiteral("mask.png")));
+        result.mask = ImageFile::load(maskFile);
     } catch (const std::exception&) {
         result.mask = std::nullopt;
     }
@@ -123,6 +189,7 @@ ColorTool::Proof ColorTool::proof(const QString& input, const std::optional<QStr
 void ColorTool::cmyk(const QString& input, const QString& output, double dpi, const std::optional<QString>& profile,
                      std::stop_token stop) {
     run(cmykArguments(input, output, dpi, profile), stop);
+    if (!isConversionOf(absolute(output), absolute(input))) throw AppError::toolFailed(BridgeTexts::colourConversion());
 }
 
 void ColorTool::checkProfile(const QString& file, std::stop_token stop) { run(checkProfileArguments(file), stop); }

@@ -14,7 +14,8 @@ namespace velmora {
 // message the user sees.
 //
 // Errors: AppError::toolMessage(velink's message) when velink failed with an
-// "오류:" line, AppError::toolFailed("색 변환") when it failed without one;
+// "오류:" line, AppError::toolFailed("색 변환") when it failed without one or
+// when it ended well but what it wrote is not what was asked for;
 // toolMissing, PlatformError and Cancelled pass through from the runner.
 // Paths are taken as file locations and passed to velink in absolute form.
 class ColorTool {
@@ -27,12 +28,15 @@ public:
 
     // Soft proof of the RGB(A) PNG at `input`; velink writes proof.png and
     // mask.png beside the input. A proof that cannot be read throws
-    // AppError::cannotOpen; a mask that cannot be read only means no mask.
+    // AppError::cannotOpen, one of another size than the input
+    // toolFailed("색 변환"); a mask that cannot be read or does not fit only
+    // means no mask.
     static Proof proof(const QString& input, const std::optional<QString>& profile, std::stop_token stop = {});
 
     // Converts the PNG at `input` to the CMYK TIFF or JPEG at `output` with
-    // `dpi` (truncated toward zero) as its resolution. The caller checks that
-    // the output exists.
+    // `dpi` (truncated toward zero) as its resolution. Returns only when the
+    // output is a whole CMYK file of that kind and of the input's size (read
+    // from the headers, nothing decoded).
     static void cmyk(const QString& input, const QString& output, double dpi, const std::optional<QString>& profile,
                      std::stop_token stop = {});
 

@@ -81,11 +81,14 @@ void LineSplitter::finish() {
 void LineSplitter::appendCodePoint(char32_t c, const char* bytes, std::size_t length) {
     if (isSeparator(c))
         endLine();
+    else if (m_cut || m_line.size() + length > maxLineBytes)
+        m_cut = true;
     else
         m_line.append(bytes, length);
 }
 
 void LineSplitter::endLine() {
+    m_cut = false;
     if (m_line.empty()) return;
     const QString line = QString::fromUtf8(m_line.data(), static_cast<qsizetype>(m_line.size()));
     m_line.clear();

@@ -15,9 +15,15 @@ namespace velmora {
 // is carried over to the next read, so a line reaches the handler whole no
 // matter how the child's writes were split. Bytes that can never be valid
 // UTF-8 are dropped one by one and the rest of the line is kept.
+//
+// A line longer than maxLineBytes is cut there, at a character's start, and
+// the rest of it up to its separator is dropped: a child that writes without
+// ever ending a line costs no more memory than that.
 class LineSplitter {
 public:
     using Handler = std::function<void(const QString&)>;
+
+    static constexpr std::size_t maxLineBytes = 64 * 1024;
 
     explicit LineSplitter(Handler handler);
 
@@ -33,6 +39,7 @@ private:
     Handler m_handler;
     std::string m_line;     // valid UTF-8 of the current line
     std::string m_pending;  // start of a UTF-8 sequence that the last read cut off
+    bool m_cut = false;     // the current line reached the limit: the rest of it is dropped
 };
 
 }  // namespace velmora

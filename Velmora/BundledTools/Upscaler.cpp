@@ -6,6 +6,7 @@
 #include "Velmora/BundledTools/Texts.h"
 #include "Velmora/BundledTools/VulkanDevices.h"
 #include "Velmora/platform/Bundle.h"
+#include "Velmora/platform/ImageHeader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +22,16 @@ QString trimSpacesAndTabs(const QString& text) {
     while (first < last && blank(text[first])) ++first;
     while (last > first && blank(text[last - 1])) --last;
     return text.mid(first, last - first);
+}
+
+// A whole PNG four times as wide and high as the input, read from the
+// headers only; an input that cannot be read here has no size to check.
+bool isFourfold(const QString& output, const QString& input) {
+    const std::optional<ImageHeader> written = ImageHeader::read(output);
+    if (!written || written->format != ImageHeader::Format::png) return false;
+    const std::optional<ImageHeader> source = ImageHeader::read(input);
+    return !source || (qint64(written->width) == 4 * qint64(source->width) &&
+                       qint64(written->height) == 4 * qint64(source->height));
 }
 
 }  // namespace
@@ -65,7 +76,7 @@ void Upscaler::upscale(const QString& input, const QString& output, const Progre
     const Engine engine = chooseEngine(qgetenv("VELMORA_UPSCALER"), &velmora::VulkanDevices::hardwarePresent);
     BundledTool::run(executableName(engine), arguments(input, output, *bin), onLine, onLine, stop);
 
-    if (!QFileInfo::exists(output)) throw AppError::toolFailed(BridgeTexts::upscalerDisplayName());
+    if (!isFourfold(output, input)) throw AppError::toolFailed(BridgeTexts::upscalerDisplayName());
 }
 
 }  // namespace velmora

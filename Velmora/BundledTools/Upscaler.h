@@ -28,7 +28,8 @@ public:
 
     // Errors: AppError::toolMissing("Real-ESRGAN") without a bin folder; the
     // runner's errors for the chosen executable unchanged; and
-    // AppError::toolFailed("Real-ESRGAN") when it succeeded but wrote no file.
+    // AppError::toolFailed("Real-ESRGAN") when it succeeded but wrote no whole
+    // PNG four times the input's size.
     // `progress` (0...1) is called on the runner's thread.
     static void upscale(const QString& input, const QString& output, const Progress& progress = {},
                         std::stop_token stop = {});

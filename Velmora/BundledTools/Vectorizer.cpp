@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QXmlStreamReader>
 
 namespace velmora {
 
@@ -25,6 +26,22 @@ TracingParameters parametersFor(VectorDetail detail) {
         case VectorDetail::fine: return {7, 2, 10};
     }
     return {6, 6, 20};
+}
+
+// A whole XML document whose root is an svg element: a tracer cut short or
+// writing something else fails this without the file being drawn.
+bool isSvgDocument(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QXmlStreamReader xml(&file);
+    bool root = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && !root) {
+            if (xml.name() != QStringLiteral("svg")) return false;
+            root = true;
+        }
+    }
+    return root && !xml.hasError();
 }
 
 }  // namespace
@@ -51,7 +68,7 @@ QStringList Vectorizer::arguments(const QString& input, const QString& output, V
 void Vectorizer::vectorize(const QString& input, const QString& output, VectorColor color, VectorDetail detail,
                            std::stop_token stop) {
     BundledTool::run(QStringLiteral("vtracer"), arguments(input, output, color, detail), {}, {}, stop);
-    if (!QFileInfo::exists(output)) throw AppError::toolFailed(BridgeTexts::tracerDisplayName());
+    if (!isSvgDocument(output)) throw AppError::toolFailed(BridgeTexts::tracerDisplayName());
 }
 
 int Vectorizer::pathCount(const QString& svgFile) {

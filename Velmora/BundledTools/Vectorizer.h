@@ -13,7 +13,8 @@ namespace velmora {
 class Vectorizer {
 public:
     // Errors: the runner's errors for "vtracer" unchanged, and
-    // AppError::toolFailed("VTracer") when it succeeded but wrote no file.
+    // AppError::toolFailed("VTracer") when it succeeded but wrote no whole
+    // SVG document.
     static void vectorize(const QString& input, const QString& output, VectorColor color, VectorDetail detail,
                           std::stop_token stop = {});
 

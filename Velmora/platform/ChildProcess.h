@@ -5,7 +5,9 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 
 namespace velmora {
 
@@ -13,6 +15,12 @@ namespace velmora {
 // optionally its standard output) on pipes and standard input inherited.
 // The object owns the process: destroying it before the process was waited
 // for kills and reaps it, so no zombie outlives a failed or abandoned run.
+//
+// The child dies with this process: it is killed when the thread that
+// started it ends, which is why the object must live on the thread that
+// created it (pumpUntilExit blocks there). It runs in a process group of its
+// own, so a terminal's Ctrl-C reaches only us and we end it in order; ending
+// it ends whatever it started in its group too.
 class ChildProcess {
 public:
     struct Launch {
@@ -23,6 +31,9 @@ public:
     };
     using Chunk = std::function<void(const char* data, std::size_t size)>;
 
+    // How long a process asked to end may take before it is killed.
+    static constexpr int terminateGraceMs = 3000;
+
     // Starts the process. Throws PlatformError with the system's reason when
     // it cannot be started.
     explicit ChildProcess(const Launch& launch);
@@ -30,9 +41,10 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Asks the process to end (SIGTERM). Safe from any thread, also after the
-    // process has ended, when it does nothing.
-    void terminate() const;
+    // Asks the process to end (SIGTERM), and kills it when it has not ended
+    // terminateGraceMs later. Safe from any thread, also after the process
+    // has ended, when it does nothing.
+    void terminate();
 
     // Feeds everything the process writes to the handlers, in order per
     // stream, until it has ended and its pipes are drained; then reaps it and
@@ -43,11 +55,17 @@ public:
     pid_t pid() const { return m_pid; }
 
 private:
+    void signalGroup(int signal);
+    int reap();
+
     pid_t m_pid = -1;
     int m_pidFd = -1;
     int m_outputFd = -1;
     int m_errorFd = -1;
+    std::mutex m_lock;  // signalling the group against reaping its leader
     bool m_reaped = false;
+    std::atomic<long long> m_terminateAt{0};  // steady-clock ms of the request, 0 for none
+    bool m_killed = false;                    // pump thread only
 };
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
 #include "codecs/output/write_file.h"
 
+#include "codecs/output/unfinished_files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -24,6 +26,9 @@ Result<void> write_file(const std::filesystem::path& path, std::span<const std::
 Result<void> write_file(const std::filesystem::path& path, std::span<const std::span<const std::uint8_t>> pieces) {
     // Try an exclusive create first, only to learn whether the file is ours
     // to remove should the write fail; an existing file is truncated as usual.
+    // Opened and recorded under one lock: a run ended meanwhile removes the
+    // file, or finds it not yet created.
+    std::unique_lock held = unfinished_files::hold();
     bool created = true;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) {
@@ -33,6 +38,8 @@ Result<void> write_file(const std::filesystem::path& path, std::span<const std::
     if (fd < 0) return error_from(errno);
     struct stat info {};
     const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (created || regular) unfinished_files::record(path);
+    held.unlock();
 
     // Through writev, as many ranges at a time as the system takes; a short
     // write resumes inside the range where it stopped.
@@ -66,7 +73,9 @@ Result<void> write_file(const std::filesystem::path& path, std::span<const std::
     if (err != 0) {
         // Nothing half-written stays behind. An existing file was truncated
         // on opening, so its old content is gone either way.
+        held.lock();
         if (created || regular) ::unlink(path.c_str());
+        unfinished_files::forget(path);
         return error_from(err);
     }
     return {};

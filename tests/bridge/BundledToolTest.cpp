@@ -9,13 +9,20 @@
 
 #include <QFile>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
+#include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 using namespace velmora;
 
@@ -35,6 +42,32 @@ struct Lines {
 
 bool processGone(pid_t pid) {
     return ::kill(pid, 0) != 0 && errno == ESRCH;  // a zombie would still answer
+}
+
+// Gone, or dead and waiting for a parent that is not us to reap it (an
+// orphan's new parent may take its time).
+bool processEnded(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) == "Z";
+}
+
+bool within(std::chrono::seconds limit, const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+pid_t pidIn(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray text = f.readAll();
+    return text.endsWith('\n') ? pid_t(text.trimmed().toInt()) : 0;
 }
 
 TEST(BundledTool, MissingExecutableIsToolMissingWithItsName) {
@@ -220,6 +253,60 @@ TEST(BundledTool, HandlerThatThrowsLeavesNoChildBehind) {
                  std::runtime_error);
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(processGone(pid));
+}
+
+// However the process that ran it ends, even by SIGKILL, the tool ends with
+// it: it does not run on as an orphan writing its result.
+TEST(BundledTool, ToolDiesWithTheProcessThatRanIt) {
+    FakeBundle bundle;
+    bundle.addScript(QStringLiteral("sleeper"), "echo $$ > pid.txt\nexec sleep 60");
+    const QByteArray root = QFile::encodeName(bundle.root());
+    const char* argv[] = {RUNNER_PROBE, root.constData(), "sleeper", nullptr};
+    pid_t probe = 0;
+    ASSERT_EQ(::posix_spawn(&probe, RUNNER_PROBE, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    pid_t tool = 0;
+    const bool started = within(std::chrono::seconds(20), [&] {
+        tool = pidIn(bundle.file(QStringLiteral("bin/pid.txt")));
+        return tool > 0;
+    });
+    ::kill(probe, SIGKILL);
+    int status = 0;
+    ::waitpid(probe, &status, 0);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(within(std::chrono::seconds(5), [&] { return processEnded(tool); }));
+    if (!processEnded(tool)) ::kill(tool, SIGKILL);
+}
+
+// A tool that ignores the request to end is killed after a grace period
+// instead of holding the cancelled job for as long as it likes; what it
+// started in its group ends with it.
+TEST(BundledTool, CancellingEndsTheToolAndWhatItStarted) {
+    struct Case {
+        const char* what;
+        const char* script;  // prints the pid to watch, then waits
+    };
+    const Case cases[] = {
+        {"ignores SIGTERM", "trap '' TERM\necho $$\nexec sleep 60"},
+        {"a grandchild", "sleep 60 &\necho $!\nwait"},
+    };
+    for (const Case& c : cases) {
+        FakeBundle bundle;
+        bundle.addScript(QStringLiteral("tool"), c.script);
+        std::stop_source source;
+        pid_t watched = 0;
+        std::jthread canceller;
+        const auto onOutput = [&](const QString& line) {
+            watched = line.toInt();
+            canceller = std::jthread([&source] { source.request_stop(); });
+        };
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(BundledTool::run(QStringLiteral("tool"), {}, {}, onOutput, source.get_token()), AppError)
+            << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << c.what;
+        ASSERT_GT(watched, 0) << c.what;
+        EXPECT_TRUE(within(std::chrono::seconds(5), [&] { return processEnded(watched); })) << c.what;
+        if (!processEnded(watched)) ::kill(watched, SIGKILL);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 
 #include <cmath>
 
@@ -137,10 +138,15 @@ TEST(ColorTool, MissingVelinkIsReportedByItsName) {
     EXPECT_EQ(error.description(), QStringLiteral("velink 실행 파일을 찾을 수 없어요."));
 }
 
+// A picture made by ImageMagick, standing in for what velink may leave.
+void magick(const QStringList& arguments) { ASSERT_EQ(QProcess::execute(QStringLiteral("convert"), arguments), 0); }
+
 TEST(ColorTool, CmykAndCheckProfileArgumentLists) {
     FakeBundle bundle;
-    bundle.addScript(QStringLiteral("velink"), recordingVelink("echo 'ok 1x1 cmyk'"));
+    magick({"-size", "3x2", "xc:white", "-colorspace", "CMYK", "-depth", "8", bundle.file("cmyk.tif")});
+    bundle.addScript(QStringLiteral("velink"), recordingVelink("[ \"$1\" = cmyk ] && cp ../cmyk.tif \"$3\"\necho ok"));
     const QString in = bundle.file(QStringLiteral("in.png"));
+    writeTestPng(in, Qt::red);
     const QString out = bundle.file(QStringLiteral("결과 파일.tif"));
     const QString profile = bundle.file(QStringLiteral("my profile.icc"));
 
@@ -152,6 +158,82 @@ TEST(ColorTool, CmykAndCheckProfileArgumentLists) {
 
     ColorTool::checkProfile(profile);
     EXPECT_EQ(recordedArgs(bundle), (QStringList{"check-profile", profile}));
+}
+
+// velink ending well is not enough: the file it leaves must be the CMYK
+// picture of the input that was asked for, as its header tells.
+TEST(ColorTool, CmykOutputMustBeTheConversionAskedFor) {
+    FakeBundle bundle;
+    const QString in = bundle.file(QStringLiteral("in.png"));
+    writeTestPng(in, Qt::red);  // 3 × 2
+    const auto fixture = [&](const char* name) { return bundle.file(QString::fromLatin1(name)); };
+    magick({"-size", "3x2", "xc:white", "-colorspace", "CMYK", "-depth", "8", fixture("cmyk.tif")});
+    magick({"-size", "3x2", "xc:white", "-colorspace", "CMYK", "-depth", "8", fixture("cmyk.jpg")});
+    magick({"-size", "4x2", "xc:white", "-colorspace", "CMYK", "-depth", "8", fixture("wide.tif")});
+    magick({"-size", "3x2", "xc:white", "-depth", "8", "-type", "TrueColor", fixture("rgb.tif")});
+    magick(
+        {"-size", "300x200", "plasma:", "-colorspace", "CMYK", "-depth", "8", "-compress", "none", fixture("big.tif")});
+    QFile big(fixture("big.tif"));
+    ASSERT_TRUE(big.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(big.resize(big.size() * 2 / 3));
+    big.close();
+
+    struct Case {
+        const char* what;
+        const char* output;
+        QByteArray writes;  // the fake velink's work
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"CMYK TIFF of the input's size", "out.tif", "cp ../cmyk.tif \"$3\"", true},
+        {"CMYK JPEG for a .jpg", "out.jpg", "cp ../cmyk.jpg \"$3\"", true},
+        {"nothing", "out.tif", "true", false},
+        {"text", "out.tif", "echo garbage > \"$3\"", false},
+        {"an RGB TIFF", "out.tif", "cp ../rgb.tif \"$3\"", false},
+        {"another size", "out.tif", "cp ../wide.tif \"$3\"", false},
+        {"a TIFF cut short", "out.tif", "cp ../big.tif \"$3\"", false},
+        {"a TIFF for a .jpg", "out.jpg", "cp ../cmyk.tif \"$3\"", false},
+        {"a JPEG for a .tif", "out.tif", "cp ../cmyk.jpg \"$3\"", false},
+    };
+    for (const Case& c : cases) {
+        const QString output = bundle.file(QStringLiteral("result/") + QString::fromLatin1(c.output));
+        QDir().mkpath(bundle.file(QStringLiteral("result")));
+        QFile::remove(output);
+        bundle.addScript(QStringLiteral("velink"), c.writes + "\necho 'ok 3x2 cmyk'");
+        if (c.accepted) {
+            EXPECT_NO_THROW(ColorTool::cmyk(in, output, 300, std::nullopt)) << c.what;
+        } else {
+            EXPECT_EQ(appErrorOf([&] { ColorTool::cmyk(in, output, 300, std::nullopt); }),
+                      AppError::toolFailed(QStringLiteral("색 변환")))
+                << c.what;
+        }
+    }
+}
+
+TEST(ColorTool, ProofOfAnotherSizeIsVelinksFailureAndSuchAMaskIsNone) {
+    FakeBundle bundle;
+    const QString input = bundle.file(QStringLiteral("input.png"));
+    writeTestPng(input, Qt::green);  // 3 × 2
+    writeTestPng(bundle.file(QStringLiteral("proof-fixture.png")), Qt::red);
+    QImage(5, 5, QImage::Format_RGBA8888).save(bundle.file(QStringLiteral("large.png")), "PNG");
+
+    bundle.addScript(QStringLiteral("velink"), "cp ../large.png \"$3\"\necho 'ok gamut_out_percent=1.00'");
+    EXPECT_EQ(appErrorOf([&] { ColorTool::proof(input, std::nullopt); }),
+              AppError::toolFailed(QStringLiteral("색 변환")));
+
+    bundle.addScript(QStringLiteral("velink"),
+                     "cp ../proof-fixture.png \"$3\"\ncp ../large.png \"$5\"\necho 'ok gamut_out_percent=1.00'");
+    const ColorTool::Proof proof = ColorTool::proof(input, std::nullopt);
+    EXPECT_EQ(proof.image.size(), QSize(3, 2));
+    EXPECT_FALSE(proof.mask.has_value());
+}
+
+// Only the last error line counts, however much the tool printed after it.
+TEST(ColorTool, ErrorLineIsFoundBehindAFloodOfOtherLines) {
+    FakeBundle bundle;
+    bundle.addScript(QStringLiteral("velink"), "echo '오류: 프로필을 읽을 수 없습니다' >&2\nseq 1 100000 >&2\nexit 1");
+    EXPECT_EQ(appErrorOf([&] { ColorTool::checkProfile(bundle.file(QStringLiteral("p.icc"))); }),
+              AppError::toolMessage(QStringLiteral("프로필을 읽을 수 없습니다")));
 }
 
 TEST(ColorTool, RelativePathsAreMadeAbsoluteBecauseVelinkRunsInBin) {

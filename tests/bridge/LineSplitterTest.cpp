@@ -93,4 +93,37 @@ TEST(LineSplitter, ByteByByteFeedingMatchesOneRead) {
     EXPECT_EQ(split(bytes), split({text}));
 }
 
+// A child that never ends its line (or floods one) costs at most the limit:
+// the line is cut there and the rest of it up to its separator is dropped.
+TEST(LineSplitter, LongLinesAreCutAtTheLimit) {
+    const std::size_t limit = LineSplitter::maxLineBytes;
+    const std::string korean = "가";  // three bytes
+    struct Case {
+        const char* what;
+        std::vector<std::string> reads;
+        std::vector<std::string> lines;  // as UTF-8 bytes
+    };
+    const Case cases[] = {
+        {"exactly the limit is kept whole", {std::string(limit, 'x') + "\nnext"}, {std::string(limit, 'x'), "next"}},
+        {"one byte more is cut, the next line whole",
+         {std::string(limit + 1, 'x') + "\nnext\n"},
+         {std::string(limit, 'x'), "next"}},
+        {"cut across many reads", std::vector<std::string>(20, std::string(10000, 'y')), {std::string(limit, 'y')}},
+        {"a character that does not fit is left out whole",
+         {std::string(limit - 2, 'x') + korean + "z\n"},
+         {std::string(limit - 2, 'x')}},
+        {"NUL bytes without a line end",
+         std::vector<std::string>(200, std::string(65536, '\0')),
+         {std::string(limit, '\0')}},
+    };
+    for (const Case& c : cases) {
+        std::vector<QString> expected;
+        for (const std::string& line : c.lines)
+            expected.push_back(QString::fromUtf8(line.data(), qsizetype(line.size())));
+        const std::vector<QString> lines = split(c.reads);
+        ASSERT_EQ(lines.size(), expected.size()) << c.what;
+        for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(lines[i] == expected[i]) << c.what << ", line " << i;
+    }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 
 #include <mutex>
 #include <vector>
@@ -91,7 +92,7 @@ TEST(Upscaler, ProgressLines) {
 
 // A fake upscaler that honours the real one's contract: it records its
 // arguments, reports progress on the given stream and "enlarges" the input
-// by copying it to the output.
+// with ImageMagick.
 class UpscalerRun : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {};
 
 TEST_P(UpscalerRun, ReportsProgressFromEitherStreamAndWritesTheOutput) {
@@ -113,10 +114,10 @@ TEST_P(UpscalerRun, ReportsProgressFromEitherStreamAndWritesTheOutput) {
                          "echo '100.00%' " +
                          redirect +
                          "\n"
-                         "cp \"$2\" \"$4\"");
+                         "convert \"$2\" -scale 400% \"$4\"");
     const QString input = bundle.file(QStringLiteral("in put.png"));
     const QString output = bundle.file(QStringLiteral("out.png"));
-    QFile(input).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QImage(3, 2, QImage::Format_RGBA8888).save(input, "PNG"));
 
     std::mutex lock;
     std::vector<double> reported;
@@ -158,9 +159,16 @@ TEST(Upscaler, Failures) {
         {"exit status 1 of ours", "cpu", true, "echo 'velmora-upscale: damaged model' >&2\nexit 1",
          AppError::toolFailed(QStringLiteral("velmora-upscale"))},
         {"exit 0 without output", "cpu", true, "echo '100.00%'", AppError::toolFailed(QStringLiteral("Real-ESRGAN"))},
+        {"exit 0 with garbage", "cpu", true, "echo garbage > \"$4\"",
+         AppError::toolFailed(QStringLiteral("Real-ESRGAN"))},
+        {"exit 0 with the input's size", "ncnn", true, "cp \"$2\" \"$4\"",
+         AppError::toolFailed(QStringLiteral("Real-ESRGAN"))},
+        {"exit 0 with a PNG cut short", "cpu", true, "convert \"$2\" -scale 400% big.png\nhead -c 60 big.png > \"$4\"",
+         AppError::toolFailed(QStringLiteral("Real-ESRGAN"))},
     };
     for (const Case& c : cases) {
         FakeBundle bundle(c.withBin);
+        if (c.withBin) ASSERT_TRUE(QImage(3, 2, QImage::Format_RGBA8888).save(bundle.file("in.png"), "PNG"));
         const ForcedEngine engine(c.forced);
         if (c.script)
             bundle.addScript(Upscaler::executableName(QByteArray(c.forced) == "cpu" ? Upscaler::Engine::cpu

@@ -62,6 +62,10 @@ TEST(Vectorizer, Failures) {
         {"missing", nullptr, AppError::toolMissing(QStringLiteral("vtracer"))},
         {"exit status 1", "exit 1", AppError::toolFailed(QStringLiteral("vtracer"))},
         {"exit 0 without output", "true", AppError::toolFailed(QStringLiteral("VTracer"))},
+        {"exit 0 with something else", "echo '<html><path/></html>' > \"$4\"",
+         AppError::toolFailed(QStringLiteral("VTracer"))},
+        {"exit 0 with an SVG cut short", "printf '<svg><path d=\"M0 0\"/><pa' > \"$4\"",
+         AppError::toolFailed(QStringLiteral("VTracer"))},
     };
     for (const Case& c : cases) {
         FakeBundle bundle;
