@@ -48,9 +48,9 @@ Output saveCutout(const JobContext& context);
 Output vectorize(const JobContext& context);
 
 // Places the job's staged result files, records them with the job and
-// returns the result's path.
-// Every placed path, the result first and then its companions.
+// returns every placed path, the result first and then its companions.
 QStringList placeResults(const JobContext& context, ResultFiles& result);
+// The same, returning the result's path alone.
 QString placeResult(const JobContext& context, ResultFiles& result);
 
 // The factor the picture is shrunk by before the fourfold upscale.
