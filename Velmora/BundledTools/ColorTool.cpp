@@ -149,16 +149,7 @@ QStringList ColorTool::run(const QStringList& args, std::stop_token stop) {
         if (failure.kind() != AppError::Kind::toolFailed) throw;
         if (std::optional<QString> message = error.line()) {
             message->remove(BridgeTexts::errorMessagePrefix());
-            throw AppError::toolMessage(*message);
-    } catch (const AppError& error) {
-        if (error.kind() != AppError::Kind::toolFailed) throw;
-        const QStringList lines = errors.items();
-        for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
-            if (it->startsWith(BridgeTexts::errorLinePrefix())) {
-                QString message = *it;
-                message.remove(BridgeTexts::errorMessagePrefix());
-                throw AppError::toolMessage(withSystemTextInKorean(message));
-            }
+            throw AppError::toolMessage(withSystemTextInKorean(*message));
         }
         throw AppError::toolFailed(BridgeTexts::colourConversion());
     }
