@@ -168,7 +168,9 @@ TEST(Upscaler, Failures) {
     };
     for (const Case& c : cases) {
         FakeBundle bundle(c.withBin);
-        if (c.withBin) ASSERT_TRUE(QImage(3, 2, QImage::Format_RGBA8888).save(bundle.file("in.png"), "PNG"));
+        if (c.withBin) {
+            ASSERT_TRUE(QImage(3, 2, QImage::Format_RGBA8888).save(bundle.file("in.png"), "PNG"));
+        }
         const ForcedEngine engine(c.forced);
         if (c.script)
             bundle.addScript(Upscaler::executableName(QByteArray(c.forced) == "cpu" ? Upscaler::Engine::cpu
