@@ -87,7 +87,8 @@ velink_running() {
   done
   return 1
 }
-pdf_under_way() { ls "$work/src" | grep -q '^photo_A4\.png$'; }
+# Print and PDF are written under hidden names and placed together at the end.
+pdf_under_way() { ls -A "$work/src" | grep -q '^\.velmora-'; }
 
 fake_tool "$bundle" velink "$slow_velink"
 run_and_stop "slow velink, SIGINT" INT 130 child_started --print A4 --format tiff "$work/src/photo.png"
@@ -101,7 +102,6 @@ run_and_stop "upscaler for an enlargement, SIGINT" INT 130 child_started --enlar
 rm -f "$bundle/bin/velink"; ln -s "$real_velink" "$bundle/bin/velink"
 run_and_stop "real velink, SIGTERM" TERM 143 velink_running --print A4 --format tiff "$work/src/photo.png"
 
-# The PDF is finished once the print is in place.
 run_and_stop "while the PDF is made, SIGINT" INT 130 pdf_under_way \
   --print A4 --text-preset titlePrice "$work/src/photo.png"
 

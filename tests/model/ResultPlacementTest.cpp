@@ -32,14 +32,15 @@ QByteArray intrude(const ModelFixture& fixture, const QStringList& names) {
     return shell;
 }
 
-// Shell that sets $out to the argument after -o.
-const QByteArray findOutput = "out=''\nfor a in \"$@\"; do [ \"$prev\" = -o ] && out=\"$a\"; prev=\"$a\"; done\n";
+// Shell that sets $out to the argument after -o and $in to the one after -i.
+const QByteArray findOutput =
+    "out=''\nin=''\nfor a in \"$@\"; do [ \"$prev\" = -o ] && out=\"$a\"; [ \"$prev\" = -i ] && in=\"$a\"; "
+    "prev=\"$a\"; done\n";
 
 }  // namespace
 
 TEST(ResultPlacement, AFileWrittenAtTheResultsNameWhileTheJobRunsSurvives) {
     ModelFixture fixture;
-    const QString fourfold = fixture.writePicture("fourfold.png", ModelFixture::gradient(400, 400));
     const struct {
         const char* name;
         Purpose purpose;
@@ -103,8 +104,9 @@ TEST(ResultPlacement, AFileWrittenAtTheResultsNameWhileTheJobRunsSurvives) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         for (const QString& name : fixture.filesIn(fixture.sources()))
-            if (name != "fourfold.png") QFile::remove(QDir(fixture.sources()).filePath(name));
-        const QByteArray upscale = findOutput + "cp '" + fourfold.toUtf8() + "' \"$out\"\n";
+            QFile::remove(QDir(fixture.sources()).filePath(name));
+        // The upscaler's output is checked to be four times its input.
+        const QByteArray upscale = findOutput + "convert \"$in\" -scale 400% \"$out\"\n";
         const QByteArray hook = QByteArray(row.tool) == "velmora-upscale" ? intrude(fixture, row.appears) : "";
         fixture.addScript("velmora-upscale", hook + upscale);
         fixture.addScript("realesrgan-ncnn-vulkan", hook + upscale);
@@ -123,7 +125,7 @@ TEST(ResultPlacement, AFileWrittenAtTheResultsNameWhileTheJobRunsSurvives) {
         EXPECT_EQ(model.phase().output()->url, QDir(fixture.sources()).filePath(row.expected.first()));
         for (const QString& name : row.appears)
             EXPECT_EQ(readAll(QDir(fixture.sources()).filePath(name)), QByteArray("theirs")) << name.toStdString();
-        QStringList files = QStringList{"fourfold.png", "pic.png"} + row.appears + row.expected;
+        QStringList files = QStringList{"pic.png"} + row.appears + row.expected;
         files.removeDuplicates();
         files.sort();
         EXPECT_EQ(fixture.filesIn(fixture.sources()), files);  // nothing hidden left either
