@@ -13,12 +13,7 @@ source "$here/fake_bundle.sh"
 # Downloads.
 work="$(mktemp -d "$HOME/.velmora-interrupt-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-check() {  # check NAME CONDITION...
-  local name="$1"; shift
-  if "$@"; then passes=$((passes + 1)); else echo "FAILED: $name" >&2; failures=$((failures + 1)); fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 bundle="$work/app"
 make_fake_bundle "$1" "$bundle"

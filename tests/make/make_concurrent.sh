@@ -7,12 +7,7 @@ make_bin="$1"
 real_bin="$(cd "$(dirname "$make_bin")" && pwd)"
 work="$(mktemp -d "$HOME/.velmora-make-race-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-check() {  # check NAME CONDITION...
-  local name="$1"; shift
-  if "$@"; then passes=$((passes + 1)); else echo "FAILED: $name" >&2; failures=$((failures + 1)); fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # A bundle of its own: the build's tools, and an upscaler that enlarges four
 # times by plain scaling (the real one has its own test).

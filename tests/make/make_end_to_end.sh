@@ -4,13 +4,7 @@ set -uo pipefail
 make_bin="$1"
 work="$(mktemp -d "$HOME/.velmora-make-e2e-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-check() {  # check NAME CONDITION...
-  local name="$1"; shift
-  if "$@"; then passes=$((passes + 1)); else echo "FAILED: $name" >&2; failures=$((failures + 1)); fi
-}
-has() { grep -q -- "$1" <<<"$2"; }
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 mkdir -p "$work/src" "$work/home"
 convert -size 2480x3508 gradient:orange-navy "$work/src/photo.png"

@@ -6,13 +6,7 @@ make_bin="$1"
 velink="$(dirname "$make_bin")/velink"
 work="$(mktemp -d "$HOME/.velmora-make-sources-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-check() {  # check NAME CONDITION...
-  local name="$1"; shift
-  if "$@"; then passes=$((passes + 1)); else echo "FAILED: $name" >&2; failures=$((failures + 1)); fi
-}
-has() { grep -q -- "$1" <<<"$2"; }
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 mkdir -p "$work/src"
 convert -size 600x400 plasma:fractal -seed 7 -quality 92 "$work/src/whole.jpg"
