@@ -42,8 +42,10 @@ TEST(ShippedModel, AgreesWithThePlainEvaluationWithinOneLevel) {
             if ((i / 7) % 3 == 0) recipe.pixels[i] = noise[i];
         const std::string in = (dir / "in.png").string(), out = (dir / "out.png").string();
         fixtures::write_bytes(in, fixtures::png(recipe));
-        const testing::Finished run = testing::run_program(
-            {"-i", in, "-o", out, "-n", "realesrgan-x4plus", "-s", "4", "-m", kShippedModels.string(), "-f", "png"});
+        // The plain evaluation is fp32; bf16 has its own gate below.
+        const testing::Finished run =
+            testing::run_program({"-i", in, "-o", out, "-n", "realesrgan-x4plus", "-s", "4", "-m",
+                                  kShippedModels.string(), "-f", "png", "--precision", "fp32"});
         ASSERT_EQ(run.status, 0) << run.errors;
         const Result<Picture> input = read_png(in), output = read_png(out);
         ASSERT_TRUE(input.ok() && output.ok());
